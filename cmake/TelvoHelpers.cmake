@@ -1,0 +1,72 @@
+# Shared settings for every target, so all of them build alike.
+
+set(TELVO_SANITIZE "" CACHE STRING "address (ASan+UBSan) or thread (TSan)")
+
+add_library(telvo_warnings INTERFACE)
+target_compile_options(telvo_warnings INTERFACE -Wall -Wextra
+  $<$<BOOL:${TELVO_WERROR}>:-Werror>)
+
+if(TELVO_SANITIZE STREQUAL "address")
+  target_compile_options(telvo_warnings INTERFACE -fsanitize=address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(telvo_warnings INTERFACE -fsanitize=address,undefined)
+elseif(TELVO_SANITIZE STREQUAL "thread")
+  target_compile_options(telvo_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(telvo_warnings INTERFACE -fsanitize=thread)
+elseif(NOT TELVO_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TELVO_SANITIZE must be empty, address or thread")
+endif()
+
+# telvo_add_library(name STATIC|SHARED|OBJECT|MODULE SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(telvo_add_library name kind)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} telvo_warnings)
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  if(kind STREQUAL "SHARED" OR kind STREQUAL "MODULE")
+    set_target_properties(${name} PROPERTIES C_VISIBILITY_PRESET default)
+  endif()
+endfunction()
+
+# telvo_add_executable(name SOURCES ... [DEPS ...])
+function(telvo_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} telvo_warnings)
+endfunction()
+
+# telvo_add_test(name SOURCES ... [DEPS ...] [LABELS ...] [QT])
+# GoogleTest-based; QT tests run on the offscreen platform.
+function(telvo_add_test name)
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
+    telvo_warnings Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVO_TEST_BIN=${CMAKE_BINARY_DIR}/bin;TELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+macro(telvo_add_subfolders)
+  file(GLOB _telvo_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _telvo_children)
+  foreach(_child ${_telvo_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+
+namespace telvo {
+
+class MemoryPool;
+struct LockedList;
+
+// Comparison of an element's data with a key: negative, zero or positive.
+using ListCompare = int (*)(const void* element, const void* key);
+// For-each callback: non-zero stops the walk at this element.
+using ListCallback = int (*)(void* element, void* argument);
+
+// Doubly linked lists whose elements come from a session's pool. Every
+// operation may be called from any thread. An element removed while another
+// thread walks the list is unlinked at once but freed only when the last walker
+// is done, so a walker never follows a freed link.
+
+// 0 and *list set; -1 when *list is not null (nothing done); -2 when out of memory.
+int createList(MemoryPool* pool, LockedList** list);
+// Appends a copy of data (zero-filled when data is null); the element's data or null.
+void* listAppend(LockedList* list, size_t size, const void* data);
+// Inserts a zero-filled element before the first element that compares greater
+// than key; at the end after a smaller last element, before an equal one.
+void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompare compare);
+// 0; -1 when list or element is null or the element is not in the list.
+int listRemove(LockedList* list, void* element);
+// The first element for which callback returned non-zero, or null. The
+// callback may remove the element it is given.
+void* listForEach(LockedList* list, ListCallback callback, void* argument);
+void* listFirst(LockedList* list);
+void* listNext(LockedList* list, void* element);
+void* listPrevious(void* element);
+size_t listCount(LockedList* list);
+// 0; removes every element (a null list is allowed).
+int listClear(LockedList* list);
+// 0; clears the list, frees its header and sets *list to null.
+int destroyList(LockedList** list);
+
+// Marks a walk with listFirst/listNext so removals by other threads are deferred.
+class ListWalk {
+public:
+    explicit ListWalk(LockedList* list);
+    ~ListWalk();
+    ListWalk(const ListWalk&) = delete;
+    ListWalk& operator=(const ListWalk&) = delete;
+
+private:
+    LockedList* m_list;
+};
+
+}  // namespace telvo
