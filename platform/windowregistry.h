@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "telvo/types.h"
+
+namespace telvo::platform {
+
+// Something that handles window messages: a Qt window, or a recorder in tests.
+class MessageReceiver {
+public:
+    virtual ~MessageReceiver() = default;
+    virtual TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) = 0;
+};
+
+// Where posted messages for a receiver are delivered: the Qt event loop of the
+// interface thread, or a headless loop that a test drives.
+class MessageLoop {
+public:
+    virtual ~MessageLoop() = default;
+    // Called from any thread; must run deliver() later on the loop's own thread.
+    virtual void schedule(TelvoWindow window) = 0;
+};
+
+// Frees the block carried by a posted message once it was delivered or dropped.
+using ReleaseBlock = void (*)(void* block);
+
+// Handle registry. Handles are never reused while the process runs, so a late
+// post to a closed window can never reach a new one.
+TelvoWindow registerWindow(MessageReceiver* receiver, MessageLoop* loop);
+// After this returns no message reaches the receiver; queued ones are dropped.
+void unregisterWindow(TelvoWindow window);
+bool isWindow(TelvoWindow window);
+
+// Queued delivery from any thread; per-receiver order is kept. False (and
+// counted as dropped) when the window is 0 or gone.
+bool postMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second);
+// Like postMessage, but the second parameter is a heap block owned by the
+// message: release(block) runs after delivery or when the message is dropped.
+bool postOwnedMessage(TelvoWindow window, uint32_t message, TelvoParam first, void* block,
+                      ReleaseBlock release);
+// Direct call on the calling thread (the interface thread); 0 when the window is gone.
+TelvoParam sendMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second);
+
+// Delivers the messages queued for one window; loops call it from their thread.
+void deliverQueued(TelvoWindow window);
+
+uint64_t droppedMessageCount();
+
+}  // namespace telvo::platform
