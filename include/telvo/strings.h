@@ -1,0 +1,25 @@
+/* The core library's string table. */
+#pragma once
+
+#include "telvo/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Copies string id of the core's table into buffer (at most size - 1 bytes,
+   terminated); the empty string when the id is missing. anchor is unused and
+   may be null. The length copied. */
+int ICQLoadMsg(void* anchor, int id, int size, char* buffer);
+/* Same, after waiting (bounded) for the session's main window; empty when there is none. */
+int ICQQueryString(ICQSession* session, int id, int size, char* buffer);
+
+#ifdef __cplusplus
+}
+
+namespace telvo {
+// The text of a string id of the core's table, or null.
+const char* coreString(int id);
+}  // namespace telvo
+
+#endif /* __cplusplus */
