@@ -55,8 +55,10 @@ struct LockedList;
 // Records live in the session's contact list and are freed by the minute
 // housekeeping, so threads that keep a user across a wait keep its UIN and look
 // the live record up again (ICQQueryUser).
+// A record is linked into the list before it is filled; uin is stored last, so
+// a list walker skips a record whose uin reads 0.
 struct ICQUser {
-    uint32_t uin = 0;                      // key of the record, never changes
+    std::atomic<uint32_t> uin{0};          // key of the record; 0 while being filled
     std::atomic<int32_t> mode{-1};         // status word, -1 offline
     std::atomic<uint32_t> ip{0};           // network byte order, 0 unknown
     std::atomic<uint32_t> realIp{0};       // the peer's own address, network byte order
