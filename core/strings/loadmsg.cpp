@@ -1,0 +1,54 @@
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "telvo/clock.h"
+#include "telvo/session.h"
+#include "telvo/strings.h"
+
+namespace {
+
+constexpr int kMainWindowWaits = 400;
+constexpr int kMainWindowWaitMs = 10;
+
+int copyString(const char* text, int size, char* buffer) {
+    if (!buffer || size <= 0)
+        return 0;
+    size_t length = text ? std::strlen(text) : 0;
+    if (length > static_cast<size_t>(size - 1))
+        length = static_cast<size_t>(size - 1);
+    if (length)
+        std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+bool waitForMainWindow(ICQSession* session) {
+    for (int i = 0; i < kMainWindowWaits && !session->mainWindow.load(); ++i) {
+        if (session->timeSource)
+            session->timeSource->sleepMs(kMainWindowWaitMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMainWindowWaitMs));
+    }
+    return session->mainWindow.load() != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int ICQLoadMsg(void* /*anchor*/, int id, int size, char* buffer) {
+    return copyString(telvo::coreString(id), size, buffer);
+}
+
+int ICQQueryString(ICQSession* session, int id, int size, char* buffer) {
+    try {
+        if (!session || !waitForMainWindow(session))
+            return copyString(nullptr, size, buffer);
+        return copyString(telvo::coreString(id), size, buffer);
+    } catch (...) {
+        return copyString(nullptr, size, buffer);
+    }
+}
+
+}  // extern "C"
