@@ -1,0 +1,98 @@
+/* History and log files: per-user text logs, binary history files, the
+   message copies in the system log. */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "telvo/types.h"
+
+/* Record directions. */
+#define HISTORY_RECEIVED 0
+#define HISTORY_SENT_SERVER 1
+#define HISTORY_SENT_DIRECT 2
+
+/* First field of every history record. */
+#define HISTORY_MARKER 0x07FF
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 1 when "USELOG" is set (every user gets a text log), else 0. */
+int ICQQueryLogMode(ICQSession* session);
+
+/* Checksum of a history record's text: the remainder of the text polynomial
+   modulo x^16 + x^12 + x^5 + 1 (no appended zero bits). "abc" gives 0x1EE4. */
+uint16_t ICQHistoryChecksum(const void* text, size_t length);
+
+#ifdef __cplusplus
+}
+
+/* ---- core-internal operations and the file format ---- */
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "telvo/clock.h"
+
+namespace telvo::history {
+
+// One history record as it is stored.
+struct HistoryRecord {
+    uint8_t direction = HISTORY_RECEIVED;
+    uint16_t year = 0;
+    uint8_t month = 0;
+    uint8_t day = 0;
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint8_t second = 0;
+    uint16_t type = 0;
+    std::string text;  // without a terminating zero; 0xFE separators kept
+};
+
+constexpr size_t kHeaderSize = 4;                          // the 32-bit zero at the start of a file
+constexpr size_t kRecordOverhead = 2 + 1 + 7 + 2 + 2 + 2;  // fields around the text
+constexpr size_t kMaxText = 0xFFFF;
+
+// The whole record as one buffer (one write call); text longer than kMaxText is cut.
+std::vector<uint8_t> encodeRecord(const HistoryRecord& record);
+
+// Reads a history file's records in order.
+struct ReadResult {
+    std::vector<HistoryRecord> records;
+    size_t badChecksums = 0;   // records whose stored checksum does not match
+    bool headerOk = false;     // the file starts with four zero bytes
+    bool damagedTail = false;  // bytes after the last whole record
+    size_t tailOffset = 0;     // where the damaged tail starts
+    size_t tailBytes = 0;
+    std::vector<size_t> badChecksumOffsets;
+};
+ReadResult readHistory(const std::vector<uint8_t>& bytes);
+
+// File names below the data path's "Logs/": the nick with \ / | * ? : removed
+// plus ".log", and the UIN as "%08u.ICQ".
+std::string userLogName(const std::string& nick);
+std::string historyFileName(uint32_t uin);
+// The folder: profile "DataPath" of "MAIN" (default the program folder) + "Logs/".
+std::string logFolder(ICQSession* session);
+
+// Records a message: the user log, the history file and the system-log copy,
+// as the user's flags and the session's "USELOG", "HISTORY" and "LOGMSG" say.
+// user may be null (only the system-log copy then). date null: the current time.
+void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
+                   const char* text, int direction);
+
+// Closes the user's log stream and history file (user offline, idle peer, stop).
+void closeUserFiles(ICQUser* user);
+// Closes every user's files of the session (ICQStop).
+void closeAllUserFiles(ICQSession* session);
+
+// The process-wide history lock; held while a record is written or a file closed.
+void lockHistory();
+void unlockHistory();
+
+}  // namespace telvo::history
+
+#endif /* __cplusplus */
