@@ -13,7 +13,7 @@ namespace telvo::platform {
 // The two-level settings store (applications holding keys holding byte values)
 // on an SQLite file shared by every running session.
 class ProfileStore {
-public:
+  public:
     virtual ~ProfileStore() = default;
 
     // nullopt when the application or key does not exist.
@@ -33,6 +33,11 @@ public:
 // Opens or creates the profile (mode 0600). On failure null and a readable
 // reason; a file that is not a profile is never overwritten.
 std::unique_ptr<ProfileStore> openProfileStore(const std::string& path, std::string* error);
+
+// How long a call waits for another writer of the file before it fails.
+constexpr int kProfileBusyTimeoutMs = 5000;
+std::unique_ptr<ProfileStore> openProfileStore(const std::string& path, std::string* error,
+                                               int busyTimeoutMs);
 
 // Handles for the C exports: the registry owns the store until closeProfile.
 TelvoProfile openProfile(const std::string& path, std::string* error);
