@@ -1,0 +1,185 @@
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
+
+#include "common/lockedlist.h"
+#include "core/session/sessionhooks.h"
+#include "core/session/sessionthreads.h"
+#include "core/session/syslog.h"
+#include "platform/windowregistry.h"
+#include "telvo/core.h"
+#include "telvo/wm.h"
+
+namespace telvo::session {
+
+namespace {
+
+constexpr int kCancelRounds = 30;
+constexpr int kRoundMs = 10;
+// After the beeps a thread still gets this long before the session is leaked.
+constexpr int kLastWaitMs = 5000;
+
+bool tokenAlive(const std::atomic<int32_t>& token) {
+    return token.load() > 0;
+}
+
+bool fiveAlive(ICQSession* session) {
+    SessionThreads* threads = session->threads;
+    return !threads->udpDone.load() || !threads->timerDone.load() ||
+           tokenAlive(session->tcpThread) || tokenAlive(session->fileThread) ||
+           tokenAlive(session->chatThread);
+}
+
+bool anyAlive(ICQSession* session) {
+    SessionHooks& hooks = sessionHooks();
+    return fiveAlive(session) || !session->threads->startupDone.load() ||
+           (hooks.otherThreadsAlive != nullptr && hooks.otherThreadsAlive(session) > 0);
+}
+
+void sleepMs(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void forEachSocket(ICQSession* session, int (*action)(int32_t)) {
+    if (action == nullptr)
+        return;
+    for (auto* socket :
+         {&session->udpSocket, &session->chatSocket, &session->tcpSocket, &session->fileSocket}) {
+        int32_t handle = socket->load();
+        if (handle > 0)
+            action(handle);
+    }
+}
+
+void waitWhileAlive(ICQSession* session, int (*action)(int32_t)) {
+    for (int round = 0; round < kCancelRounds && fiveAlive(session); ++round) {
+        forEachSocket(session, action);
+        sleepMs(kRoundMs);
+    }
+}
+
+// Waits until nothing of the session runs; false after the bound.
+bool waitForAll(ICQSession* session, int milliseconds) {
+    for (int waited = 0; anyAlive(session); waited += kRoundMs) {
+        if (waited >= milliseconds)
+            return false;
+        sleepMs(kRoundMs);
+    }
+    return true;
+}
+
+void nameStuckThreads(ICQSession* session) {
+    SessionThreads* threads = session->threads;
+    struct Named {
+        const char* name;
+        bool alive;
+    } order[] = {
+        {"UDP", !threads->udpDone.load()},
+        {"Timer", !threads->timerDone.load()},
+        {"TCP", tokenAlive(session->tcpThread)},
+        {"Chat Listener", tokenAlive(session->chatThread)},
+        {"File", tokenAlive(session->fileThread)},
+    };
+    int counter = 1;
+    for (const Named& thread : order) {
+        if (thread.alive) {
+            for (int beeps = 0; beeps < counter; ++beeps) {
+                beep(1500, 150);
+                sleepMs(250);
+            }
+            ICQWriteSysLog(session, "Can't stop %s thread", thread.name);
+        }
+        ++counter;
+    }
+}
+
+void joinOwn(SessionThreads* threads) {
+    for (std::thread* thread : {&threads->udp, &threads->timer, &threads->startup})
+        if (thread->joinable())
+            thread->join();
+}
+
+void stopSession(ICQSession* session) {
+    SessionHooks& hooks = sessionHooks();
+    if (hooks.removeAutoAway != nullptr)
+        hooks.removeAutoAway(session);
+    if (hooks.setMode != nullptr)
+        hooks.setMode(session, -1);
+
+    TelvoWindow options = session->optionsWindow.load();
+    if (options != 0)
+        platform::postMessage(options, TELVO_WM_CLOSE, 0, 0);
+    session->running.store(0);
+
+    if (hooks.cancelTransfers != nullptr)
+        hooks.cancelTransfers(session);
+    if ((session->flags.load() & SF_LIST_CHANGED) != 0 && hooks.saveContacts != nullptr)
+        hooks.saveContacts(session);
+
+    waitWhileAlive(session, hooks.cancelSocket);
+    if (hooks.removeTransfers != nullptr)
+        hooks.removeTransfers(session);
+    waitWhileAlive(session, hooks.closeSocket);
+
+    // the interface thread calls stop after its loop, so posted closes would
+    // never be handled: windows go now, directly
+    if (hooks.destroyWindows != nullptr)
+        hooks.destroyWindows(session);
+
+    nameStuckThreads(session);
+
+    if (hooks.releaseContactWindows != nullptr)
+        hooks.releaseContactWindows(session);
+    if (session->dialogManager.load() != 0 && hooks.terminateDialogs != nullptr)
+        hooks.terminateDialogs(session, session->dialogManager.load());
+    if (hooks.unloadPlugins != nullptr)
+        hooks.unloadPlugins(session);
+
+    if (!waitForAll(session, kLastWaitMs)) {
+        // a thread still uses the record: leaking it is the only safe choice
+        ICQWriteSysLog(session, "Session threads still running, session memory kept");
+        SessionThreads* threads = session->threads;
+        for (std::thread* thread : {&threads->udp, &threads->timer, &threads->startup})
+            if (thread->joinable())
+                thread->detach();
+        return;
+    }
+    joinOwn(session->threads);
+
+    for (telvo::LockedList** list :
+         {&session->pendingPackets, &session->contacts, &session->systemEvents, &session->transfers,
+          &session->plugins, &session->dialogs, &session->peerConnections})
+        if (*list != nullptr)
+            destroyList(list);
+    unloadSoundModule(session);
+
+    closeSystemLog(session, "Stopped");
+    session->threads->queue.reset();
+    delete session->threads;
+    delete session;
+}
+
+}  // namespace
+
+void beep(int frequency, int milliseconds) {
+    (void)frequency;
+    (void)milliseconds;
+    // the terminal bell; a tone needs the sound module, which may be gone by now
+    if (isatty(STDERR_FILENO)) {
+        ssize_t written = ::write(STDERR_FILENO, "\a", 1);
+        (void)written;
+    }
+}
+
+}  // namespace telvo::session
+
+extern "C" int ICQStop(ICQSession* session) {
+    if (session == nullptr)
+        return 0;
+    try {
+        telvo::session::stopSession(session);
+    } catch (...) {
+    }
+    return 0;
+}

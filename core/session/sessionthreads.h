@@ -1,0 +1,57 @@
+// What the session core keeps beside the record: its own threads and channel.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "core/session/commandqueue.h"
+#include "telvo/session.h"
+
+struct SessionThreads {
+    std::thread udp;
+    std::thread timer;
+    std::thread startup;
+    // Set by each thread as its last action, so stop can tell a finished thread.
+    std::atomic<bool> udpDone{true};
+    std::atomic<bool> timerDone{true};
+    std::atomic<bool> startupDone{true};
+    std::unique_ptr<telvo::session::CommandQueue> queue;
+    bool ownsClock = false;
+};
+
+namespace telvo::session {
+
+struct StartOptions {
+    // Time source of the session; null is the system clock.
+    Clock* clock = nullptr;
+    // Leaves the UDP receiver out, so a session runs without any network.
+    bool withoutNetwork = false;
+};
+
+ICQSession* startSession(uint32_t uin, const char* password, TelvoProfile profile,
+                         const StartOptions& options);
+
+// A fresh positive token for a thread field.
+int32_t nextThreadToken();
+
+// Configuration load: at start and after the options notebook closes.
+void loadConfiguration(ICQSession* session);
+// Stored password in the UIN application.
+bool storePassword(TelvoProfile profile, uint32_t uin, const char* password);
+bool readStoredPassword(TelvoProfile profile, uint32_t uin, char* password, size_t size);
+
+void loadSoundModule(ICQSession* session);
+void unloadSoundModule(ICQSession* session);
+
+void startupThreadMain(ICQSession* session);
+void timerThreadMain(ICQSession* session);
+void birthdayCheck(ICQSession* session);
+void handleQueueElement(ICQSession* session, QueueElement& element);
+// Request 5: answers the shared block in place (result at offset 0).
+void answerRequestBlock(ICQSession* session, std::vector<uint8_t>& block);
+
+void beep(int frequency, int milliseconds);
+Clock* sessionClock(ICQSession* session);
+
+}  // namespace telvo::session

@@ -1,0 +1,135 @@
+#include <thread>
+
+#include "core/session/sessionhooks.h"
+#include "core/session/sessionthreads.h"
+#include "core/session/settings.h"
+#include "platform/windowregistry.h"
+#include "telvo/core.h"
+#include "telvo/wm.h"
+
+namespace telvo::session {
+
+namespace {
+
+constexpr int kRoundsPerBlink = 20;
+constexpr int kIdleMs = 10;
+constexpr int kSweepEveryMinutes = 12;
+
+struct TimerState {
+    uint8_t rounds = 0;
+    int blinkCounter = 0;
+    int minuteCounter = 0;
+    int lastSecond = -1;
+    int lastMinute = -1;
+};
+
+void readClock(ICQSession* session) {
+    DateTime now = sessionClock(session)->now();
+    std::lock_guard<std::mutex> lock(session->logMutex);
+    session->clock = now;
+}
+
+DateTime clockCopy(ICQSession* session) {
+    std::lock_guard<std::mutex> lock(session->logMutex);
+    return session->clock;
+}
+
+void everySecond(ICQSession* session) {
+    SessionHooks& hooks = sessionHooks();
+    if (hooks.transfersSecond != nullptr)
+        hooks.transfersSecond(session);
+    if (hooks.verifyEvent != nullptr)
+        hooks.verifyEvent(session);
+    if (hooks.protocolSecond != nullptr)
+        hooks.protocolSecond(session);
+}
+
+void everyMinute(ICQSession* session, TimerState& state) {
+    SessionHooks& hooks = sessionHooks();
+    if (hooks.broadcast != nullptr)
+        hooks.broadcast(session, UM_MINUTE, reinterpret_cast<TelvoParam>(session),
+                        reinterpret_cast<TelvoParam>(&session->clock));
+    if (hooks.protocolMinute != nullptr)
+        hooks.protocolMinute(session);
+    if (hooks.contactsMinute != nullptr)
+        hooks.contactsMinute(session);
+    if (++state.minuteCounter >= kSweepEveryMinutes) {
+        state.minuteCounter = 0;
+        if (hooks.sweepUserDatabase != nullptr)
+            hooks.sweepUserDatabase(session);
+    }
+}
+
+void blinkRound(ICQSession* session, TimerState& state) {
+    SessionHooks& hooks = sessionHooks();
+    if (hooks.blinkStep != nullptr)
+        hooks.blinkStep(session, state.blinkCounter);
+    if (hooks.blinkContacts != nullptr && hooks.blinkContacts(session)) {
+        TelvoWindow main = session->mainWindow.load();
+        if (main != 0)
+            platform::postMessage(main, UM_LISTREPAINT, 0, 0);
+    }
+
+    readClock(session);
+    DateTime now = clockCopy(session);
+    if (now.day != session->lastDay.load())
+        birthdayCheck(session);
+    if (now.seconds != state.lastSecond) {
+        everySecond(session);
+        state.lastSecond = now.seconds;
+    }
+    ++state.blinkCounter;
+    if (now.minutes != state.lastMinute) {
+        state.lastMinute = now.minutes;
+        everyMinute(session, state);
+    }
+}
+
+}  // namespace
+
+void birthdayCheck(ICQSession* session) {
+    DateTime today = clockCopy(session);
+    session->lastDay.store(today.day);
+    const std::string application = uinApplication(session->uin);
+    bool birthday = readNumber(session->profile, application, "BDAY", -1) == today.day &&
+                    readNumber(session->profile, application, "BMONTH", -1) == today.month;
+    uint32_t before =
+        birthday ? session->flags.fetch_or(SF_BIRTHDAY) : session->flags.fetch_and(~SF_BIRTHDAY);
+    bool changed = ((before & SF_BIRTHDAY) != 0) != birthday;
+    if (changed && sessionHooks().sendStatus != nullptr)
+        sessionHooks().sendStatus(session);
+}
+
+void timerThreadMain(ICQSession* session) {
+    TimerState state;
+    readClock(session);
+    birthdayCheck(session);
+    DateTime start = clockCopy(session);
+    state.lastSecond = start.seconds;
+    state.lastMinute = start.minutes;
+
+    CommandQueue* queue = session->threads->queue.get();
+    Clock* clock = sessionClock(session);
+    while (session->running.load() == 1) {
+        if ((session->flags.load() & SF_LIST_REBUILD) != 0 &&
+            sessionHooks().rebuildContactView != nullptr)
+            sessionHooks().rebuildContactView(session);
+
+        if (++state.rounds > kRoundsPerBlink) {
+            state.rounds = 0;
+            if (session->running.load() == 1)
+                blinkRound(session, state);
+        }
+
+        if (session->running.load() == 1 && queue != nullptr && queue->waiting()) {
+            QueueElement element;
+            if (queue->read(&element))
+                handleQueueElement(session, element);
+            std::this_thread::yield();
+        } else {
+            clock->sleepMs(kIdleMs);
+        }
+    }
+}
+
+}  // namespace telvo::session
