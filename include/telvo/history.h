@@ -59,15 +59,20 @@ constexpr size_t kMaxText = 0xFFFF;
 // The whole record as one buffer (one write call); text longer than kMaxText is cut.
 std::vector<uint8_t> encodeRecord(const HistoryRecord& record);
 
-// Reads a history file's records in order.
+// Reads a history file's records in order. Bytes that do not form a whole
+// record with the marker are a damaged region; reading goes on at the next
+// record whose checksum verifies, so records appended after damage are found.
+struct DamagedRegion {
+    size_t offset = 0;
+    size_t length = 0;
+};
 struct ReadResult {
     std::vector<HistoryRecord> records;
-    size_t badChecksums = 0;   // records whose stored checksum does not match
+    std::vector<size_t> recordOffsets;
+    std::vector<size_t> badChecksumOffsets;  // records whose stored checksum does not match
+    std::vector<DamagedRegion> damaged;
     bool headerOk = false;     // the file starts with four zero bytes
-    bool damagedTail = false;  // bytes after the last whole record
-    size_t tailOffset = 0;     // where the damaged tail starts
-    size_t tailBytes = 0;
-    std::vector<size_t> badChecksumOffsets;
+    bool damagedTail = false;  // the last damaged region runs to the end of the file
 };
 ReadResult readHistory(const std::vector<uint8_t>& bytes);
 

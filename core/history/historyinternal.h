@@ -1,0 +1,27 @@
+// Pieces of message recording shared by the files of this folder.
+#pragma once
+
+#include <string>
+
+#include "telvo/history.h"
+#include "telvo/session.h"
+
+namespace telvo::history {
+
+// Creates the "Logs/" folder (mode 0700) when it is missing.
+void ensureLogFolder(ICQSession* session);
+
+// Appends one record to the user's history file, opening it first; false when
+// the file could not be opened or written.
+bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record);
+void closeHistory(ICQUser* user);
+
+// The log entry of one message. heading: with the "*** <direction> at " line
+// (user logs); otherwise the " USER:" / "  UIN:" fields of the system log copy.
+std::string logEntry(bool heading, int direction, const DateTime& date, const char* nick,
+                     uint32_t uin, uint16_t type, const std::string& text);
+
+void writeUserLog(ICQSession* session, ICQUser* user, const std::string& entry);
+void closeUserLog(ICQUser* user);
+
+}  // namespace telvo::history
