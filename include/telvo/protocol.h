@@ -1,0 +1,74 @@
+/* Server protocol exports of the core library: status and connection, and the
+   commands the interface sends through the login server. */
+#pragma once
+
+#include <stdint.h>
+
+#include "telvo/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Session events raised by the connection (UM_SYSTEMEVENT). */
+#define ICQ_EVENT_ONLINE 1
+#define ICQ_EVENT_OFFLINE 2
+#define ICQ_EVENT_STATUS 3
+#define ICQ_EVENT_CONNECTING 4
+#define ICQ_EVENT_LOGON_COMPLETE 9
+#define ICQ_EVENT_GO_AWAY 12
+#define ICQ_EVENT_TRY_AGAIN 13
+#define ICQ_EVENT_REJECTED 19
+#define ICQ_EVENT_CONTACTED 20
+#define ICQ_EVENT_NETWORK_ERROR 21
+
+/* Default limit of a message through the server, bytes in the network code
+   page (setting "SRVMsgMax"); direct messages keep ICQ_MSG_MAX. */
+#define ICQ_SRV_MSG_MAX 450
+#define ICQ_MSG_MAX 955
+
+/* ---- connection ---- */
+
+/* Changes the status, logs on or goes offline (-1 or 0x1FF). Returns mode afterwards. */
+int ICQSetMode(ICQSession* session, int32_t mode);
+/* On a thread of its own: closes peer connections, then goes offline. Thread token. */
+int ICQGoOffline(ICQSession* session);
+/* On a thread of its own: goes offline and stays offline ("MODE" = -1). Thread token. */
+int ICQDisconnect(ICQSession* session);
+/* Goes offline and logs on again about 3 seconds later. Returns the session. */
+ICQSession* ICQRecconect(ICQSession* session);
+
+/* ---- commands through the server ---- */
+
+/* 1 when sent; 0 and a warning alert when not connected, when the text is too
+   long for the server, or when it cannot be converted. window 0 = main window. */
+int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                 const char* text, const char* secondText);
+int ICQRequestBasicInfo(ICQSession* session, TelvoWindow unused, uint32_t uin);
+int ICQSearchByUin(ICQSession* session, TelvoWindow window, uint32_t uin);
+/* Null texts count as empty. */
+int ICQSearchUser(ICQSession* session, TelvoWindow window, const char* nick,
+                  const char* firstName, const char* lastName, const char* email);
+int ICQCloseSearch(ICQSession* session, TelvoWindow unused);
+TelvoWindow ICQSetSearchWindow(ICQSession* session, TelvoWindow window);
+int ICQCanRequestUserInfo(ICQSession* session);
+int ICQRequestExtendedInfo(ICQSession* session, TelvoWindow unused, uint32_t uin);
+/* 0 sent (or cancelled), -1 not connected. */
+int ICQReAskAut(ICQSession* session, TelvoWindow window, ICQUser* user);
+/* 0 sent or cancelled, -1 not connected. */
+int ICQRequestAut(ICQSession* session, TelvoWindow window, uint32_t uin, const char* nick,
+                  const char* email, const char* firstName, const char* lastName);
+int ICQAuthorize(ICQSession* session, TelvoWindow window, uint32_t uin);
+int ICQRefuse(ICQSession* session, TelvoWindow window, uint32_t uin, const char* nick);
+ICQSession* ICQConfirmUser(ICQSession* session, ICQUser* user);
+ICQUser* ICQAddNewUser(ICQSession* session, uint32_t uin, const char* nick, const char* email,
+                       const char* firstName, const char* lastName);
+
+/* Own basic information (sub-command 1000) and security settings (1060, only
+   when changed); 1 when sent. */
+int ICQSendBasicInfo(ICQSession* session);
+int ICQSendSecurity(ICQSession* session);
+
+#ifdef __cplusplus
+}
+#endif
