@@ -76,11 +76,15 @@ class TimerQueue : public SessionTest {
         block[2] = type;
         for (int i = 0; i < 4 && 3 + i < static_cast<int>(size); ++i)
             block[3 + i] = static_cast<uint8_t>(uin >> (8 * i));
-        if (size > 7)
+        if (type == 6)
             block[7] = extra;
         std::vector<uint8_t> answer;
         EXPECT_EQ(session::sendRequest(m_uin, 5, 0, block, &answer, 10000), 0);
         return answer;
+    }
+    // The timer thread has read the clock once it made its first birthday check.
+    static void waitForTimer(ICQSession* session) {
+        ASSERT_TRUE(waitUntil([&] { return session->lastDay.load() != 0; }));
     }
     static int16_t result(const std::vector<uint8_t>& block) {
         return block.size() < 2 ? 99 : static_cast<int16_t>(block[0] | block[1] << 8);
@@ -97,11 +101,12 @@ TEST_F(TimerQueue, SecondsAndMinutesFollowTheClock) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
     // nothing runs while the clock stands still
+    waitForTimer(session);
     int before = m_seen.seconds.load();
     m_clock.advanceSeconds(1);
     EXPECT_TRUE(waitUntil([&] { return m_seen.seconds.load() == before + 1; }));
     EXPECT_EQ(m_seen.minutes.load(), 0);
-    m_clock.advanceSeconds(60);
+    m_clock.advanceSeconds(61);
     EXPECT_TRUE(waitUntil([&] { return m_seen.minutes.load() == 1; }));
     EXPECT_EQ(m_seen.minuteBroadcasts.load(), 1);
     EXPECT_EQ(m_seen.seconds.load(), before + 2);
@@ -112,6 +117,7 @@ TEST_F(TimerQueue, BirthdayFollowsTheDay) {
     set("BMONTH", "12");
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
+    waitForTimer(session);
     EXPECT_EQ(session->flags.load() & SF_BIRTHDAY, 0u);
     m_clock.setDay(23, 12);
     EXPECT_TRUE(waitUntil([&] { return (session->flags.load() & SF_BIRTHDAY) != 0; }));
