@@ -1,0 +1,40 @@
+// telvo-ctl: drives a running session through its command channel.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/session/commandwire.h"
+#include "tools-cli/telvo-ctl/ctlrequest.h"
+
+namespace {
+constexpr int kAnswerTimeoutMs = 10000;
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto request = telvo::ctl::parseCommand(arguments, &error);
+    if (!request) {
+        std::fprintf(stderr, "telvo-ctl: %s\n%s", error.c_str(), telvo::ctl::usage().c_str());
+        return 1;
+    }
+    std::vector<uint8_t> answer;
+    bool replies = request->request == 5;
+    int sent =
+        telvo::session::sendRequest(request->uin, request->request, request->value, request->block,
+                                    replies ? &answer : nullptr, kAnswerTimeoutMs);
+    if (sent == -2) {
+        std::fprintf(stderr, "telvo-ctl: no session runs for UIN %u\n", request->uin);
+        return 2;
+    }
+    if (sent != 0) {
+        std::fprintf(stderr, "telvo-ctl: the session did not answer\n");
+        return 1;
+    }
+    if (!replies)
+        return 0;
+    std::string output;
+    int16_t result = telvo::ctl::describeAnswer(answer, &output);
+    std::fputs(output.c_str(), stdout);
+    return result == 0 ? 0 : 1;
+}
