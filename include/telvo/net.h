@@ -14,7 +14,7 @@ extern "C" {
 
 /* Socket error numbers as callers test them: 10000 plus the BSD number. */
 #define ICQ_SOCKERR_BASE 10000
-#define ICQ_SOCKERR_INTERRUPTED 10004   /* blocked call ended by ICQCancelSocket */
+#define ICQ_SOCKERR_INTERRUPTED 10004 /* blocked call ended by ICQCancelSocket */
 #define ICQ_SOCKERR_BADF 10009
 #define ICQ_SOCKERR_WOULDBLOCK 10035
 #define ICQ_SOCKERR_NETDOWN 10050

@@ -47,8 +47,8 @@ int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t
 int ICQRequestBasicInfo(ICQSession* session, TelvoWindow unused, uint32_t uin);
 int ICQSearchByUin(ICQSession* session, TelvoWindow window, uint32_t uin);
 /* Null texts count as empty. */
-int ICQSearchUser(ICQSession* session, TelvoWindow window, const char* nick,
-                  const char* firstName, const char* lastName, const char* email);
+int ICQSearchUser(ICQSession* session, TelvoWindow window, const char* nick, const char* firstName,
+                  const char* lastName, const char* email);
 int ICQCloseSearch(ICQSession* session, TelvoWindow unused);
 TelvoWindow ICQSetSearchWindow(ICQSession* session, TelvoWindow window);
 int ICQCanRequestUserInfo(ICQSession* session);
