@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace telvo {
+
+constexpr char kProfileFileName[] = "Telvo.INI";
+
+// Folder of the running program (from /proc/self/exe), with a trailing "/".
+std::string programFolder();
+
+// The profile telvo opens: in the program folder when that folder is writable
+// (build tree, portable copy), else $XDG_DATA_HOME/telvo/ (default
+// ~/.local/share/telvo/). An empty folder means programFolder().
+std::string defaultProfilePath(const std::string& folder = {});
+
+// The data folder that goes with it (trailing "/"); created when missing.
+std::string defaultDataFolder(const std::string& folder = {});
+
+}  // namespace telvo
