@@ -1,0 +1,147 @@
+#include "loader/desktopobjects.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+#include "platform/profile/profilestore.h"
+
+namespace telvo::loader {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFolderEntry = "telvo.directory";
+constexpr const char* kStartEntry = "telvo-start.desktop";
+constexpr const char* kResetEntry = "telvo-reset.desktop";
+constexpr const char* kVersion = "0.29";
+constexpr const char* kShadows[] = {"Scripts", "Sounds",  "Plugins",    "Received",
+                                    "Logs",    "Read.ME", "History.txt"};
+
+std::string dataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.local/share";
+}
+
+// Desktop Entry value escaping; control characters are dropped.
+std::string escapeValue(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// An Exec argument quoted the way the Desktop Entry format reads it.
+std::string quoteExec(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    out += '"';
+    return escapeValue(out);
+}
+
+void writeEntry(const std::string& path, const std::string& body) {
+    std::error_code ignored;
+    fs::create_directories(fs::path(path).parent_path(), ignored);
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << "[Desktop Entry]\n" << body;
+    }
+    fs::rename(temporary, path, ignored);
+}
+
+void writeProgram(const std::string& file, const std::string& title, const std::string& executable,
+                  const std::string& parameters, const std::string& folder) {
+    std::string exec = quoteExec(executable);
+    if (!parameters.empty())
+        exec += " " + parameters;
+    writeEntry(launcherFolder() + file, "Type=Application\nName=" + escapeValue(title) +
+                                            "\nExec=" + exec + "\nPath=" + escapeValue(folder) +
+                                            "\nCategories=Network;InstantMessaging;\n");
+}
+
+std::string readText(platform::ProfileStore* profile, const char* application, const char* key,
+                     const std::string& fallback, size_t maxLength) {
+    auto value = profile->read(application, key);
+    if (!value)
+        return fallback;
+    std::string text = value->substr(0, value->find('\0'));
+    if (text.size() > maxLength)
+        text.resize(maxLength);
+    return text;
+}
+
+void writeText(platform::ProfileStore* profile, const std::string& application, const char* key,
+               const std::string& text) {
+    profile->write(application, key, text.data(), text.size());
+}
+
+}  // namespace
+
+std::string launcherFolder() {
+    return dataHome() + "/applications/";
+}
+std::string directoryFolder() {
+    return dataHome() + "/desktop-directories/";
+}
+
+void makeDesktopObjects(platform::ProfileStore* profile, const std::string& executable) {
+    if (profile == nullptr)
+        return;
+    std::string uin = readText(profile, "MAIN", "UIN", "", 39);
+    std::string folder = readText(profile, "MAIN", "ProgramPath", "./", 255);
+
+    bool folderExists = fs::exists(directoryFolder() + kFolderEntry);
+    bool create = true;
+    if (folderExists)
+        create = std::atoi(readText(profile, "MAIN", "Create", "1", 20).c_str()) != 0;
+
+    if (create) {
+        if (!uin.empty())
+            writeText(profile, uin, "OBJECT", "1");
+        writeEntry(directoryFolder() + kFolderEntry, "Type=Directory\nName=Telvo\n");
+        writeText(profile, "MAIN", "Version", kVersion);
+    }
+    if (create || !fs::exists(launcherFolder() + kResetEntry))
+        writeProgram(kResetEntry, "Ask for UIN/password", executable, "-r", folder);
+    if (fs::exists(launcherFolder() + kStartEntry) && !create)
+        return;
+    writeProgram(kStartEntry, "Telvo Main program", executable, "", folder);
+    if (!create)
+        return;
+    for (const char* name : kShadows) {
+        fs::path target = fs::path(folder) / name;
+        if (!fs::exists(target))
+            continue;
+        std::string file = std::string("telvo-shadow-") + name + ".desktop";
+        for (char& c : file)
+            if (c == ' ')
+                c = '_';
+        writeEntry(launcherFolder() + file,
+                   "Type=Link\nName=" + escapeValue(name) + "\nURL=file://" +
+                       escapeValue(fs::absolute(target).string()) + "\nNoDisplay=true\n");
+    }
+    writeText(profile, "MAIN", "Create", "0");
+}
+
+}  // namespace telvo::loader

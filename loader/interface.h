@@ -1,0 +1,18 @@
+// The interface the loader brings up after the session started. Today it is
+// the temporary main window; the gui library's ICQRegisterClasses,
+// ICQChatInitialize and ICQCreateMainWindow take these places when it exists.
+#pragma once
+
+#include "telvo/types.h"
+
+namespace telvo::loader {
+
+// 0 on success, as the interface libraries answer.
+int registerInterfaceClasses();
+int initializeChatWindows();
+// The main window (it registered itself with ICQRegister), or 0.
+TelvoWindow createMainWindow(ICQSession* session, TelvoProfile profile);
+// Destroys what createMainWindow made, after ICQStop.
+void destroyMainWindow(TelvoWindow window);
+
+}  // namespace telvo::loader

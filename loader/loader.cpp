@@ -1,0 +1,86 @@
+#include "loader/loader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "loader/commandline.h"
+#include "loader/desktopobjects.h"
+#include "loader/interface.h"
+#include "loader/logondecision.h"
+#include "loader/logondialog.h"
+#include "loader/profilelocation.h"
+#include "platform/profile/profilestore.h"
+#include "telvo/core.h"
+
+namespace telvo::loader {
+
+namespace {
+
+void writeFolder(platform::ProfileStore* store, const char* key, const std::string& folder) {
+    store->write("MAIN", key, folder.data(), folder.size());
+}
+
+uint32_t uinNumber(const std::string& text) {
+    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+int runLoader(int argc, char** argv) {
+    QApplication application(argc, argv);
+    std::vector<std::string> arguments(argv, argv + argc);
+
+    std::string executable = ownExecutable();
+    ProgramFolders folders = locateFolders(arguments, executable);
+    std::string error;
+    TelvoProfile profile = platform::openProfile(folders.profile, &error);
+    platform::ProfileStore* store = profile != 0 ? platform::profileStore(profile) : nullptr;
+    if (store == nullptr) {
+        std::fprintf(stderr, "telvo: can't open the profile %s: %s\n", folders.profile.c_str(),
+                     error.c_str());
+    } else {
+        writeFolder(store, "DataPath", folders.data);
+        writeFolder(store, "ProgramPath", folders.program);
+    }
+
+    CommandLineEffects effects;
+    effects.beep = [] { QApplication::beep(); };
+    effects.debugFiles = [] { openDebugFiles(); };
+    applyCommandLine(arguments, store, effects);
+
+    LogonParameters logon;
+    if (!storedLogon(store, &logon)) {
+        if (runLogonDialog(&logon) != 1 || logon.uin.empty()) {
+            if (profile != 0)
+                platform::closeProfile(profile);
+            return 0;
+        }
+        recordDialogLogon(store, logon);
+    }
+    makeDesktopObjects(store, executable);
+
+    ICQSession* session = ICQStart(
+        uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);
+    if (session != nullptr) {
+        TelvoWindow main = 0;
+        if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
+            main = createMainWindow(session, profile);
+            if (main != 0) {
+                QApplication::exec();
+                ICQDeRegister(session, main);
+            }
+        }
+        ICQStop(session);
+        if (main != 0)
+            destroyMainWindow(main);
+    }
+    if (profile != 0)
+        platform::closeProfile(profile);
+    return 0;
+}
+
+}  // namespace telvo::loader

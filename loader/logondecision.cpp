@@ -1,0 +1,36 @@
+#include "loader/logondecision.h"
+
+#include <cstdlib>
+
+#include "platform/profile/profilestore.h"
+
+namespace telvo::loader {
+
+bool storedLogon(platform::ProfileStore* profile, LogonParameters* parameters) {
+    *parameters = {};
+    if (profile == nullptr)
+        return false;
+    auto uin = profile->read("MAIN", "UIN");
+    if (uin) {
+        parameters->uin = uin->substr(0, uin->find('\0'));
+        if (parameters->uin.size() > kLogonFieldChars)
+            parameters->uin.resize(kLogonFieldChars);
+    }
+    if (parameters->uin.empty())
+        return false;
+    auto remember = profile->read(parameters->uin, "REMEMBERPW");
+    if (!remember || std::atoi(remember->c_str()) == 0)
+        return false;
+    auto size = profile->size(parameters->uin, "PASSWORD");
+    return size && *size == kStoredPasswordBytes;
+}
+
+void recordDialogLogon(platform::ProfileStore* profile, const LogonParameters& parameters) {
+    if (profile == nullptr || parameters.uin.empty())
+        return;
+    profile->write("MAIN", "UIN", parameters.uin.data(), parameters.uin.size());
+    const char* remember = parameters.savePassword ? "1" : "0";
+    profile->write(parameters.uin, "REMEMBERPW", remember, 1);
+}
+
+}  // namespace telvo::loader
