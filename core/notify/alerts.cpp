@@ -10,7 +10,8 @@ TelvoParam alertCode(int stringId, int location) {
                                    (static_cast<uint32_t>(stringId) & 0xFFFF));
 }
 
-void postAlert(TelvoWindow window, uint32_t message, int stringId, int location, TelvoParam second) {
+void postAlert(TelvoWindow window, uint32_t message, int stringId, int location,
+               TelvoParam second) {
     telvo::platform::postMessage(window, message, alertCode(stringId, location), second);
 }
 

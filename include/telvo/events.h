@@ -88,6 +88,12 @@ struct StartupSteps {
 };
 StartupSteps& startupSteps();
 
+// The registered dialogs belong to the window jobs; they hand the broadcasts a
+// walker over (window, UIN) pairs. Unset: broadcasts skip dialogs.
+using DialogVisitor = void (*)(TelvoWindow window, uint32_t uin, void* context);
+using DialogWalker = void (*)(ICQSession* session, DialogVisitor visit, void* context);
+void setDialogWalker(DialogWalker walker);
+
 }  // namespace telvo::notify
 
 #endif /* __cplusplus */
