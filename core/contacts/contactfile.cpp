@@ -1,0 +1,195 @@
+// Loading and writing the contact file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/lockedlist.h"
+#include "core/contacts/contactline.h"
+#include "core/contacts/contactstate.h"
+#include "core/contacts/deliveryhooks.h"
+#include "core/contacts/userrecord.h"
+#include "core/session/sessionhooks.h"
+#include "telvo/alerts.h"
+#include "telvo/contacts.h"
+#include "telvo/kit.h"
+
+namespace telvo::contacts {
+
+namespace {
+
+// Longer lines are cut here and their tail dropped, never read as a line.
+constexpr size_t kMaxLine = 65535;
+constexpr int kLocationMissing = 158;
+constexpr int kLocationUnreadable = 166;
+constexpr int kMsgCantLoad = 2;
+constexpr int kMsgCreatedNew = 6;
+constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 in network byte order
+
+// Reads one line of any length; false at the end of the file.
+bool readLine(FILE* file, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n')
+            return true;
+        if (line.size() < kMaxLine)
+            line += static_cast<char>(c);
+    }
+    return any;
+}
+
+void forceTestUser(ICQSession* session) {
+    int32_t uin = reservedValue(session, "tst:UIN");
+    if (uin == 0)
+        return;
+    ICQUser* user = findLiveUser(session, static_cast<uint32_t>(uin));
+    if (!user)
+        return;
+    user->mode.store(0);
+    user->ip.store(kLoopback);
+    user->realIp.store(kLoopback);
+    user->port.store(static_cast<uint32_t>(reservedValue(session, "tst:PORT")));
+}
+
+bool savedUser(const ICQUser* user) {
+    uint32_t flags = user->flags.load();
+    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED));
+}
+
+std::string contents(ICQSession* session) {
+    std::string text = kContactFileHeader;
+    forEachUser(session, [&text](ICQUser* user) {
+        if (savedUser(user))
+            text += formatContactLine(
+                user->uin.load(), userString(user, USER_NICK), userString(user, USER_EMAIL),
+                user->flags.load(), user->savedValue.load(), userString(user, USER_FIRSTNAME),
+                userString(user, USER_LASTNAME), userString(user, USER_SOUND));
+        return false;
+    });
+    return text;
+}
+
+// Writes beside the file and renames it over, so a crash or a full disk never
+// leaves half a contact list. Empty on success, else why it failed.
+std::string writeFile(const std::string& name, const std::string& text) {
+    std::string temporary = name + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "can't create " + temporary + ": " + std::strerror(errno);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::string reason = "can't write " + temporary + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return reason;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        std::string reason = "can't write " + temporary + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return reason;
+    }
+    if (::rename(temporary.c_str(), name.c_str()) != 0) {
+        std::string reason = "can't replace " + name + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return reason;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string dataPath(ICQSession* session) {
+    std::string path;
+    if (session->profile) {
+        path = loadMainString(session, "DataPath", ".\\");
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+    }
+    return path;
+}
+
+std::string contactFileName(ICQSession* session) {
+    return dataPath(session) + std::to_string(session->uin) + ".DAT";
+}
+
+void loadContactFile(ICQSession* session) {
+    ContactState* state = contactState(session);
+    std::string name = contactFileName(session);
+    if (::access(name.c_str(), F_OK) != 0 && errno == ENOENT) {
+        waitForMainWindow(session);
+        ICQPostWarning(session->mainWindow.load(), kMsgCreatedNew, kLocationMissing, "CONTACT");
+        markListChanged(session);
+        session->flags.fetch_or(SF_LIST_LOADED);
+        return;
+    }
+    FILE* file = std::fopen(name.c_str(), "r");
+    if (!file) {
+        if (state)
+            state->loadFailed.store(true);
+        writeLog(session, "Can't read contact file " + name + ": " + std::strerror(errno) +
+                              "; it will not be overwritten");
+        waitForMainWindow(session);
+        ICQPostWarning(session->mainWindow.load(), kMsgCantLoad, kLocationUnreadable, "CONTACT");
+        session->flags.fetch_or(SF_LIST_LOADED);
+        return;
+    }
+    std::string text;
+    while (readLine(file, text)) {
+        ContactLine line = parseContactLine(text);
+        if (line.uin == 0)
+            continue;
+        insertUser(session, line.uin,
+                   {line.nick, line.email, line.firstName, line.lastName, line.sound}, line.flags,
+                   line.savedValue);
+    }
+    if (std::ferror(file)) {
+        if (state)
+            state->loadFailed.store(true);
+        writeLog(session, "Error reading contact file " + name + "; it will not be overwritten");
+    }
+    std::fclose(file);
+    if (auto cancel = telvo::sessionHooks().cancelSocket)
+        cancel(session->udpSocket.load());
+    markDisplayStale(session);
+    forceTestUser(session);
+    session->flags.fetch_or(SF_LIST_LOADED);
+}
+
+bool saveContactFileIfChanged(ICQSession* session) {
+    if (!(session->flags.load() & SF_LIST_CHANGED))
+        return true;
+    ContactState* state = contactState(session);
+    if (state && state->loadFailed.load())
+        return false;  // changes stay in memory
+    session->flags.fetch_and(~SF_LIST_CHANGED);
+    if (!session->contacts)
+        return true;
+    std::string name = contactFileName(session);
+    std::string reason = writeFile(name, contents(session));
+    if (reason.empty()) {
+        if (state)
+            state->saveFailed.store(false);
+        return true;
+    }
+    session->flags.fetch_or(SF_LIST_CHANGED);  // try again at the next minute
+    if (state && !state->saveFailed.exchange(true))
+        writeLog(session, "Contact list not saved, " + reason);
+    return false;
+}
+
+}  // namespace telvo::contacts

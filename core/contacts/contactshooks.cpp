@@ -1,0 +1,90 @@
+// Connects the contact list to the session's timer, start and stop.
+#include "common/lockedlist.h"
+#include "core/contacts/contactstate.h"
+#include "core/contacts/deliveryhooks.h"
+#include "core/contacts/listview.h"
+#include "core/contacts/userrecord.h"
+#include "core/session/sessionhooks.h"
+#include "telvo/codepage.h"
+#include "telvo/contacts.h"
+
+namespace telvo::contacts {
+
+ContactHooks& contactHooks() {
+    static ContactHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+void saveContacts(ICQSession* session) {
+    saveContactFileIfChanged(session);
+}
+
+// At stop every window is gone: no record may keep a handle to one.
+void releaseContactWindows(ICQSession* session) {
+    forEachUser(session, [](ICQUser* user) {
+        user->messageWindow.store(0);
+        user->messageThread.store(-1);
+        user->shownMessage.store(nullptr);
+        if (user->messageQueue) {
+            ListWalk walk(user->messageQueue);
+            for (void* at = listFirst(user->messageQueue); at;
+                 at = listNext(user->messageQueue, at))
+                static_cast<ICQMessage*>(at)->window.store(0);
+        }
+        return false;
+    });
+    session->systemShown.store(nullptr);
+}
+
+int contactMode(ICQSession* session, uint32_t uin, int32_t* mode) {
+    ICQUser* user = ICQQueryUser(session, uin);
+    if (!user)
+        return -1;
+    if (mode)
+        *mode = user->mode.load();
+    return 0;
+}
+
+int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
+    ICQUser* user = ICQQueryUser(session, uin);
+    if (!user)
+        return -1;
+    if (open)
+        *open = user->peerSocket.load() > 0 ? 1 : 0;
+    return 0;
+}
+
+[[maybe_unused]] const bool kHooked = [] {
+    auto& hooks = telvo::sessionHooks();
+    hooks.loadContacts = &loadContactFile;
+    hooks.saveContacts = &saveContacts;
+    hooks.blinkContacts = &blinkUsers;
+    hooks.rebuildContactView = &rebuildIfStale;
+    hooks.contactsMinute = &minuteHousekeeping;
+    hooks.sweepUserDatabase = &purgeUserDatabase;
+    hooks.releaseContactWindows = &releaseContactWindows;
+    hooks.contactMode = &contactMode;
+    hooks.contactPeerOpen = &contactPeerOpen;
+    hooks.queryUserField = &queryUserField;
+    hooks.loadCodepages = &telvo::codepage::loadCodepageSettings;
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace telvo::contacts
+
+bool telvo::contacts::attachSession(ICQSession* session) {
+    if (!session)
+        return false;
+    if (!session->contacts && createList(&session->memory, &session->contacts) < -1)
+        return false;
+    if (!session->systemEvents && createList(&session->memory, &session->systemEvents) < -1)
+        return false;
+    return contactState(session) != nullptr;
+}
+
+// The state lives in the session's pool and goes with it.
+void telvo::contacts::detachSession(ICQSession* /*session*/) {}

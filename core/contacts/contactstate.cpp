@@ -1,0 +1,96 @@
+#include "core/contacts/contactstate.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "telvo/core.h"
+#include "telvo/kit.h"
+
+namespace telvo::contacts {
+
+namespace {
+
+constexpr int kMainWindowWaits = 400;
+constexpr int kMainWindowWaitMs = 10;
+constexpr int kLongTextSize = 256;
+
+std::mutex& stateMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+ContactState* contactState(ICQSession* session) {
+    std::lock_guard lock(stateMutex());
+    if (!session->contactState) {
+        void* block = session->memory.allocate(sizeof(ContactState));
+        if (!block)
+            return nullptr;
+        session->contactState = new (block) ContactState();
+    }
+    return session->contactState;
+}
+
+bool waitForMainWindow(ICQSession* session) {
+    for (int i = 0; i < kMainWindowWaits && !session->mainWindow.load(); ++i) {
+        if (session->timeSource)
+            session->timeSource->sleepMs(kMainWindowWaitMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMainWindowWaitMs));
+    }
+    return session->mainWindow.load() != 0;
+}
+
+const char* userString(const ICQUser* user, int index) {
+    if (!user)
+        return "";
+    const char* at = user->strings;
+    const char* end = user->strings + user->stringsLength;
+    for (int i = 0; i < index; ++i) {
+        const void* zero = std::memchr(at, 0, static_cast<size_t>(end - at));
+        if (!zero)
+            return "";
+        at = static_cast<const char*>(zero) + 1;
+        if (at >= end)
+            return "";
+    }
+    return at;
+}
+
+int32_t loadLong(ICQSession* session, const char* key, int32_t fallback) {
+    return ICQLoadLong(session, key, fallback);
+}
+
+void saveLong(ICQSession* session, const char* key, int32_t value) {
+    ICQSaveLong(session, key, value);
+}
+
+std::string loadString(ICQSession* session, const char* key, const char* fallback) {
+    char buffer[kLongTextSize];
+    ICQLoadString(session, key, sizeof buffer, buffer, fallback);
+    return buffer;
+}
+
+void saveString(ICQSession* session, const char* key, const std::string& value) {
+    ICQSaveString(session, key, value.c_str());
+}
+
+std::string loadMainString(ICQSession* session, const char* key, const char* fallback) {
+    char buffer[kLongTextSize];
+    ICQQueryPrfString(session->profile, "MAIN", key, fallback, buffer, sizeof buffer);
+    return buffer;
+}
+
+int32_t reservedValue(ICQSession* session, const char* key) {
+    return ICQQueryReserved(session, key);
+}
+
+void writeLog(ICQSession* session, const std::string& line) {
+    ICQWriteSysLog(session, "%s", line.c_str());
+}
+
+}  // namespace telvo::contacts

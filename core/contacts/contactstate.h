@@ -1,0 +1,63 @@
+// Internal helpers of the contact list shared by its source files.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "telvo/session.h"
+#include "telvo/user.h"
+
+// What the contact list keeps per session beyond the session record's fields.
+// It lives in the session's pool and goes with it.
+struct ContactState {
+    // The contact file could not be read: never overwrite it in this session.
+    std::atomic<bool> loadFailed{false};
+    // The last save failed; the reason was logged once.
+    std::atomic<bool> saveFailed{false};
+};
+
+namespace telvo::contacts {
+
+ContactState* contactState(ICQSession* session);
+
+inline bool sessionRunning(ICQSession* session) {
+    return session && session->running.load(std::memory_order_relaxed) != 0;
+}
+inline void markListChanged(ICQSession* session) {
+    session->flags.fetch_or(SF_LIST_CHANGED);
+}
+inline void markDisplayStale(ICQSession* session) {
+    session->flags.fetch_or(SF_LIST_REBUILD);
+}
+// Logged on: no logon in progress and a status.
+inline bool loggedOn(ICQSession* session) {
+    return !(session->flags.load() & SF_CONNECTING) && session->mode.load() != -1;
+}
+
+// A record that is complete and not deleted.
+inline bool isLive(const ICQUser* user) {
+    return user->uin.load(std::memory_order_acquire) != 0 && !(user->flags.load() & UF_DELETED);
+}
+
+// Waits up to 400 times 10 ms for the main window; true when there is one.
+bool waitForMainWindow(ICQSession* session);
+
+// Text of the string block: 0 nick ... 4 sound.
+const char* userString(const ICQUser* user, int index);
+
+// Per-user settings (the UIN application) and reserved switches.
+int32_t loadLong(ICQSession* session, const char* key, int32_t fallback);
+void saveLong(ICQSession* session, const char* key, int32_t value);
+std::string loadString(ICQSession* session, const char* key, const char* fallback);
+void saveString(ICQSession* session, const char* key, const std::string& value);
+std::string loadMainString(ICQSession* session, const char* key, const char* fallback);
+int32_t reservedValue(ICQSession* session, const char* key);
+
+// The data folder with its trailing "/" (empty without a profile).
+std::string dataPath(ICQSession* session);
+
+// The system log, when the session writes one.
+void writeLog(ICQSession* session, const std::string& line);
+
+}  // namespace telvo::contacts

@@ -1,0 +1,192 @@
+// Delivery of an incoming message: acceptance rules, filing and its side effects.
+#include <ctime>
+#include <string>
+
+#include "common/lockedlist.h"
+#include "core/contacts/contactstate.h"
+#include "core/contacts/deliveryhooks.h"
+#include "core/contacts/messagequeue.h"
+#include "core/contacts/userrecord.h"
+#include "telvo/codepage.h"
+#include "telvo/contacts.h"
+#include "telvo/wm.h"
+
+namespace telvo::contacts {
+
+namespace {
+
+constexpr uint16_t kTypeMask = 0x7FFF;
+constexpr char kRefusal[] = "System failure";
+
+DateTime currentTime(ICQSession* session) {
+    if (session->timeSource)
+        return session->timeSource->now();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    DateTime when;
+    when.year = static_cast<uint16_t>(local.tm_year + 1900);
+    when.month = static_cast<uint8_t>(local.tm_mon + 1);
+    when.day = static_cast<uint8_t>(local.tm_mday);
+    when.hours = static_cast<uint8_t>(local.tm_hour);
+    when.minutes = static_cast<uint8_t>(local.tm_min);
+    when.seconds = static_cast<uint8_t>(local.tm_sec);
+    return when;
+}
+
+codepage::Separators separatorsOf(uint16_t type) {
+    if (type == MSG_TEXT)
+        return codepage::Separators::TranslateAll;
+    if (type == MSG_URL)
+        return codepage::Separators::KeepLast;
+    return codepage::Separators::KeepAll;
+}
+
+struct Incoming {
+    uint32_t uin;
+    uint16_t type;
+    uint16_t flags;
+    uint32_t sequence;
+    DateTime when;
+    std::string text;  // local text
+};
+
+ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) {
+    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text);
+    auto* message = static_cast<ICQMessage*>(
+        listAppend(user->messageQueue, record.bytes.size(), record.bytes.data()));
+    if (!message)
+        return nullptr;
+    const auto& hooks = contactHooks();
+    if (hooks.writeHistory)
+        hooks.writeHistory(session, user, message, 0);
+    updatePendingState(user);
+    ICQPostMessage(session, UM_USERMSG, reinterpret_cast<TelvoParam>(user),
+                   reinterpret_cast<TelvoParam>(message));
+    if (hooks.pluginMessageReceived)
+        hooks.pluginMessageReceived(session, in.uin, message);
+    if ((user->flags.load() & UF_SCRIPTS) && hooks.runEventScript)
+        hooks.runEventScript(session, user, 'u', in.type);
+    if (hooks.userEvent)
+        hooks.userEvent(session, USREVT_MESSAGE, user);
+    user->flags.fetch_or(UF_RECENT);
+    markDisplayStale(session);
+    return message;
+}
+
+ICQMessage* fileForSystem(ICQSession* session, const Incoming& in) {
+    RecordBuffer record =
+        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text);
+    *reinterpret_cast<uint32_t*>(record.bytes.data()) = in.uin;
+    auto* item = static_cast<ICQSystemItem*>(
+        listAppend(session->systemEvents, record.bytes.size(), record.bytes.data()));
+    if (!item)
+        return nullptr;
+    const auto& hooks = contactHooks();
+    updateSystemPending(session);
+    ICQPostMessage(session, UM_SYSTEMMSG, reinterpret_cast<TelvoParam>(item), 0);
+    if (hooks.runEventScript)
+        hooks.runEventScript(session, nullptr, 's', in.type);
+    if (hooks.autoOpen && hooks.autoOpen(session) && !session->systemWindow.load() &&
+        hooks.systemClick)
+        hooks.systemClick(session);
+    return &item->message;
+}
+
+void confirmUser(ICQSession* session, ICQUser* user) {
+    user->flags.fetch_or(UF_CONFIRMED);
+    user->flags.fetch_and(~UF_WAITAUTH);
+    markListChanged(session);
+    if (loggedOn(session))
+        if (auto add = contactHooks().addToServerList)
+            add(session, user->uin.load());
+}
+
+void logIgnored(ICQSession* session, ICQUser* user, const std::string& raw) {
+    if (auto dump = contactHooks().dumpPacket)
+        dump(session, user, "Ignored message", raw.size(), raw.data());
+    else
+        writeLog(session, "Ignored message from " + std::to_string(user->uin.load()));
+}
+
+// A peer waits for an answer to its chat or file request; without a record it
+// still gets one.
+void refuse(ICQUser* user, const Incoming& in, const std::string& raw) {
+    auto reject = contactHooks().rejectRequest;
+    if (!user || !reject)
+        return;
+    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, raw);
+    reject(user, record.message(), kRefusal);
+}
+
+ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTime* sent,
+                 size_t length, const char* text, uint32_t sequence, uint16_t flags) {
+    ICQUser* user = ICQQueryUser(session, uin);
+    type &= kTypeMask;
+
+    std::string raw(text ? text : "", text ? length : 0);
+    raw.resize(std::char_traits<char>::length(raw.c_str()));  // up to the NUL
+    Incoming in{uin,
+                type,
+                flags,
+                sequence,
+                sent ? *sent : currentTime(session),
+                codepage::toLocal(session, raw, separatorsOf(type))};
+
+    ICQMessage* filed = nullptr;
+    if (!user && (type == MSG_TEXT || type == MSG_URL) && loadLong(session, "ADD2LIST", 1))
+        user = ICQAddUser(session, uin, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    if (!user) {
+        filed = fileForSystem(session, in);
+    } else if (type == MSG_WWPAGER || type == MSG_EMAIL_EXPRESS) {
+        filed = fileForSystem(session, in);
+    } else {
+        user->idleMinutes.store(0);
+        uint32_t userFlags = user->flags.load();
+        if (type == MSG_AUTH_REFUSED) {
+            user->flags.fetch_or(UF_REFUSED);
+            user->flags.fetch_and(~(UF_CONFIRMED | UF_WAITAUTH));
+            markDisplayStale(session);
+            markListChanged(session);
+            filed = fileForSystem(session, in);
+        } else if (type == MSG_AUTH_GRANTED) {
+            confirmUser(session, user);
+            filed = fileForUser(session, user, in);
+        } else if (userFlags & (UF_IGNORE | UF_HIDDEN)) {
+            logIgnored(session, user, raw);
+        } else {
+            filed = fileForUser(session, user, in);
+        }
+    }
+
+    if (!filed) {
+        if (sequence != 0 && (type == MSG_CHAT || type == MSG_FILE))
+            refuse(user, in, raw);
+        return user;
+    }
+    if (!user)
+        return nullptr;
+    const auto& hooks = contactHooks();
+    if (type == MSG_FILE && (user->flags.load() & UF_ACCEPTFILES) && hooks.acceptRequest &&
+        hooks.acceptRequest(user, filed))
+        filed->type.store(MSG_FILE_ACCEPTED);
+    if (hooks.autoOpen && hooks.autoOpen(session) && (user->flags.load() & UF_AUTOOPEN) &&
+        !user->messageWindow.load() && hooks.userClick)
+        hooks.userClick(user, 0);
+    return user;
+}
+
+}  // namespace
+
+ICQUser* deliverMessage(ICQSession* session, uint32_t uin, uint16_t type, const DateTime* sent,
+                        size_t length, const char* text, uint32_t sequence, uint16_t flags) {
+    if (!session)
+        return nullptr;
+    try {
+        return deliver(session, uin, type, sent, length, text, sequence, flags);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace telvo::contacts

@@ -1,0 +1,128 @@
+// The list display: categories, the rebuild posted to the main window, and the
+// per-user step of the icon blinking.
+#include "core/contacts/listview.h"
+
+#include <cstdint>
+
+#include "common/lockedlist.h"
+#include "core/contacts/contactstate.h"
+#include "core/contacts/deliveryhooks.h"
+#include "core/contacts/messagequeue.h"
+#include "core/contacts/userrecord.h"
+#include "telvo/contacts.h"
+#include "telvo/wm.h"
+
+namespace telvo::contacts {
+
+namespace {
+
+constexpr int kCategories = 8;
+
+// The oldest message of the user that no window shows.
+ICQMessage* unreadMessage(ICQUser* user) {
+    if (!user->messageQueue)
+        return nullptr;
+    ICQMessage* shown = user->shownMessage.load();
+    ListWalk walk(user->messageQueue);
+    for (void* at = listFirst(user->messageQueue); at; at = listNext(user->messageQueue, at)) {
+        auto* message = static_cast<ICQMessage*>(at);
+        if (message != shown && !message->window.load())
+            return message;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int userCategory(ICQUser* user) {
+    uint32_t flags = user->flags.load();
+    if (flags & (UF_DELETED | UF_HIDDEN))
+        return -1;
+    bool pending = user->messageQueue && listCount(user->messageQueue) > 0;
+    if (user->mode.load() != -1) {
+        if (pending)
+            return 0;
+        if (flags & UF_CONFIRMED)
+            return 1;
+        return 2;
+    }
+    if (pending)
+        return 3;
+    if (flags & UF_WAITAUTH)
+        return 6;
+    if (flags & UF_IGNORE)
+        return 7;
+    if (flags & UF_RECENT)
+        return 4;
+    return 5;
+}
+
+void rebuildList(ICQSession* session) {
+    uint16_t filter = session->userFilter.load();
+    ICQPostMessage(session, UM_LISTFILL, 1, filter);
+    ICQUser* unreadUser = nullptr;
+    ICQMessage* unread = nullptr;
+    for (int category = 0; category < kCategories && sessionRunning(session); ++category) {
+        if (!(filter & (1u << category)))
+            continue;
+        bool first = true;
+        forEachUser(session, [&](ICQUser* user) {
+            if (!sessionRunning(session))
+                return true;
+            if (userCategory(user) != category)
+                return false;
+            if (first) {
+                ICQPostMessage(session, UM_LISTGROUP, category, 0);
+                first = false;
+            }
+            ICQPostMessage(session, UM_LISTUSER, reinterpret_cast<TelvoParam>(user),
+                           reinterpret_cast<TelvoParam>(userString(user, USER_NICK)));
+            if (!unread) {
+                unread = unreadMessage(user);
+                if (unread)
+                    unreadUser = user;
+            }
+            return false;
+        });
+    }
+    ICQPostMessage(session, UM_LISTFILL, 0, filter);
+
+    uint32_t uin = unreadUser ? unreadUser->uin.load() : 0;
+    if (uin != session->nextUnreadUin.load() || unread != session->nextUnreadMessage.load()) {
+        session->nextUnreadUin.store(uin);
+        session->nextUnreadMessage.store(unread);
+        ICQPostMessage(session, UM_NEXTUNREAD, uin, reinterpret_cast<TelvoParam>(unread));
+        if (auto tell = contactHooks().pluginNextUnread)
+            tell(session, uin, unread);
+    }
+}
+
+void rebuildIfStale(ICQSession* session) {
+    if (!session || !(session->flags.fetch_and(~SF_LIST_REBUILD) & SF_LIST_REBUILD))
+        return;
+    rebuildList(session);
+}
+
+bool blinkUsers(ICQSession* session) {
+    bool changed = false;
+    forEachUser(session, [&changed](ICQUser* user) {
+        uint16_t icon;
+        if (user->shownMessage.load()) {
+            user->flags.fetch_or(UF_BLINK);
+            icon = user->eventIcon.load();
+        } else {
+            icon = user->modeIcon.load();
+            if (user->flags.load() & UF_PENDING) {
+                uint32_t before = user->flags.fetch_xor(UF_BLINK);
+                if (!(before & UF_BLINK))
+                    icon = user->eventIcon.load();
+            }
+        }
+        if (user->shownIcon.exchange(icon) != icon)
+            changed = true;
+        return false;
+    });
+    return changed;
+}
+
+}  // namespace telvo::contacts

@@ -1,0 +1,53 @@
+// Allocation, lookup and release of user records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "telvo/session.h"
+#include "telvo/user.h"
+
+namespace telvo::contacts {
+
+// nick, e-mail, first name, last name, sound file.
+using UserStrings = std::array<std::string, 5>;
+
+// Inserts a new record sorted by nick (case-insensitive), initialised as a new
+// record with the strings copied. headFrom, when given, hands its fields over
+// (refresh). flags and savedValue are stored, then uin last, which makes the
+// record visible to lookups. Null when out of memory.
+ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
+                    int32_t savedValue, ICQUser* headFrom = nullptr);
+
+// The record with that UIN that is not deleted (no check of running).
+ICQUser* findLiveUser(ICQSession* session, uint32_t uin);
+
+// Unlinks and frees a record with its message queue.
+void freeUser(ICQSession* session, ICQUser* user);
+
+UserStrings stringsOf(const ICQUser* user);
+
+// Calls visit(user) for every complete record in list order; visit returns
+// true to stop. Safe against removal by other threads.
+template <typename Visit>
+ICQUser* forEachUser(ICQSession* session, Visit&& visit);
+
+}  // namespace telvo::contacts
+
+#include "common/lockedlist.h"
+
+template <typename Visit>
+ICQUser* telvo::contacts::forEachUser(ICQSession* session, Visit&& visit) {
+    if (!session->contacts)
+        return nullptr;
+    ListWalk walk(session->contacts);
+    for (void* at = listFirst(session->contacts); at; at = listNext(session->contacts, at)) {
+        auto* user = static_cast<ICQUser*>(at);
+        if (user->uin.load(std::memory_order_acquire) == 0)
+            continue;
+        if (visit(user))
+            return user;
+    }
+    return nullptr;
+}
