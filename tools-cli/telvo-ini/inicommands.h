@@ -1,0 +1,20 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace telvo::ini {
+
+enum ExitCode { kOk = 0, kMissing = 1, kUsage = 2 };
+
+struct Options {
+    std::string profile;  // empty: the profile telvo opens
+    bool hex = false;
+    std::vector<std::string> words;  // command and its arguments
+};
+
+// Runs one command; messages go to out and err, the password is read from in.
+int runCommand(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace telvo::ini
