@@ -29,6 +29,13 @@
 #define CHAT_CTRL_STYLE 0x11
 #define CHAT_CTRL_SIZE 0x12
 
+/* UM_CHATLINE (5249) carries (chat record, malloc'ed copy of the line, local
+   text, a single space for an empty line); the registry frees the copy. The
+   window sets lineTaken once it has taken the line. The other chat messages
+   keep their parameters: UM_CHATBYTE (byte, record), UM_CHATCHANGE (control byte,
+   record), UM_CHATEND (0, record), UM_CHATSYSTEM (handle or 0, session),
+   UM_CHATTICK (idle minutes, 0). */
+
 /* A received line is handed over when it reaches this many characters. */
 #define CHAT_LINE_MAX 240
 
@@ -60,6 +67,10 @@ void ICQSetChatWindowInterface(const ICQChatWindowInterface* chatInterface);
    code page, so the buffer must be writable and NUL-terminated. 1 when sent, 0 when
    the socket is closed or a send fails. */
 int ICQSendChatLine(ICQChatSession* chat, char* text);
+
+/* Sends stream bytes as they are (a colour or font change, a typed character),
+   whole, under the connection's send lock; 1 when sent. */
+int ICQSendChatBytes(ICQChatSession* chat, const void* data, int length);
 
 /* The window library calls this once its chat window is gone (or was never made
    after openChatWin returned a window): clears window and windowThread (-1) and
@@ -100,12 +111,13 @@ struct ICQChatSession {
     std::atomic<int32_t> windowThread{0};  // window token: 0 none, above 0 open, -1 ended
     uint16_t greeting = CHAT_GREETING_ENTERS;
     std::atomic<uint8_t> lineLength{0};
-    char line[256] = {};  // received line; the window clears line[0] once it took it
+    char line[256] = {};                              // line being received (network form)
     std::atomic<uint32_t> backgroundColourWindow{0};  // window library
     std::atomic<uint32_t> textColourWindow{0};        // window library
 
     // Beyond the classic record.
     char ownFont[128] = {};
+    std::atomic<bool> lineTaken{true};  // set by the window on UM_CHATLINE
     // Network side and window side; the one that lets go last frees the record.
     std::atomic<int> owners{1};
 };

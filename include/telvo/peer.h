@@ -66,12 +66,16 @@ struct PeerServices {
                     long fallback) = nullptr;
     // One line of the system log.
     void (*writeLog)(ICQSession* session, const char* line) = nullptr;
-    // Window messages (queued); owned posts carry a heap copy freed with free().
+    // Window messages (queued). An owned post carries a malloc'ed block as its
+    // second parameter, freed with free() after delivery or when dropped.
     bool (*post)(TelvoWindow window, uint32_t message, TelvoParam first,
                  TelvoParam second) = nullptr;
     bool (*postOwned)(TelvoWindow window, uint32_t message, TelvoParam first,
                       void* block) = nullptr;
     bool (*isWindow)(TelvoWindow window) = nullptr;
+    // Posts to every window of the session (ICQWinBroadcast).
+    void (*broadcast)(ICQSession* session, uint32_t message, TelvoParam first,
+                      TelvoParam second) = nullptr;
     // Events: user (5200), session (5199), chat (5203), file (5204).
     void (*userEvent)(ICQUser* user, int event) = nullptr;
     void (*systemEvent)(ICQSession* session, int event, TelvoParam parameter) = nullptr;

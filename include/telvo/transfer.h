@@ -101,7 +101,7 @@ struct ICQTransfer {
     std::string text;  // sending: the specification; receiving: the file name
 
     // Beyond the classic record.
-    std::atomic<bool> nameTaken{true};  // cleared by the window on UM_FILENAME
+    std::atomic<bool> nameTaken{true};  // set by the window once it took UM_FILENAME
     std::string currentName;            // name of the current file (no folder)
     std::mutex sendMutex;               // one whole frame at a time
 };

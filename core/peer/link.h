@@ -1,0 +1,72 @@
+// A TCP connection of the peer, chat or file protocols. Its thread owns it and
+// closes it once; other threads only cancel it (wake-up) or send whole frames.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "core/peer/codec/bytes.h"
+
+namespace telvo::peer {
+
+// A peer that stops reading makes sends fail after this long.
+constexpr int kSendTimeoutSeconds = 5;
+
+enum class ReadResult { Ok, Closed, TooLong, Cancelled, Reset, Error };
+
+class Link {
+  public:
+    Link() = default;
+    explicit Link(int fd) : m_fd(fd) {}
+    ~Link() { close(); }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    void adopt(int fd);
+    int fd() const { return m_fd.load(); }
+    bool open() const { return m_fd.load() >= 0; }
+
+    // One complete frame (length and payload) under the send mutex.
+    bool sendFrame(const Bytes& payload);
+    // Raw bytes under the send mutex (chat stream).
+    bool sendRaw(const void* data, size_t size);
+    // Reads one frame; a length above limit is TooLong.
+    ReadResult readFrame(Bytes& out, size_t limit);
+    // Reads exactly size bytes.
+    ReadResult readExact(void* data, size_t size);
+    // True when a read would not block (data, close or error) within ms.
+    bool readable(int milliseconds);
+
+    // Wakes every blocked call on the socket; any thread, any number of times.
+    void cancel();
+    // The owner's close; waits for a send in progress.
+    void close();
+    bool cancelled() const { return m_cancelled.load(); }
+
+    // Local and remote ends (address in network order, port in host order).
+    uint16_t localPort() const;
+    bool remote(uint32_t& address, uint16_t& port) const;
+
+  private:
+    std::atomic<int> m_fd{-1};
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_sendMutex;
+    std::mutex m_fdMutex;
+};
+
+// Socket helpers; -1 on failure with errno set.
+int openListener(uint16_t port, uint16_t* boundPort);
+int acceptOn(int listener, uint32_t* address, uint16_t* port);
+// Connects with a time-out; address in network order.
+int connectTo(uint32_t address, uint16_t port, int timeoutMs = 5000);
+// Send time-out and keep-alive on a connected socket.
+void prepareSocket(int fd);
+// Wakes an accept blocked on a listening socket.
+void cancelListener(int fd);
+
+// Dotted form of an address in network order.
+std::string dotted(uint32_t address);
+
+}  // namespace telvo::peer

@@ -1,0 +1,189 @@
+// The peer listener, incoming connections and the handshake checks.
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
+
+#include "core/peer/peerstate.h"
+#include "telvo/wm.h"
+
+namespace telvo::peer {
+
+namespace {
+
+constexpr const char* kTag = "TCPTHD";
+
+void incomingConnection(const std::shared_ptr<PeerConnection>& connection) {
+    ICQSession* session = connection->session;
+    Bytes packet;
+    ReadResult read = connection->link.readFrame(packet, kMaxPeerPacket);
+    auto handshake =
+        read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
+    if (handshake) {
+        ICQUser* user = checkHandshake(session, handshake->uin, *handshake, connection->address,
+                                       connection->port, "Connection");
+        if (user) {
+            user->flags.fetch_or(UF_RECENT);
+            user->idleMinutes = 0;
+            post(session, mainWindow(session), UM_PEERUSER, static_cast<TelvoParam>(user->uin),
+                 reinterpret_cast<TelvoParam>(user));
+            redraw(session);
+            connection->uin = user->uin.load();
+            // a contact has one connection: the new one replaces the old
+            std::shared_ptr<PeerConnection> previous;
+            if (PeerState* peer = state(session)) {
+                std::lock_guard lock(peer->mutex);
+                for (auto& other : peer->connections) {
+                    if (other != connection && other->uin == user->uin)
+                        previous = other;
+                }
+            }
+            if (previous) {
+                previous->link.cancel();
+                for (int round = 0; round < 500 && previous->thread.load() > 0; ++round)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            user->peerThread = connection->thread.load();
+            servePeer(connection);
+        }
+    }
+    finishPeer(connection);
+}
+
+void listenerThread(ICQSession* session) {
+    PeerState* peer = state(session);
+    auto port = static_cast<uint16_t>(readInt(session, nullptr, "TCPPORT", 0));
+    uint16_t bound = 0;
+    int fd = openListener(port, &bound);
+    if (fd < 0) {
+        postNetError(session, mainWindow(session), 16388, 160, errno);
+        peer->listenerRunning = false;
+        session->tcpThread = -1;
+        return;
+    }
+    peer->listenerFd = fd;
+    session->tcpSocket = fd;
+    session->tcpPort = bound;
+    int noBuffers = 0;
+    while (session->running && !peer->stopping && noBuffers < 10) {
+        uint32_t address = 0;
+        uint16_t remotePort = 0;
+        int client = acceptOn(fd, &address, &remotePort);
+        if (client < 0) {
+            if (errno == ENOBUFS || errno == ENOMEM) {
+                postNetError(session, mainWindow(session), 16386, 82, errno);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ++noBuffers;
+                continue;
+            }
+            if (!peer->stopping && session->running)
+                postNetError(session, mainWindow(session), 16386, 90, errno);
+            break;
+        }
+        prepareSocket(client);
+        auto connection = std::make_shared<PeerConnection>();
+        connection->session = session;
+        connection->link.adopt(client);
+        connection->address = address;
+        connection->port = remotePort;
+        connection->thread = nextToken();
+        {
+            std::lock_guard lock(peer->mutex);
+            peer->connections.push_back(connection);
+        }
+        if (!peer->threads.start([connection] { incomingConnection(connection); })) {
+            removeConnection(session, connection);
+            postError(session, mainWindow(session), 7501, 122, kTag);
+        }
+    }
+    closeConnections(session);
+    peer->listenerFd = -1;
+    session->tcpSocket = -1;
+    ::close(fd);
+    peer->listenerRunning = false;
+    session->tcpThread = -1;
+}
+
+}  // namespace
+
+ICQUser* checkHandshake(ICQSession* session, uint32_t uin, const Handshake& handshake,
+                        uint32_t remoteAddress, uint16_t remotePort, const char* what) {
+    ICQUser* user = findUser(session, uin);
+    const char* reason = nullptr;
+    if (!user && readInt(session, nullptr, "ACCEPTALL", 0) != 0) {
+        if (auto add = services(session).addUser)
+            user = add(session, uin);
+    }
+    if (!user) {
+        reason = "Unregistered user";
+    } else {
+        // addresses come from the connection itself, never from what the packet claims
+        uint32_t unset = 0;
+        user->ip.compare_exchange_strong(unset, remoteAddress);
+        unset = 0;
+        user->realIp.compare_exchange_strong(unset, remoteAddress);
+        unset = 0;
+        if (handshake.port)
+            user->port.compare_exchange_strong(unset, handshake.port);
+        if (remoteAddress != kLoopback && remoteAddress != session->hostAddress &&
+            remoteAddress != user->ip && remoteAddress != user->realIp) {
+            reason = "Unexpected user's IP address";
+            user = nullptr;
+        }
+    }
+    if (user)
+        return user;
+    writeLog(session, reason);
+    if (std::string(what) == "Connection") {
+        writeLog(session, "Connection from " + std::to_string(uin) + " (" + dotted(remoteAddress) +
+                              ":" + std::to_string(remotePort) + ") rejected");
+    } else {
+        writeLog(session, std::string(what) + " from " + std::to_string(uin) + " (" +
+                              dotted(remoteAddress) + " rejected");
+    }
+    systemEvent(session, SYSEVT_PEER_REJECTED);
+    return nullptr;
+}
+
+bool startListener(ICQSession* session) {
+    PeerState* peer = state(session);
+    if (!peer || peer->stopping)
+        return false;
+    std::lock_guard lock(peer->listenerStart);
+    if (peer->listenerRunning)
+        return true;
+    peer->listenerRunning = true;
+    session->tcpThread = nextToken();
+    if (!peer->threads.start([session] { listenerThread(session); })) {
+        peer->listenerRunning = false;
+        session->tcpThread = -1;
+        return false;
+    }
+    // callers use the port right away (logon packet, tests)
+    for (int round = 0; round < 200 && peer->listenerFd < 0 && peer->listenerRunning; ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return peer->listenerFd >= 0;
+}
+
+void closeConnections(ICQSession* session) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;
+    std::vector<std::shared_ptr<PeerConnection>> all;
+    {
+        std::lock_guard lock(peer->mutex);
+        all.assign(peer->connections.begin(), peer->connections.end());
+    }
+    for (auto& connection : all) connection->link.cancel();
+}
+
+void removeConnection(ICQSession* session, const std::shared_ptr<PeerConnection>& connection) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;
+    std::lock_guard lock(peer->mutex);
+    peer->connections.remove(connection);
+}
+
+}  // namespace telvo::peer

@@ -1,0 +1,147 @@
+// The peer subsystem's share of a session: connections, threads, listeners,
+// transfers, chats. Shared by core/peer and core/chat.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/peer/codec/peerpackets.h"
+#include "core/peer/link.h"
+#include "telvo/chat.h"
+#include "telvo/peer.h"
+#include "telvo/session.h"
+#include "telvo/transfer.h"
+#include "telvo/user.h"
+
+namespace telvo::peer {
+
+struct PeerConnection {
+    ICQSession* session = nullptr;
+    std::atomic<bool> active{false};
+    std::atomic<int32_t> thread{0};
+    Link link;
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<uint32_t> uin{0};
+    uint32_t address = 0;
+    uint16_t port = 0;
+    std::atomic<uint32_t> lastRequest{0};
+
+    uint32_t nextSequence() { return ++sequence; }
+};
+
+// Threads the subsystem starts; stop waits (bounded) until none runs.
+class ThreadGroup {
+  public:
+    // Runs body on a new detached thread; false when the thread could not start.
+    bool start(std::function<void()> body);
+    int alive() const { return m_alive.load(); }
+    // True when all ended within the time.
+    bool waitAll(int milliseconds);
+
+  private:
+    std::atomic<int> m_alive{0};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+};
+
+}  // namespace telvo::peer
+
+// The session record names it at global scope.
+struct PeerState {
+    telvo::peer::PeerServices services;
+    std::atomic<bool> stopping{false};
+    telvo::peer::ThreadGroup threads;
+
+    std::mutex mutex;  // guards the lists below, never held across a blocking call
+    std::list<std::shared_ptr<telvo::peer::PeerConnection>> connections;
+    std::list<std::shared_ptr<ICQTransfer>> transfers;
+    std::list<ICQChatSession*> chats;
+
+    // Listeners (their fds also sit in the session's tcpSocket/chatSocket/fileSocket).
+    std::atomic<int> listenerFd{-1};
+    std::atomic<bool> listenerRunning{false};
+    std::atomic<int> chatFd{-1};
+    std::atomic<uint16_t> chatPort{0};
+    std::atomic<bool> chatRunning{false};
+    std::atomic<int> fileFd{-1};
+    std::atomic<uint16_t> filePort{0};
+    std::atomic<bool> fileRunning{false};
+    std::mutex listenerStart;  // one start of each listener at a time
+};
+
+namespace telvo::peer {
+
+PeerState* state(ICQSession* session);
+int32_t nextToken();
+
+// Helpers over the services table; all tolerate null entries.
+ICQUser* findUser(ICQSession* session, uint32_t uin);
+void writeLog(ICQSession* session, const std::string& line);
+bool post(ICQSession* session, TelvoWindow window, uint32_t message, TelvoParam first,
+          TelvoParam second);
+// Posts (first, heap copy of text): the registry frees the copy once the
+// message was delivered or dropped.
+bool postText(ICQSession* session, TelvoWindow window, uint32_t message, TelvoParam first,
+              const std::string& text);
+std::string readString(ICQSession* session, const char* application, const char* key,
+                       const char* fallback);
+long readInt(ICQSession* session, const char* application, const char* key, long fallback);
+std::string toRemote(ICQSession* session, const std::string& text);
+std::string toLocal(ICQSession* session, const std::string& text);
+void userEvent(ICQUser* user, int event);
+void systemEvent(ICQSession* session, int event);
+void updateUser(ICQUser* user);
+void redraw(ICQSession* session);
+TelvoWindow mainWindow(ICQSession* session);
+// Alerts to a window (the same numbers the core's alert helpers post).
+void postWarning(ICQSession* session, TelvoWindow window, int stringId, int location,
+                 const char* tag);
+void postError(ICQSession* session, TelvoWindow window, int stringId, int location,
+               const char* tag);
+void postFatal(ICQSession* session, TelvoWindow window, int stringId, int location,
+               const char* tag);
+void postNetError(ICQSession* session, TelvoWindow window, int stringId, int location, int error);
+
+// The trailer head for this session's current status (flags as given).
+TrailerHead trailerHead(ICQSession* session, const PeerConnection& connection, uint16_t flags,
+                        bool withStatusFlags);
+
+// The open connection of a contact (with a socket), or null.
+std::shared_ptr<PeerConnection> connectionFor(ICQSession* session, uint32_t uin);
+
+// Handshake checks shared by peer, chat and file connections: the contact (added
+// when "ACCEPTALL"), the address rule. Null after a rejection (logged with what,
+// "Connection", "Chat" or "File", and session event 22).
+ICQUser* checkHandshake(ICQSession* session, uint32_t uin, const Handshake& handshake,
+                        uint32_t remoteAddress, uint16_t remotePort, const char* what);
+
+// Serving and finishing a peer connection (peerconnection.cpp).
+void servePeer(const std::shared_ptr<PeerConnection>& connection);
+void finishPeer(const std::shared_ptr<PeerConnection>& connection);
+void removeConnection(ICQSession* session, const std::shared_ptr<PeerConnection>& connection);
+
+// Handlers the peer connection dispatches to (file transfer, transfer*.cpp).
+void fileRequestReceived(ICQSession* session, ICQUser* user, const PeerPacket& packet);
+void fileAnswerReceived(ICQSession* session, ICQUser* user, const PeerPacket& packet);
+bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
+                const std::shared_ptr<PeerConnection>& connection);
+bool refuseFile(ICQSession* session, const std::shared_ptr<PeerConnection>& connection,
+                uint32_t sequence, const char* reason);
+void stopTransfers(ICQSession* session);
+
+}  // namespace telvo::peer
+
+namespace telvo::chat {
+// Chat answers on the peer connection (core/chat).
+bool acceptChat(ICQSession* session, const std::shared_ptr<peer::PeerConnection>& connection,
+                uint32_t sequence);
+bool refuseChat(ICQSession* session, const std::shared_ptr<peer::PeerConnection>& connection,
+                uint32_t sequence, const char* reason);
+}  // namespace telvo::chat

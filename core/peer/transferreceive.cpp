@@ -1,0 +1,274 @@
+// The receiving side of a file connection: files land in the received folder.
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/peer/transferstate.h"
+#include "telvo/wm.h"
+
+namespace telvo::peer {
+
+namespace {
+
+std::string receivedFolder(ICQSession* session) {
+    std::string folder = readString(session, nullptr, "Received", "");
+    if (folder.empty()) {
+        folder = readString(session, "MAIN", "DataPath", "./");
+        if (!folder.empty() && folder.back() != '/')
+            folder.push_back('/');
+        folder += "Received";
+    }
+    for (char& c : folder) {
+        if (c == '\\')
+            c = '/';
+    }
+    ::mkdir(folder.c_str(), 0755);
+    if (folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+class ReceivedFile {
+  public:
+    ~ReceivedFile() { close(); }
+    bool isOpen() const { return m_fd >= 0; }
+    void close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    void adopt(int fd) { m_fd = fd; }
+    int fd() const { return m_fd; }
+    bool write(const uint8_t* data, size_t size) {
+        while (size > 0) {
+            ssize_t written = ::write(m_fd, data, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            size -= static_cast<size_t>(written);
+        }
+        return true;
+    }
+
+  private:
+    int m_fd = -1;
+};
+
+bool answer(TransferRecord* transfer, uint64_t offset) {
+    return transfer->link.sendFrame(
+        encodeFileResume({static_cast<uint32_t>(offset), transfer->speed.load()}));
+}
+
+uint8_t askDecision(TransferRecord* transfer, ICQUser* user) {
+    ICQSession* session = transfer->session;
+    uint8_t decision = transfer->decision;
+    if (decision & FILE_DECIDE_ALL)
+        return decision & 0x7F;
+    if (user && (user->flags & UF_RESUMEFILES))
+        return FILE_DECIDE_RESUME;
+    TelvoWindow window = transfer->window;
+    // without a window nobody can answer: keep the existing file
+    if (!window)
+        return FILE_DECIDE_SKIP;
+    setState(transfer, FILE_ASKING);
+    transfer->decision = FILE_DECIDE_NONE;
+    post(session, window, UM_FILEEXISTS, reinterpret_cast<TelvoParam>(transfer), 0);
+    while (session->running && transfer->state == FILE_ASKING &&
+           transfer->decision == FILE_DECIDE_NONE && !transfer->link.cancelled()) {
+        sleepMs(session, 10);
+    }
+    decision = transfer->decision & 0x7F;
+    return decision ? decision : FILE_DECIDE_SKIP;
+}
+
+// Opens the target of packet 2 and answers it; false when the transfer fails.
+bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string& path,
+                ICQUser* user) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        file.adopt(fd);
+        transfer->filePosition = 0;
+        setState(transfer, FILE_RECEIVING_DATA);
+        return answer(transfer, 0);
+    }
+    if (errno != EEXIST)
+        return false;
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    file.adopt(fd);
+    switch (askDecision(transfer, user)) {
+        case FILE_DECIDE_RESUME: {
+            off_t size = ::lseek(fd, 0, SEEK_END);
+            if (size < 0)
+                return false;
+            setState(transfer, FILE_RECEIVING_DATA);
+            transfer->filePosition = static_cast<uint64_t>(size);
+            transfer->bytesDone.fetch_add(static_cast<uint64_t>(size));
+            return answer(transfer, static_cast<uint64_t>(size));
+        }
+        case FILE_DECIDE_REPLACE:
+            setState(transfer, FILE_RECEIVING_DATA);
+            if (::ftruncate(fd, 0) != 0)
+                return false;
+            transfer->filePosition = 0;
+            return answer(transfer, 0);
+        default:
+            setState(transfer, FILE_SKIPPED);
+            file.close();
+            return transfer->link.sendFrame(encodeFileSkip(transfer->fileNumber));
+    }
+}
+
+std::shared_ptr<TransferRecord> waitingTransfer(ICQSession* session, uint32_t uin) {
+    PeerState* peer = state(session);
+    std::lock_guard lock(peer->mutex);
+    for (auto& candidate : peer->transfers) {
+        if (candidate->direction == FILE_RECEIVING && candidate->uin == uin &&
+            candidate->state == FILE_WAITING && candidate->thread.load() <= 0)
+            return std::static_pointer_cast<TransferRecord>(candidate);
+    }
+    return nullptr;
+}
+
+bool receiving(uint8_t now) {
+    // a skipped file waits for the next one
+    return now == FILE_RECEIVING_DATA || now == FILE_ASK_SKIP || now == FILE_SKIPPED;
+}
+
+void receiveFiles(TransferRecord* transfer, ICQUser* user) {
+    ICQSession* session = transfer->session;
+    Bytes packet;
+    setState(transfer, FILE_HANDSHAKE);
+    auto start = transfer->link.readFrame(packet, kMaxFilePacket) == ReadResult::Ok
+                     ? decodeFileStart(packet.data(), packet.size())
+                     : std::nullopt;
+    if (!start) {
+        setState(transfer, FILE_FAILED);
+        return;
+    }
+    uint32_t own = static_cast<uint32_t>(readInt(session, nullptr, "File:Speed", 100));
+    transfer->speed = own < start->speed ? own : start->speed;
+    transfer->fileCount = start->fileCount;
+    transfer->bytesTotal = start->totalBytes;
+    std::string nick = readString(session, nullptr, "NICK", "");
+    if (!transfer->link.sendFrame(encodeFileStartAnswer({transfer->speed.load(), nick}))) {
+        setState(transfer, FILE_FAILED);
+        return;
+    }
+    setState(transfer, FILE_RECEIVING_DATA);
+    std::string folder = receivedFolder(session);
+    ReceivedFile file;
+    while (session->running && receiving(transfer->state)) {
+        if (transfer->link.readFrame(packet, kMaxFilePacket) != ReadResult::Ok || packet.empty())
+            break;
+        switch (packet[0]) {
+            case kFileInfo: {
+                file.close();
+                transfer->fileNumber.fetch_add(1);
+                auto info = decodeFileInfo(packet.data(), packet.size());
+                auto name = info ? receivedFileName(info->name) : std::nullopt;
+                if (!name) {
+                    setState(transfer, FILE_FAILED);
+                    break;
+                }
+                transfer->currentName = *name;
+                transfer->fileSize = info->size;
+                TelvoWindow window = transfer->window;
+                if (window) {
+                    transfer->nameTaken = false;
+                    postText(session, window, UM_FILENAME, reinterpret_cast<TelvoParam>(transfer),
+                             *name);
+                }
+                if (!openTarget(transfer, file, folder + *name, user)) {
+                    setState(transfer, FILE_FAILED);
+                    break;
+                }
+                if (window) {
+                    int round = 0;
+                    while (round < 20 && !transfer->nameTaken) {
+                        sleepMs(session, 10);
+                        ++round;
+                    }
+                    if (!transfer->nameTaken) {
+                        if (auto beep = services(session).beep)
+                            beep(3000, 100);
+                        writeLog(session, "Timeout passing information to graphic interface");
+                    }
+                }
+                break;
+            }
+            case kFileSkip:
+                file.close();
+                break;
+            case kFileSpeed:
+                if (auto speed = decodeFileSpeed(packet.data(), packet.size())) {
+                    transfer->speed = *speed;
+                    post(session, transfer->window, UM_FILESPEED, 0, 0);
+                }
+                break;
+            case kFileData:
+                if (!file.isOpen())
+                    break;  // data of a skipped file
+                if (!file.write(packet.data() + 1, packet.size() - 1)) {
+                    // what arrived so far stays on disk
+                    setState(transfer, FILE_FAILED);
+                    break;
+                }
+                transfer->bytesDone.fetch_add(packet.size() - 1);
+                transfer->filePosition.fetch_add(packet.size() - 1);
+                transfer->bytesCounted.fetch_add(packet.size() - 1);
+                transfer->idleSeconds = 0;
+                break;
+            default:
+                break;
+        }
+        if (transfer->state == FILE_ASK_SKIP) {
+            setState(transfer, FILE_SKIPPED);
+            file.close();
+            transfer->link.sendFrame(encodeFileSkip(transfer->fileNumber));
+        }
+    }
+}
+
+}  // namespace
+
+void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port) {
+    Link first(fd);
+    prepareSocket(fd);
+    Bytes packet;
+    auto handshake = first.readFrame(packet, kMaxPeerPacket) == ReadResult::Ok
+                         ? decodeHandshake(packet.data(), packet.size())
+                         : std::nullopt;
+    ICQUser* user = handshake
+                        ? checkHandshake(session, handshake->uin, *handshake, address, port, "File")
+                        : nullptr;
+    auto holder = user ? waitingTransfer(session, user->uin) : nullptr;
+    if (!holder)
+        return;  // the link closes the connection
+    TransferRecord* transfer = holder.get();
+    transfer->thread = nextToken();
+    transfer->link.adopt(first.fd());
+    transfer->socket = first.fd();
+    first.adopt(-1);
+    receiveFiles(transfer, user);
+    transfer->link.close();
+    transfer->socket = -1;
+    uint8_t now = transfer->state;
+    if (transfer->bytesDone == transfer->bytesTotal)
+        setState(transfer, FILE_RECEIVED);
+    else if (now == FILE_SKIPPED)
+        setState(transfer, FILE_SKIPPED);
+    else if (now == FILE_ASK_ABORT)
+        setState(transfer, FILE_TERMINATED);
+    else if (now == FILE_RECEIVING_DATA)
+        setState(transfer, FILE_FAILED);
+    transfer->thread = -1;
+    setState(transfer, FILE_ENDED);
+}
+
+}  // namespace telvo::peer
