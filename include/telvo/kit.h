@@ -104,6 +104,23 @@ void ICQLoadModeFlags(TelvoWindow dialog, int firstId, int offlineId, const char
 int32_t ICQSaveModeFlags(TelvoWindow dialog, int firstId, int offlineId, const char* key,
                          ICQDialogData* data);
 
+/* ---- HTTP client for plug-ins ---- */
+
+#define ICQ_HTTP_NO_TIMEOUT (-10)    /* the receive time-out could not be set */
+#define ICQ_HTTP_NO_CONNECTION (-11) /* the connection could not be made */
+#define ICQ_HTTP_SEND_FAILED (-12)   /* not sent whole; or host or path holds CR/LF, or too long */
+#define ICQ_HTTP_NO_HOST (-13)       /* the host name could not be resolved */
+#define ICQ_HTTP_NO_SOCKET (-14)     /* no socket could be created */
+
+/* Connects to host port 80 and sends a GET for path. *address (network order)
+   is resolved from host when 0 and kept for later calls. The connected socket
+   (the caller reads and closes it) or one of the codes above. */
+int32_t ICQSendHTTPRequest(ICQSession* session, const char* host, const char* path,
+                           uint32_t* address);
+/* One receive into buffer (not terminated; its first byte is zeroed first):
+   bytes received, 0 at the end of the answer, -1 on error or time-out. */
+int ICQhttpRecv(ICQSession* session, int32_t socket, char* buffer, int size);
+
 /* Text of the tools library's string table (at most size - 1 bytes, terminated;
    empty when the id is missing). The length copied. */
 int ICQLoadKitString(int id, int size, char* buffer);
