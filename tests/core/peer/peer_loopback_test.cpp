@@ -9,53 +9,12 @@
 
 #include "core/peer/codec/peerpackets.h"
 #include "peerfixture.h"
+#include "rawpeer.h"
 
 using namespace peertest;
 using telvo::peer::Bytes;
 
 namespace {
-
-// A raw client of a listener, for packets no real peer would send.
-class RawClient {
-  public:
-    explicit RawClient(uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        timeval timeout{10, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    }
-    ~RawClient() { ::close(m_fd); }
-    bool connected() const { return m_connected; }
-    void send(const Bytes& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void sendFramed(const Bytes& payload) { send(telvo::peer::frame(payload)); }
-    void finishSending() { ::shutdown(m_fd, SHUT_WR); }
-    // True when the other side closed the connection (reads until the end).
-    bool closedByPeer() {
-        char buffer[256];
-        for (;;) {
-            ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (got == 0)
-                return true;
-            if (got < 0)
-                return errno == ECONNRESET;
-        }
-    }
-
-  private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
-
-Bytes handshakeFrom(uint32_t uin, uint16_t port) {
-    telvo::peer::Handshake handshake;
-    handshake.uin = uin;
-    handshake.port = port;
-    return telvo::peer::encodeHandshake(handshake);
-}
 
 class PeerLoopback : public ::testing::Test {
   protected:
@@ -196,7 +155,7 @@ TEST_F(PeerLoopback, MalformedInputEndsTheConnectionCleanly) {
         attacks.push_back(cut);
     }
     for (const Bytes& attack : attacks) {
-        RawClient client(b.port());
+        RawPeer client(b.port());
         ASSERT_TRUE(client.connected());
         client.send(attack);
         client.finishSending();  // a connection that closes inside a packet
