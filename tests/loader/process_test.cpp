@@ -1,0 +1,143 @@
+// The program itself: one process per UIN, driven by telvo-ctl.
+#include <chrono>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "core/session/sessionthreads.h"
+#include "loaderfixture.h"
+
+extern char** environ;
+
+namespace telvo::test {
+namespace {
+
+constexpr uint32_t kUin = 31337;
+
+std::string binary(const char* name) {
+    const char* folder = std::getenv("TELVO_TEST_BIN");
+    return std::string(folder != nullptr ? folder : ".") + "/" + name;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit status, or -1000 when the process did not end within the limit.
+int waitExit(pid_t pid, int limitMs = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1000;
+}
+
+int run(const std::vector<std::string>& arguments) {
+    return waitExit(spawn(arguments));
+}
+
+class Program : public LoaderTest {
+  protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        const std::string uin = std::to_string(kUin);
+        put("MAIN", "UIN", uin);
+        put(uin, "REMEMBERPW", "1");
+        put(uin, "Configure", "2");
+        put(uin, "MMOS2", "0");
+        put(uin, "LogFile", logPath());
+        m_store.reset();
+        std::string error;
+        TelvoProfile profile = platform::openProfile(profilePath(), &error);
+        ASSERT_NE(profile, 0u) << error;
+        ASSERT_TRUE(session::storePassword(profile, kUin, "pw"));
+        platform::closeProfile(profile);
+    }
+    void TearDown() override {
+        if (m_first > 0 && waitExit(m_first, 0) == -1000) {
+            ::kill(m_first, SIGKILL);
+            waitExit(m_first);
+        }
+        LoaderTest::TearDown();
+    }
+
+    std::string logPath() const { return (m_folder / "system.log").string(); }
+    std::string log() const {
+        std::ifstream in(logPath());
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    bool waitForLog(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::vector<std::string> telvo() const {
+        return {binary("telvo"), "-p", (m_folder / "telvo").string()};
+    }
+    std::vector<std::string> ctl(std::vector<std::string> command) const {
+        command.insert(command.begin(), std::to_string(kUin));
+        command.insert(command.begin(), binary("telvo-ctl"));
+        return command;
+    }
+
+    pid_t m_first = -1;
+};
+
+TEST_F(Program, OneProcessPerUinAndCloseEndsIt) {
+    m_first = spawn(telvo());
+    ASSERT_GT(m_first, 0);
+    // the session answers once its channel is up
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run(ctl({"session"})) != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(run(ctl({"session"})), 0);
+
+    EXPECT_EQ(run(telvo()), 0);  // the second start ends at once
+    EXPECT_TRUE(waitForLog("Main window shown"));
+    EXPECT_EQ(waitExit(m_first, 0), -1000);  // the first still runs
+
+    EXPECT_EQ(run(ctl({"close"})), 0);
+    EXPECT_EQ(waitExit(m_first), 0);
+    m_first = -1;
+    std::string text = log();
+    EXPECT_NE(text.find("Stopped"), std::string::npos);
+    EXPECT_EQ(text.find("Can't stop"), std::string::npos);
+    EXPECT_EQ(text.find("still running"), std::string::npos);
+    // nobody is left to answer
+    EXPECT_EQ(run(ctl({"session"})), 2);
+}
+
+TEST_F(Program, CtlUsageAndUnknownUin) {
+    EXPECT_EQ(run({binary("telvo-ctl")}), 1);
+    EXPECT_EQ(run({binary("telvo-ctl"), "12", "dance"}), 1);
+    EXPECT_EQ(run({binary("telvo-ctl"), "12", "status", "sleepy"}), 1);
+    EXPECT_EQ(run({binary("telvo-ctl"), "4000000", "session"}), 2);
+}
+
+}  // namespace
+}  // namespace telvo::test
