@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace telvo::platform {
 // the interface libraries reads and sets dialog controls without knowing Qt.
 // A window that supports it registers a ControlHost for its handle.
 class ControlHost {
-public:
+  public:
     virtual ~ControlHost() = default;
     virtual bool hasControl(int id) const = 0;
     virtual std::string text(int id) const = 0;
@@ -33,12 +34,22 @@ public:
     virtual void setSliderPosition(int id, int position) = 0;
 };
 
+// One host per window; registering again replaces it. The host must outlive
+// its registration. Calls reach the host on the caller's thread: a Qt host is
+// only used from the interface thread.
 void registerControlHost(TelvoWindow window, ControlHost* host);
 void unregisterControlHost(TelvoWindow window);
+// The registered host, or null.
+ControlHost* controlHost(TelvoWindow window);
+bool hasControl(TelvoWindow window, int id);
 
 // Each call does nothing (or answers empty / 0 / -1) when the window has no host
 // or the control does not exist.
 std::string controlText(TelvoWindow window, int id);
+// The text into a caller's buffer of size bytes: at most size - 1 bytes, cut at
+// a UTF-8 character boundary, always terminated (when size > 0). Returns the
+// bytes copied.
+size_t copyControlText(TelvoWindow window, int id, char* buffer, size_t size);
 void setControlText(TelvoWindow window, int id, const std::string& text);
 bool controlEnabled(TelvoWindow window, int id);
 void setControlEnabled(TelvoWindow window, int id, bool enabled);

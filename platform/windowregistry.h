@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "telvo/types.h"
@@ -8,7 +9,7 @@ namespace telvo::platform {
 
 // Something that handles window messages: a Qt window, or a recorder in tests.
 class MessageReceiver {
-public:
+  public:
     virtual ~MessageReceiver() = default;
     virtual TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) = 0;
 };
@@ -16,9 +17,10 @@ public:
 // Where posted messages for a receiver are delivered: the Qt event loop of the
 // interface thread, or a headless loop that a test drives.
 class MessageLoop {
-public:
+  public:
     virtual ~MessageLoop() = default;
-    // Called from any thread; must run deliver() later on the loop's own thread.
+    // Called from any thread, never with a registry lock held; must run
+    // deliverQueued(window) later on the loop's own thread.
     virtual void schedule(TelvoWindow window) = 0;
 };
 
@@ -26,7 +28,9 @@ public:
 using ReleaseBlock = void (*)(void* block);
 
 // Handle registry. Handles are never reused while the process runs, so a late
-// post to a closed window can never reach a new one.
+// post to a closed window can never reach a new one. The receiver and loop must
+// outlive the registration; unregisterWindow waits for a delivery or send that
+// another thread is making to the window, so after it returns both may go.
 TelvoWindow registerWindow(MessageReceiver* receiver, MessageLoop* loop);
 // After this returns no message reaches the receiver; queued ones are dropped.
 void unregisterWindow(TelvoWindow window);
@@ -42,9 +46,16 @@ bool postOwnedMessage(TelvoWindow window, uint32_t message, TelvoParam first, vo
 // Direct call on the calling thread (the interface thread); 0 when the window is gone.
 TelvoParam sendMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second);
 
-// Delivers the messages queued for one window; loops call it from their thread.
+// Delivers the messages queued for one window when schedule() was called;
+// loops call it from their thread. Messages posted while it runs are left for
+// the next schedule(), so a window that posts to itself cannot starve the loop.
 void deliverQueued(TelvoWindow window);
 
+// Posts dropped so far (to 0 or a gone handle, or still queued at unregister).
 uint64_t droppedMessageCount();
+// Messages waiting for the window (0 when it is gone).
+size_t queuedMessageCount(TelvoWindow window);
+// The loop a window was registered with, or null when it is gone.
+MessageLoop* windowLoop(TelvoWindow window);
 
 }  // namespace telvo::platform
