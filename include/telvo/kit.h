@@ -121,6 +121,18 @@ int32_t ICQSendHTTPRequest(ICQSession* session, const char* host, const char* pa
    bytes received, 0 at the end of the answer, -1 on error or time-out. */
 int ICQhttpRecv(ICQSession* session, int32_t socket, char* buffer, int size);
 
+/* ---- URLs and desktop objects ---- */
+
+/* Saves url as a link on the desktop ("url:FOLDER", default the desktop
+   folder), titled with description, whose ";" become "," in place. 1 when
+   made, 0 on failure. */
+int ICQCreateURLObject(ICQSession* session, const char* url, char* description);
+/* Makes or refreshes the launcher that logs on with the own UIN and sets
+   "OBJECT" to 0. 1 when made, 0 when the launcher folder does not exist. */
+int ICQCreateObject(ICQSession* session);
+/* The session's local code page (1208 for a null session). */
+uint32_t ICQQueryLocalCodepage(ICQSession* session);
+
 /* Text of the tools library's string table (at most size - 1 bytes, terminated;
    empty when the id is missing). The length copied. */
 int ICQLoadKitString(int id, int size, char* buffer);
