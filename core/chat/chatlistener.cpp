@@ -109,6 +109,7 @@ void listenerThread(ICQSession* session) {
         }
     }
     session->chatState = handle;
+    peer->chatHandle = handle;
     if (auto broadcast = services(session).broadcast)
         broadcast(session, UM_CHATSYSTEM, reinterpret_cast<TelvoParam>(handle),
                   reinterpret_cast<TelvoParam>(session));
@@ -136,6 +137,7 @@ void listenerThread(ICQSession* session) {
     }
     if (windows.chatStop && handle)
         windows.chatStop(session, handle);
+    peer->chatHandle = nullptr;
     session->chatState = nullptr;
     if (auto broadcast = services(session).broadcast)
         broadcast(session, UM_CHATSYSTEM, 0, reinterpret_cast<TelvoParam>(session));

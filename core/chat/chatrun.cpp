@@ -59,7 +59,8 @@ void openWindow(ChatRecord* chat) {
     chat->window = window;
     if (chat->windowThread.load() == 0)
         chat->windowThread = nextToken();
-    post(session, window, UM_CHATSYSTEM, reinterpret_cast<TelvoParam>(session->chatState),
+    post(session, window, UM_CHATSYSTEM,
+         reinterpret_cast<TelvoParam>(state(session)->chatHandle.load()),
          reinterpret_cast<TelvoParam>(session));
     post(session, window, UM_CONFIG, reinterpret_cast<TelvoParam>(session),
          static_cast<TelvoParam>(session->profile));

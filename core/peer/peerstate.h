@@ -70,6 +70,7 @@ struct PeerState {
     std::atomic<int> chatFd{-1};
     std::atomic<uint16_t> chatPort{0};
     std::atomic<bool> chatRunning{false};
+    std::atomic<void*> chatHandle{nullptr};  // what session->chatState holds, for chat threads
     std::atomic<int> fileFd{-1};
     std::atomic<uint16_t> filePort{0};
     std::atomic<bool> fileRunning{false};
