@@ -18,11 +18,12 @@ constexpr int kDcplusRemote = 3;
 constexpr int kDcplusLocal = 1;
 constexpr int kDcplusCodepage = 866;
 
-// Converts one run of text between two code pages with iconv; a byte sequence
-// that is invalid, or a character that the target lacks, becomes a space.
+// Converts text between two code pages keeping 0x00, 0x09, 0x0A and 0x0D raw;
+// an invalid sequence or a character the target lacks becomes a space. An
+// unknown code page leaves the text as it is.
 std::string convertRun(std::string_view text, int fromCodepage, int toCodepage);
 
-// Runs convert over every stretch between the bytes that stay raw (0x00, 0x09,
+// For the module: runs convert over every stretch between the bytes that stay raw (0x00, 0x09,
 // 0x0A, 0x0D and the 0xFE separators that keep says are kept).
 template <typename Convert>
 std::string translateRuns(std::string_view text, Separators keep, Convert&& convert);

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "core/codepage/codepageinternal.h"
-#include "core/codepage/platformbridge.h"
+#include "platform/iconvtext.h"
+#include "platform/modules.h"
 #include "telvo/alerts.h"
 #include "telvo/codepage.h"
 #include "telvo/kit.h"
@@ -14,22 +15,23 @@ namespace {
 
 constexpr int kMsgNoDcplus = 13;
 constexpr int kLocationNoDcplus = 572;
-constexpr char kModuleName[] = "DCPLUS";
 constexpr char kEntryName[] = "reCode";
+
+constexpr char kModuleName[] = "DCPLUS";
 
 // Loads the module once; it then stays until the session stops.
 void* dcplusEntry(ICQSession* session) {
     if (!session->codepageModule) {
-        void* module = loadModule(kModuleName);
+        void* module = platform::loadModule(kModuleName);
         if (!module)
             return nullptr;
-        if (!moduleSymbol(module, kEntryName)) {
-            freeModule(module);
+        if (!platform::moduleSymbol(module, kEntryName)) {
+            platform::freeModule(module);
             return nullptr;
         }
         session->codepageModule = module;
     }
-    return moduleSymbol(session->codepageModule, kEntryName);
+    return platform::moduleSymbol(session->codepageModule, kEntryName);
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ void loadCodepageSettings(ICQSession* session) {
         // Switched off: the module stays loaded until the session stops.
         session->recodeEntry.store(nullptr);
         int wanted = ICQLoadLong(session, "cpg:Windows", 0);
-        if (wanted != 0 && wanted != ICQ_CODEPAGE_UTF8 && iconvName(wanted))
+        if (wanted != 0 && wanted != ICQ_CODEPAGE_UTF8 && platform::isKnownCodepage(wanted))
             remote = wanted;
         session->remoteCodepage.store(static_cast<uint32_t>(remote));
         return;
@@ -66,7 +68,7 @@ void unloadCodepageModule(ICQSession* session) {
     if (!session || !session->codepageModule)
         return;
     session->recodeEntry.store(nullptr);
-    freeModule(session->codepageModule);
+    platform::freeModule(session->codepageModule);
     session->codepageModule = nullptr;
 }
 

@@ -127,6 +127,17 @@ std::string contactFileName(ICQSession* session) {
     return dataPath(session) + std::to_string(session->uin) + ".DAT";
 }
 
+// The file exists but cannot be read: it is kept as it is for this session.
+void unreadable(ICQSession* session, ContactState* state, const std::string& name,
+                const std::string& why) {
+    if (state)
+        state->loadFailed.store(true);
+    writeLog(session, "Can't load contact list " + name + ": " + why +
+                          "; it will not be overwritten in this session");
+    waitForMainWindow(session);
+    ICQPostWarning(session->mainWindow.load(), kMsgCantLoad, kLocationUnreadable, "CONTACT");
+}
+
 void loadContactFile(ICQSession* session) {
     ContactState* state = contactState(session);
     std::string name = contactFileName(session);
@@ -139,12 +150,7 @@ void loadContactFile(ICQSession* session) {
     }
     FILE* file = std::fopen(name.c_str(), "r");
     if (!file) {
-        if (state)
-            state->loadFailed.store(true);
-        writeLog(session, "Can't read contact file " + name + ": " + std::strerror(errno) +
-                              "; it will not be overwritten");
-        waitForMainWindow(session);
-        ICQPostWarning(session->mainWindow.load(), kMsgCantLoad, kLocationUnreadable, "CONTACT");
+        unreadable(session, state, name, std::strerror(errno));
         session->flags.fetch_or(SF_LIST_LOADED);
         return;
     }
@@ -157,13 +163,11 @@ void loadContactFile(ICQSession* session) {
                    {line.nick, line.email, line.firstName, line.lastName, line.sound}, line.flags,
                    line.savedValue);
     }
-    if (std::ferror(file)) {
-        if (state)
-            state->loadFailed.store(true);
-        writeLog(session, "Error reading contact file " + name + "; it will not be overwritten");
-    }
+    if (std::ferror(file))
+        unreadable(session, state, name, std::strerror(errno));
     std::fclose(file);
-    if (auto cancel = telvo::sessionHooks().cancelSocket)
+    // The receiver waits for the list before it logs on: wake it.
+    if (auto cancel = telvo::sessionHooks().cancelSocket; cancel && session->udpSocket.load() > 0)
         cancel(session->udpSocket.load());
     markDisplayStale(session);
     forceTestUser(session);

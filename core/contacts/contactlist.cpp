@@ -6,6 +6,7 @@
 #include "core/contacts/messagequeue.h"
 #include "core/contacts/userrecord.h"
 #include "telvo/contacts.h"
+#include "telvo/events.h"
 #include "telvo/wm.h"
 
 namespace telvo::contacts {
@@ -17,9 +18,8 @@ constexpr int kListInvisible = 1;
 constexpr int kListVisible = 2;
 
 void userChanged(ICQUser* user, ICQUser* record) {
-    if (auto broadcast = contactHooks().userBroadcast)
-        broadcast(user, UM_USERCHANGED, reinterpret_cast<TelvoParam>(user->session),
-                  reinterpret_cast<TelvoParam>(record));
+    ICQUserBroadcast(user, UM_USERCHANGED, reinterpret_cast<TelvoParam>(user->session),
+                     reinterpret_cast<TelvoParam>(record));
 }
 
 void tellServerAdded(ICQSession* session, ICQUser* user) {

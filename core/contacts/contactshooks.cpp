@@ -5,13 +5,31 @@
 #include "core/contacts/listview.h"
 #include "core/contacts/userrecord.h"
 #include "core/session/sessionhooks.h"
+#include "telvo/chat.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
+#include "telvo/peer.h"
 
 namespace telvo::contacts {
 
+namespace {
+
+// The parts whose exports exist are called through their real functions.
+ContactHooks defaultHooks() {
+    ContactHooks hooks;
+    hooks.rejectRequest = &ICQRejectRequest;
+    hooks.acceptRequest = &ICQAcceptRequest;
+    hooks.connectPeer = [](ICQSession* session, uint32_t uin) {
+        telvo::peer::connectContact(session, uin);
+    };
+    hooks.advancePendingChat = &telvo::chat::minuteTick;
+    return hooks;
+}
+
+}  // namespace
+
 ContactHooks& contactHooks() {
-    static ContactHooks hooks;
+    static ContactHooks hooks = defaultHooks();
     return hooks;
 }
 

@@ -1,20 +1,17 @@
 #include "core/contacts/contactstate.h"
 
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "telvo/core.h"
+#include "telvo/events.h"
 #include "telvo/kit.h"
 
 namespace telvo::contacts {
 
 namespace {
 
-constexpr int kMainWindowWaits = 400;
-constexpr int kMainWindowWaitMs = 10;
 constexpr int kLongTextSize = 256;
 
 std::mutex& stateMutex() {
@@ -36,13 +33,7 @@ ContactState* contactState(ICQSession* session) {
 }
 
 bool waitForMainWindow(ICQSession* session) {
-    for (int i = 0; i < kMainWindowWaits && !session->mainWindow.load(); ++i) {
-        if (session->timeSource)
-            session->timeSource->sleepMs(kMainWindowWaitMs);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(kMainWindowWaitMs));
-    }
-    return session->mainWindow.load() != 0;
+    return notify::waitForMainWindow(session) != 0;
 }
 
 const char* userString(const ICQUser* user, int index) {

@@ -9,6 +9,7 @@
 #include "core/contacts/userrecord.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
+#include "telvo/events.h"
 #include "telvo/wm.h"
 
 namespace telvo::contacts {
@@ -57,18 +58,9 @@ ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) 
         listAppend(user->messageQueue, record.bytes.size(), record.bytes.data()));
     if (!message)
         return nullptr;
-    const auto& hooks = contactHooks();
-    if (hooks.writeHistory)
-        hooks.writeHistory(session, user, message, 0);
     updatePendingState(user);
-    ICQPostMessage(session, UM_USERMSG, reinterpret_cast<TelvoParam>(user),
-                   reinterpret_cast<TelvoParam>(message));
-    if (hooks.pluginMessageReceived)
-        hooks.pluginMessageReceived(session, in.uin, message);
-    if ((user->flags.load() & UF_SCRIPTS) && hooks.runEventScript)
-        hooks.runEventScript(session, user, 'u', in.type);
-    if (hooks.userEvent)
-        hooks.userEvent(session, USREVT_MESSAGE, user);
+    // History and log, the u script, plug-ins, 5248 and user event 25.
+    notify::userMessageFiled(session, user, message);
     user->flags.fetch_or(UF_RECENT);
     markDisplayStale(session);
     return message;
@@ -84,9 +76,7 @@ ICQMessage* fileForSystem(ICQSession* session, const Incoming& in) {
         return nullptr;
     const auto& hooks = contactHooks();
     updateSystemPending(session);
-    ICQPostMessage(session, UM_SYSTEMMSG, reinterpret_cast<TelvoParam>(item), 0);
-    if (hooks.runEventScript)
-        hooks.runEventScript(session, nullptr, 's', in.type);
+    notify::systemMessageFiled(session, item);  // the s script and 5247
     if (hooks.autoOpen && hooks.autoOpen(session) && !session->systemWindow.load() &&
         hooks.systemClick)
         hooks.systemClick(session);

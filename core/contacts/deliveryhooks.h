@@ -1,5 +1,7 @@
 // Calls from the contact list and message delivery into parts other core
-// folders own (history, extensions, notifications, windows, protocol, peer).
+// folders own whose exports are not published yet (windows, protocol, peer,
+// tools). History, scripts, plug-ins and event dispatch are called directly
+// (telvo/events.h, telvo/history.h).
 // Entries are filled once while the library loads (by their owner's folder or
 // by contactshooks.cpp once the owner's export exists); a null entry means
 // "not there": that side effect is skipped. The session's own table
@@ -15,32 +17,13 @@
 namespace telvo::contacts {
 
 struct ContactHooks {
-    // --- history and logs ---
-    // One received (outgoing 0) or sent (1) message into history and the user's log.
-    void (*writeHistory)(ICQSession* session, ICQUser* user, const ICQMessage* message,
-                         int outgoing) = nullptr;
-    // Closes the user's log stream and history file (idle peer clean-up).
-    void (*closeUserFiles)(ICQUser* user) = nullptr;
-
-    // --- plug-ins and scripts ---
-    void (*pluginMessageReceived)(ICQSession* session, uint32_t uin, ICQMessage* message) = nullptr;
-    void (*pluginNextUnread)(ICQSession* session, uint32_t uin, ICQMessage* message) = nullptr;
-    // The event script "Rexx:%c%04d" for letter and number, when configured.
-    void (*runEventScript)(ICQSession* session, ICQUser* user, char letter, int number) = nullptr;
-
-    // --- notifications ---
-    // User event: 5200 to the main window, the U script, the plug-ins.
-    void (*userEvent)(ICQSession* session, int event, ICQUser* user) = nullptr;
-    // Posts to every window of one user (ICQUserBroadcast).
-    void (*userBroadcast)(ICQUser* user, uint32_t message, TelvoParam first,
-                          TelvoParam second) = nullptr;
+    // --- notifications and windows ---
     // 1 when automatic opening is on for the current status (ICQAutoOpen).
     int (*autoOpen)(ICQSession* session) = nullptr;
     // Shows a record in a message window (uin 0 for a system item).
     void (*showMessage)(ICQSession* session, TelvoWindow window, uint32_t uin,
                         ICQMessage* message) = nullptr;
 
-    // --- windows ---
     int (*userClick)(ICQUser* user, int compose) = nullptr;
     int (*systemClick)(ICQSession* session) = nullptr;
 

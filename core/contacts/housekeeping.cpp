@@ -13,6 +13,7 @@
 #include "core/session/sessionhooks.h"
 #include "platform/profile/profilestore.h"
 #include "telvo/contacts.h"
+#include "telvo/history.h"
 
 namespace telvo::contacts {
 
@@ -37,8 +38,7 @@ void closeIdlePeer(ICQUser* user) {
     if (socket > 0)
         if (auto cancel = telvo::sessionHooks().cancelSocket)
             cancel(socket);
-    if (auto close = contactHooks().closeUserFiles)
-        close(user);
+    history::closeUserFiles(user);
 }
 
 bool parseUin(const std::string& text, uint32_t& uin) {

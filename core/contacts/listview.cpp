@@ -6,10 +6,10 @@
 
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
-#include "core/contacts/deliveryhooks.h"
 #include "core/contacts/messagequeue.h"
 #include "core/contacts/userrecord.h"
 #include "telvo/contacts.h"
+#include "telvo/events.h"
 #include "telvo/wm.h"
 
 namespace telvo::contacts {
@@ -92,8 +92,7 @@ void rebuildList(ICQSession* session) {
         session->nextUnreadUin.store(uin);
         session->nextUnreadMessage.store(unread);
         ICQPostMessage(session, UM_NEXTUNREAD, uin, reinterpret_cast<TelvoParam>(unread));
-        if (auto tell = contactHooks().pluginNextUnread)
-            tell(session, uin, unread);
+        notify::nextUnreadChanged(session, uin, unread);
     }
 }
 

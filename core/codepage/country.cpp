@@ -1,27 +1,15 @@
-// IBM code page numbers as the Locale list names them, and their iconv names.
-#include <clocale>
+// The remote code page a user's country suggests, and the iconv names.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/codepage/codepageinternal.h"
+#include "platform/iconvtext.h"
 #include "telvo/codepage.h"
 
 namespace telvo::codepage {
 
 namespace {
-
-struct Name {
-    int codepage;
-    const char* iconv;
-};
-
-constexpr Name kNames[] = {
-    {437, "CP437"},        {850, "CP850"},      {855, "CP855"},    {866, "CP866"},
-    {878, "KOI8-R"},       {915, "ISO-8859-5"}, {1004, "IBM1004"}, {1025, "IBM1025"},
-    {1208, "UTF-8"},       {1250, "CP1250"},    {1251, "CP1251"},  {1252, "CP1252"},
-    {1283, "MACCYRILLIC"},
-};
 
 constexpr int kFallbackRemote = 1252;
 
@@ -50,10 +38,7 @@ std::string localeTerritory() {
 }  // namespace
 
 const char* iconvName(int codepage) {
-    for (const auto& name : kNames)
-        if (name.codepage == codepage)
-            return name.iconv;
-    return nullptr;
+    return platform::iconvCodepageName(codepage);
 }
 
 int countryCodepage() {

@@ -1,0 +1,157 @@
+#include <sys/stat.h>
+
+#include "contactsfixture.h"
+#include "core/contacts/contactline.h"
+#include "telvo/wm.h"
+
+namespace telvo::test {
+namespace {
+
+using contacts::ContactLine;
+using contacts::parseContactLine;
+
+TEST(ContactLineTest, ParsesTheFieldsAsTheFileHoldsThem) {
+    struct Case {
+        const char* line;
+        uint32_t uin;
+        const char* nick;
+        const char* email;
+        uint32_t flags;
+        int32_t saved;
+        const char* sound;
+    };
+    const Case cases[] = {
+        // a quoted comma stays in the nick; w and I, no 0x1
+        {"1001,\"Joe, Jr.\",\"joe@x\",\"wI\",\"7\",\"Joe\",\"Smith\",\"a.wav\"", 1001, "Joe, Jr.",
+         "joe@x", UF_WAITAUTH | UF_INVISIBLE, 7, "a.wav"},
+        // missing trailing fields are empty; no w gives 0x1
+        {"1002,\"Ann\"", 1002, "Ann", "", UF_CONFIRMED, 0, ""},
+        // unquoted fields, unknown letters ignored
+        {"1003,Bo,b@x,zqiH,-3", 1003, "Bo", "b@x", UF_IGNORE | UF_HIDDEN | UF_CONFIRMED, -3, ""},
+        // a stray quote runs to the end of the line
+        {"1004,\"Ev,\"a\"l", 1004, "Ev,al", "", UF_CONFIRMED, 0, ""},
+        // the line ends at its first control character
+        {"1005,\"Cy\"\r,\"junk\"", 1005, "Cy", "", UF_CONFIRMED, 0, ""},
+        // the UIN is its leading digits
+        {"1006abc,\"Di\"", 1006, "Di", "", UF_CONFIRMED, 0, ""},
+        // more than eight fields: the rest is ignored
+        {"1007,a,b,,0,c,d,e,f,g", 1007, "a", "b", UF_CONFIRMED, 0, "e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ContactLine line = parseContactLine(c.line);
+        EXPECT_EQ(line.uin, c.uin);
+        EXPECT_EQ(line.nick, c.nick);
+        EXPECT_EQ(line.email, c.email);
+        EXPECT_EQ(line.flags, c.flags);
+        EXPECT_EQ(line.savedValue, c.saved);
+        EXPECT_EQ(line.sound, c.sound);
+    }
+    for (const char* skipped : {";comment", "", "abc,\"x\"", "0,\"zero\"", "99999999999,\"big\""})
+        EXPECT_EQ(parseContactLine(skipped).uin, 0u) << skipped;
+}
+
+TEST(ContactLineTest, LettersAreWrittenInTableOrder) {
+    EXPECT_EQ(contacts::flagLetters(0x00600000 | UF_HIDDEN | UF_WAITAUTH | UF_CONFIRMED |
+                                    UF_PENDING | UF_DELETED),
+              "wHFf");
+    EXPECT_EQ(contacts::flagsFromLetters("wpnriaRAHlIVSmohFf"), 0x407DDFB8u);
+}
+
+TEST_F(ContactsTest, NickWithQuoteAndCommaKeepsItsEightFields) {
+    ICQAddUser(m_session, 2001, "Joe \"the\" Boss, Jr.", "j,o@x", "Jo\"e", "Bo,ss", "s\"nd.wav",
+               UF_CONFIRMED | UF_LOG);
+    ASSERT_TRUE(contacts::saveContactFileIfChanged(m_session));
+
+    ICQSession* other = newSession(m_session->uin);
+    contacts::loadContactFile(other);
+    ICQUser* user = ICQQueryUser(other, 2001);
+    ASSERT_NE(user, nullptr);
+    EXPECT_STREQ(user->strings, "Joe 'the' Boss, Jr.");
+    EXPECT_EQ(contacts::userString(user, USER_EMAIL), std::string("j,o@x"));
+    EXPECT_EQ(contacts::userString(user, USER_FIRSTNAME), std::string("Jo'e"));
+    EXPECT_EQ(contacts::userString(user, USER_LASTNAME), std::string("Bo,ss"));
+    EXPECT_EQ(contacts::userString(user, USER_SOUND), std::string("s'nd.wav"));
+    EXPECT_EQ(user->flags.load(), UF_CONFIRMED | UF_LOG);
+}
+
+TEST_F(ContactsTest, LoadSortsByNickAndSavesOnlyListMembers) {
+    writeText(contactFile(m_session->uin), std::string(contacts::kContactFileHeader) +
+                                               "3001,\"bob\",\"\",\"\",\"5\",\"\",\"\",\"\"\n"
+                                               "3002,\"Alice\",\"\",\"w\",\"0\",\"\",\"\",\"\"\n"
+                                               "junk line without number\n"
+                                               "3003,\"carl\",\"\",\"?!\",\"0\",\"\",\"\",\"\"\n" +
+                                               std::string(70000, 'x') + "\n3004,\"dora\"\n");
+    contacts::loadContactFile(m_session);
+    EXPECT_EQ(nicks(m_session), (std::vector<std::string>{"Alice", "bob", "carl", "dora"}));
+    EXPECT_TRUE(m_session->flags.load() & SF_LIST_LOADED);
+    EXPECT_TRUE(m_session->flags.load() & SF_LIST_REBUILD);
+    EXPECT_EQ(ICQQueryUser(m_session, 3001)->savedValue.load(), 5);
+
+    // created on arrival with flags 0: not written; deleted: omitted at once
+    ICQAddUser(m_session, 3005, "eve", "", "", "", "", 0);
+    ICQDeleteUser(ICQQueryUser(m_session, 3003));
+    ASSERT_TRUE(contacts::saveContactFileIfChanged(m_session));
+    EXPECT_EQ(readText(contactFile(m_session->uin)),
+              std::string(contacts::kContactFileHeader) +
+                  "3002,\"Alice\",\"\",\"w\",\"0\",\"\",\"\",\"\"\n"
+                  "3001,\"bob\",\"\",\"\",\"5\",\"\",\"\",\"\"\n"
+                  "3004,\"dora\",\"\",\"\",\"0\",\"\",\"\",\"\"\n");
+    EXPECT_FALSE(m_session->flags.load() & SF_LIST_CHANGED);
+}
+
+TEST_F(ContactsTest, MissingFileWarnsAndIsCreatedAtTheNextSave) {
+    contacts::loadContactFile(m_session);
+    auto warnings = m_window.received(UM_WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first, (158 << 16) | 6);
+    EXPECT_STREQ(reinterpret_cast<const char*>(warnings[0].second), "CONTACT");
+    EXPECT_TRUE(contacts::saveContactFileIfChanged(m_session));
+    EXPECT_EQ(readText(contactFile(m_session->uin)), contacts::kContactFileHeader);
+}
+
+TEST_F(ContactsTest, UnreadableFileIsNeverOverwritten) {
+    // a folder in place of the file opens but cannot be read
+    std::filesystem::create_directory(contactFile(m_session->uin));
+    contacts::loadContactFile(m_session);
+    auto warnings = m_window.received(UM_WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first, (166 << 16) | 2);
+    EXPECT_NE(systemLog().find("will not be overwritten"), std::string::npos);
+
+    add(3101, "new");
+    EXPECT_FALSE(contacts::saveContactFileIfChanged(m_session));
+    EXPECT_TRUE(std::filesystem::is_directory(contactFile(m_session->uin)));
+    EXPECT_TRUE(m_session->flags.load() & SF_LIST_CHANGED);
+    EXPECT_NE(ICQQueryUser(m_session, 3101), nullptr);
+}
+
+TEST_F(ContactsTest, UnwritableFileKeepsTheChangesAndLogsWhy) {
+    std::filesystem::path missing = m_folder / "gone";
+    setMain("DataPath", missing.string() + "/");
+    add(3201, "kept");
+    EXPECT_FALSE(contacts::saveContactFileIfChanged(m_session));
+    EXPECT_TRUE(m_session->flags.load() & SF_LIST_CHANGED);
+    EXPECT_NE(systemLog().find("Contact list not saved, can't create"), std::string::npos);
+
+    std::filesystem::create_directory(missing);
+    EXPECT_TRUE(contacts::saveContactFileIfChanged(m_session));
+    EXPECT_NE(readText(missing / "4711.DAT").find("3201,\"kept\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(missing / "4711.DAT.tmp"));
+}
+
+TEST_F(ContactsTest, TestHookForcesTheUserOnlineAtLoopback) {
+    writeText(contactFile(m_session->uin), "3301,\"peer\"\n");
+    setReserved("tst:UIN", "3301");
+    setReserved("tst:PORT", "4321");
+    contacts::loadContactFile(m_session);
+    ICQUser* user = ICQQueryUser(m_session, 3301);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->mode.load(), 0);
+    EXPECT_EQ(user->ip.load(), 0x0100007Fu);
+    EXPECT_EQ(user->realIp.load(), 0x0100007Fu);
+    EXPECT_EQ(user->port.load(), 4321u);
+}
+
+}  // namespace
+}  // namespace telvo::test
