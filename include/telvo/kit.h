@@ -123,6 +123,13 @@ int ICQhttpRecv(ICQSession* session, int32_t socket, char* buffer, int size);
 
 /* ---- URLs and desktop objects ---- */
 
+#define ICQ_URL_REFUSED (-1)
+
+/* Opens url with "url:BROWSER" (default xdg-open) and the argument template
+   "url:PARMS" (default %s; "%s" stands for the URL). 0 when started;
+   ICQ_URL_REFUSED for a URL that begins with "-" or holds control
+   characters, or when the browser could not be started. */
+int ICQOpenURL(ICQSession* session, const char* url);
 /* Saves url as a link on the desktop ("url:FOLDER", default the desktop
    folder), titled with description, whose ";" become "," in place. 1 when
    made, 0 on failure. */
