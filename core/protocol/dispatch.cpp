@@ -1,0 +1,44 @@
+#include "core/protocol/dispatch.h"
+
+#include "core/protocol/codec/v5codec.h"
+#include "core/protocol/dump.h"
+#include "core/protocol/extrahandlers.h"
+
+namespace telvo::protocol {
+
+namespace {
+
+// In the order the table is searched; the most frequent commands first.
+const HandlerEntry kHandlers[] = {
+    {90, 16, onLogonReply},     {110, 45, onUserOnline},
+    {420, 8, onStatusChanged},  {120, 4, onUserOffline},
+    {220, 14, onStoredMessage}, {260, 8, onMessage},
+    {230, 4, onStoredEnd},      {280, 4, onBasicInfo},
+    {300, 6, onUserNotice},     {40, 0, onGoAway},
+    {250, 0, onTryAgain},       {540, 0, onListProcessed},
+    {160, 1, onSearchEnd},      {140, 4, onUserFound},
+    {100, 0, onRejected},       {60, 0, onRejected},
+    {480, 0, onInfoSaved},      {490, 0, onInfoNotSaved},
+    {500, 0, onAuthorizeSaved}, {510, 0, onAuthorizeNotSaved},
+    {990, 3, onInfoService},    {290, 4, onExtendedInfo},
+    {240, 0, onGoAway},
+};
+
+}  // namespace
+
+bool dispatchCommand(ICQSession* session, uint16_t command, const uint8_t* parameters,
+                     size_t length, uint32_t address, uint16_t port) {
+    for (const HandlerEntry& entry : kHandlers) {
+        if (entry.command != command)
+            continue;
+        if (length < entry.minimumLength) {
+            dumpPacket(session, nullptr, "Invalid packet size", length, parameters, address, port);
+            return true;
+        }
+        entry.handler({session, command, parameters, length, address, port});
+        return true;
+    }
+    return false;
+}
+
+}  // namespace telvo::protocol

@@ -1,0 +1,449 @@
+#include "core/protocol/logon.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/lockedlist.h"
+#include "core/protocol/codec/bytes.h"
+#include "core/protocol/commands.h"
+#include "core/protocol/protocolstate.h"
+#include "core/protocol/transport.h"
+#include "telvo/contacts.h"
+#include "telvo/core.h"
+#include "telvo/events.h"
+#include "telvo/net.h"
+#include "telvo/protocol.h"
+#include "telvo/wm.h"
+
+namespace telvo::protocol {
+
+namespace {
+
+constexpr const char* kDefaultServer = "localhost";
+constexpr int32_t kDefaultPort = 4000;
+constexpr int kLogonPauseMs = 5;
+constexpr size_t kPasswordMax = 9;
+
+std::vector<uint32_t> contactsWith(ICQSession* session, uint32_t flag) {
+    std::vector<uint32_t> uins;
+    LockedList* list = session->contacts;
+    if (list == nullptr)
+        return uins;
+    ListWalk walk(list);
+    for (void* element = listFirst(list); element != nullptr; element = listNext(list, element)) {
+        auto* user = static_cast<ICQUser*>(element);
+        uint32_t uin = user->uin.load();
+        uint32_t flags = user->flags.load();
+        if (uin != 0 && (flags & UF_DELETED) == 0 && (flags & flag) != 0)
+            uins.push_back(uin);
+    }
+    return uins;
+}
+
+// Sends a list in packets of at most 100 UINs; false when there was nothing to send.
+bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
+    std::vector<uint32_t> uins = contactsWith(session, flag);
+    if (uins.empty())
+        return false;
+    ProtocolState* protocol = state(session);
+    size_t packets = (uins.size() + kListUinsPerPacket - 1) / kListUinsPerPacket;
+    {
+        std::lock_guard<std::mutex> lock(protocol->chainMutex);
+        protocol->chain = {command, static_cast<int>(packets)};
+    }
+    for (size_t start = 0; start < uins.size(); start += kListUinsPerPacket) {
+        size_t count = std::min(kListUinsPerPacket, uins.size() - start);
+        std::vector<uint8_t> parameters;
+        v5::Writer out(parameters);
+        out.u8(static_cast<uint8_t>(count));
+        for (size_t i = 0; i < count; ++i) out.u32(uins[start + i]);
+        sendCommand(session, command, parameters.data(), parameters.size());
+    }
+    return true;
+}
+
+// True when this acknowledgement was the last one of its list.
+bool listDone(ICQSession* session, uint16_t command) {
+    ProtocolState* protocol = state(session);
+    std::lock_guard<std::mutex> lock(protocol->chainMutex);
+    if (protocol->chain.command != command)
+        return false;
+    if (--protocol->chain.outstanding > 0)
+        return false;
+    protocol->chain = {};
+    return true;
+}
+
+void finishLogon(ICQSession* session) {
+    if (session->profile != 0) {
+        if (loadLong(session, "updt:BasicInfo", 0) != 0)
+            ICQSendBasicInfo(session);
+        else if (loadLong(session, "updt:Authorize", 0) != 0)
+            ICQSendSecurity(session);
+        else if (loadLong(session, "SEARCH", 1) != 0)
+            ICQRequestBasicInfo(session, 0, session->uin);
+    }
+    sendStatus(session, false);
+    raiseEvent(session, ICQ_EVENT_LOGON_COMPLETE);
+    ICQSendSecurity(session);
+}
+
+void afterContactList(ICQSession* session);
+
+void afterVisibleList(ICQSession* session) {
+    if (!sendList(session, kCmdInvisibleList, UF_INVISIBLE))
+        finishLogon(session);
+}
+
+void afterContactList(ICQSession* session) {
+    if (!sendList(session, kCmdVisibleList, UF_VISIBLE))
+        afterVisibleList(session);
+}
+
+std::vector<uint8_t> logonParameters(ICQSession* session, uint32_t tcpPort) {
+    std::string password(session->password, strnlen(session->password, kPasswordMax));
+    std::vector<uint8_t> parameters;
+    v5::Writer out(parameters);
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    out.u32(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+    out.u32(tcpPort);
+    out.string(password);
+    out.u32(0x000000D5);
+    out.raw32(session->hostAddress.load());
+    out.u8(tcpPort != 0 ? 4 : 0);
+    out.u32(static_cast<uint32_t>(session->mode.load()));
+    out.u32(3).u32(0).u32(0x00D50008).u32(0x00000050).u32(3).u32(0x01002900);
+    return parameters;
+}
+
+void abandonLogon(ICQSession* session) {
+    session->flags.fetch_and(~SF_CONNECTING);
+    session->logonThread.store(-1);
+    ICQSetMode(session, -1);
+}
+
+void logonThreadMain(ICQSession* session, uint32_t generation) {
+    ProtocolState* protocol = state(session);
+    auto stale = [&] {
+        return protocol->logonGeneration.load() != generation || session->running.load() != 1;
+    };
+    session->serverPort.store(static_cast<uint32_t>(loadLong(session, "SRVPort", kDefaultPort)));
+    session->flags.fetch_and(~(SF_LOGGED_ON | SF_LIST_SENT));
+    int32_t word = buildStatusWord(session, session->wantedMode.load());
+    session->mode.store(word);
+    session->flags.fetch_or(SF_CONNECTING);
+    raiseEvent(session, ICQ_EVENT_CONNECTING);
+
+    std::string server = loadString(session, "SERVER", "", 256);
+    if (server.empty()) {
+        warning(session, 0, 11, 266, "SETMOD");
+        server = kDefaultServer;
+    }
+    uint32_t address = ICQGetHostByName(server.c_str());
+    if (address != 0)
+        saveLong(session, "SRV_ADDR", static_cast<int32_t>(address));
+    else
+        address = static_cast<uint32_t>(loadLong(session, "SRV_ADDR", 0));
+    if (stale())
+        return;
+    if (address == 0) {
+        abandonLogon(session);
+        return;
+    }
+    session->serverAddress.store(address);
+    session->hostAddress.store(ICQGetHostIDFor(address));
+
+    uint32_t tcpPort = 0;
+    if (session->tcpSocket.load() > 0 && (session->flags.load() & SF_PEER) != 0) {
+        int32_t port = ICQGetPort(session->tcpSocket.load());
+        if (port <= 0) {
+            abandonLogon(session);
+            return;
+        }
+        tcpPort = static_cast<uint32_t>(port);
+    }
+    Clock* clock = session->timeSource != nullptr ? session->timeSource : systemClock();
+    clock->sleepMs(kLogonPauseMs);
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    int32_t seed = loadLong(
+        session, "RANDSEED",
+        static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+    seedRandom(session, static_cast<uint32_t>(seed));
+    {
+        std::lock_guard<std::mutex> lock(protocol->sequenceMutex);
+        session->sessionId.store(draw(session) & 0x7FFFFFFFu);
+        session->packetSequence.store(static_cast<uint16_t>(draw(session) % 65535));
+        session->messageSequence.store(0);
+    }
+    saveLong(session, "RANDSEED", static_cast<int32_t>(draw(session)));
+    if (stale())
+        return;
+    std::vector<uint8_t> parameters = logonParameters(session, tcpPort);
+    sendCommand(session, kCmdLogon, parameters.data(), parameters.size());
+    session->logonThread.store(-1);
+}
+
+void startLogonThread(ICQSession* session) {
+    ProtocolState* protocol = state(session);
+    if (protocol == nullptr)
+        return;
+    uint32_t generation = ++protocol->logonGeneration;
+    session->logonThread.store(1 + static_cast<int32_t>(generation & 0x3FFFFFFF));
+    ++protocol->threadsAlive;
+    try {
+        std::thread([session, generation, protocol] {
+            logonThreadMain(session, generation);
+            --protocol->threadsAlive;
+        }).detach();
+    } catch (...) {
+        --protocol->threadsAlive;
+        session->logonThread.store(-1);
+    }
+}
+
+// The logon thread cannot be killed: a new generation makes it give up.
+void dropLogonThread(ICQSession* session) {
+    if (ProtocolState* protocol = state(session))
+        ++protocol->logonGeneration;
+    session->logonThread.store(-1);
+    session->flags.fetch_and(~SF_CONNECTING);
+}
+
+void markContactsOffline(ICQSession* session) {
+    std::vector<ICQUser*> changed;
+    LockedList* list = session->contacts;
+    if (list == nullptr)
+        return;
+    {
+        ListWalk walk(list);
+        for (void* element = listFirst(list); element != nullptr;
+             element = listNext(list, element)) {
+            auto* user = static_cast<ICQUser*>(element);
+            if (user->uin.load() == 0)
+                continue;
+            if (user->mode.exchange(-1) != -1) {
+                uint16_t icon = static_cast<uint16_t>(ICQQueryModeBitmap(-1));
+                user->modeIcon.store(icon);
+                user->shownIcon.store(icon);
+                changed.push_back(user);
+            }
+        }
+        for (ICQUser* user : changed) notify::userEvent(session, 2, user);
+    }
+    if (!changed.empty())
+        ICQRedrawUsers(session);
+}
+
+void goOffline(ICQSession* session) {
+    session->retryCount.store(static_cast<uint16_t>(loadLong(session, "retry:Offline", 3)));
+    dropLogonThread(session);
+    markContactsOffline(session);
+    sendDisconnectNotice(session);
+    session->mode.store(-1);
+    session->flags.fetch_and(~(SF_LOGGED_ON | SF_CONNECTING));
+    raiseEvent(session, ICQ_EVENT_OFFLINE);
+    broadcast(session, UM_ONLINE, 0, -1);
+    session->reconnectDelay.store(static_cast<uint16_t>(loadLong(session, "RECONNECT", 120)));
+    session->messageSequence.store(0);
+}
+
+}  // namespace
+
+int32_t buildStatusWord(ICQSession* session, int32_t requested) {
+    if (requested == -1)
+        return -1;
+    int32_t word = requested & 0x1FF;
+    uint32_t flags = session->flags.load();
+    if ((flags & SF_WEBPRES) != 0)
+        word |= 0x00010000;
+    if (loadLong(session, "HIDEIP", 1) != 0)
+        word |= 0x00020000;
+    if ((flags & SF_BIRTHDAY) != 0)
+        word |= 0x00080000;
+    if ((flags & SF_BEHIND_NAT) != 0)
+        word |= 0x00100000;
+    session->wantedMode.store(word);
+    saveLong(session, "MODE", requested & 0x1FF);
+    return word;
+}
+
+void sendStatus(ICQSession* session, bool unconditional) {
+    if ((session->flags.load() & SF_CONNECTING) != 0 || session->mode.load() == -1)
+        return;
+    int32_t before = session->mode.load();
+    int32_t word = buildStatusWord(session, before);
+    if (!unconditional && word == before)
+        return;
+    session->mode.store(word);
+    std::vector<uint8_t> parameters;
+    v5::Writer(parameters).u32(static_cast<uint32_t>(word));
+    sendCommand(session, kCmdStatus, parameters.data(), parameters.size());
+    raiseEvent(session, ICQ_EVENT_STATUS);
+    broadcast(session, UM_ONLINE, 1, word & 0x1FF);
+}
+
+void logonChain(ICQSession* session, uint16_t command) {
+    switch (command) {
+        case kCmdLogon:
+            if ((session->flags.fetch_or(SF_LOGON_ACKED) & SF_LOGON_ACKED) == 0)
+                raiseEvent(session, ICQ_EVENT_CONTACTED);
+            break;
+        case kCmdLogonCompletion:
+            if ((session->flags.load() & SF_LOGGED_ON) == 0)
+                break;
+            if ((session->flags.fetch_or(SF_LIST_SENT) & SF_LIST_SENT) == 0) {
+                // a new user without contacts still completes the logon
+                if (!sendList(session, kCmdContactList, UF_CONFIRMED))
+                    afterContactList(session);
+            }
+            break;
+        case kCmdContactList:
+            if (listDone(session, command))
+                afterContactList(session);
+            break;
+        case kCmdVisibleList:
+            if (listDone(session, command))
+                afterVisibleList(session);
+            break;
+        case kCmdInvisibleList:
+            if (listDone(session, command))
+                finishLogon(session);
+            break;
+        default:
+            break;
+    }
+}
+
+void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length) {
+    // a late reply for an attempt that was given up is not a logon
+    if ((session->flags.load() & SF_CONNECTING) == 0 || length < 16)
+        return;
+    uint32_t address = 0;
+    v5::Reader reader(parameters, length);
+    reader.skip(12);
+    reader.raw32(address);
+    session->publicAddress.store(address);
+    switch (loadLong(session, "NATCHECK", 2)) {
+        case 0:
+            if (chkForNat(session, address) == 1)
+                session->flags.fetch_or(SF_BEHIND_NAT);
+            else
+                session->flags.fetch_and(~SF_BEHIND_NAT);
+            break;
+        case 1:
+            session->flags.fetch_or(SF_BEHIND_NAT);
+            break;
+        case 2:
+            session->flags.fetch_and(~SF_BEHIND_NAT);
+            break;
+        default:
+            break;
+    }
+    dropLogonThread(session);
+    session->flags.fetch_or(SF_LOGGED_ON);
+    session->retryCount.store(static_cast<uint16_t>(loadLong(session, "retry:Offline", 60)));
+    session->reconnectDelay.store(0);
+    sendCommand(session, kCmdLogonCompletion, nullptr, 0);
+    if (session->mode.load() == -1) {
+        int32_t mode = session->wantedMode.load();
+        if (mode == -1)
+            mode = loadLong(session, "MODE", 0);
+        if (mode == -1)
+            mode = 0;
+        session->mode.store(mode);
+    }
+    raiseEvent(session, ICQ_EVENT_ONLINE);
+    broadcast(session, UM_ONLINE, 1, session->mode.load());
+}
+
+void serverGoAway(ICQSession* session, int event, uint16_t delay) {
+    raiseEvent(session, event);
+    ICQSetMode(session, -1);
+    session->reconnectDelay.store(delay);
+}
+
+void passwordRejected(ICQSession* session) {
+    ICQDisconnect(session);
+    raiseEvent(session, ICQ_EVENT_REJECTED);
+    saveLong(session, "REMEMBERPW", 0);
+    deleteKey(session, "PASSWORD");
+    notify::waitForMainWindow(session);
+    fatal(session, 7502, 644, "PROCPCK");
+}
+
+void protocolSecond(ICQSession* session) {
+    uint32_t flags = session->flags.load();
+    if ((flags & SF_CONNECTING) == 0 && session->mode.load() != -1)
+        resendPending(session);
+    if (session->mode.load() == -1 && session->reconnectDelay.load() != 0) {
+        uint16_t left = static_cast<uint16_t>(session->reconnectDelay.load() - 1);
+        session->reconnectDelay.store(left);
+        if (left == 0)
+            ICQSetMode(session, session->wantedMode.load());
+        return;
+    }
+    if ((session->flags.load() & SF_LOGGED_ON) != 0)
+        requestNextBasicInfo(session);
+}
+
+void protocolMinute(ICQSession* session) {
+    if ((session->flags.load() & SF_LOGGED_ON) != 0) {
+        sendKeepAlive(session);
+        return;
+    }
+    uint8_t silent = static_cast<uint8_t>(session->silentMinutes.load() + 1);
+    session->silentMinutes.store(silent);
+    if (session->mode.load() != -1 && silent > 2) {
+        session->silentMinutes.store(0);
+        ICQWriteSysLog(session, "No answer from server");
+        ICQSetMode(session, -1);
+    }
+}
+
+int threadsAlive(ICQSession* session) {
+    ProtocolState* protocol = session->protocol;
+    return protocol != nullptr ? protocol->threadsAlive.load() : 0;
+}
+
+// ---- exports ----
+
+int setMode(ICQSession* session, int32_t requested) {
+    if (session->udpSocket.load() <= 0)
+        return session->mode.load();
+    if (requested == kOfflineRequest)
+        requested = -1;
+    if (requested == -1) {
+        clearPending(session);
+        session->messageSequence.store(0);
+    }
+    if (requested == session->mode.load())
+        return requested;
+    if (requested == -1) {
+        goOffline(session);
+    } else if (session->mode.load() != -1) {
+        session->mode.store(buildStatusWord(session, requested));
+        sendStatus(session, true);
+    } else if (session->logonThread.load() <= 0) {
+        int32_t word = buildStatusWord(session, requested);
+        session->wantedMode.store(word);
+        session->mode.store(word);
+        // marked before the thread runs, so a status change meanwhile sends nothing
+        session->flags.fetch_or(SF_CONNECTING);
+        startLogonThread(session);
+    }
+    return session->mode.load();
+}
+
+}  // namespace telvo::protocol
+
+extern "C" int ICQSetMode(ICQSession* session, int32_t mode) {
+    if (session == nullptr)
+        return -1;
+    try {
+        return telvo::protocol::setMode(session, mode);
+    } catch (...) {
+        return -1;
+    }
+}

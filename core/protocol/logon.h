@@ -1,0 +1,39 @@
+// The connection state machine: logon, logon chain, status, going offline.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "telvo/session.h"
+
+namespace telvo::protocol {
+
+constexpr uint16_t kCmdLogon = 1000;
+constexpr uint16_t kCmdContactList = 1030;
+constexpr uint16_t kCmdStatus = 1240;
+constexpr uint16_t kCmdInvisibleList = 1700;
+constexpr uint16_t kCmdVisibleList = 1710;
+// At most this many UINs per list packet: some servers force a user offline on more.
+constexpr size_t kListUinsPerPacket = 100;
+constexpr int32_t kOfflineRequest = 0x1FF;
+
+// The status word of a requested status (stores wantedMode and "MODE").
+int32_t buildStatusWord(ICQSession* session, int32_t requested);
+// Sends the status (1240) when online and not logging on; unconditionally or on a change.
+void sendStatus(ICQSession* session, bool unconditional);
+// The server acknowledged a command: the logon chain moves on.
+void logonChain(ICQSession* session, uint16_t command);
+// Logon reply (90) accepted.
+void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length);
+// Server-initiated endings.
+void serverGoAway(ICQSession* session, int event, uint16_t delay);
+void passwordRejected(ICQSession* session);
+
+// Timer work.
+void protocolSecond(ICQSession* session);
+void protocolMinute(ICQSession* session);
+
+// Threads the protocol started that still run (logon, go-offline, disconnect).
+int threadsAlive(ICQSession* session);
+
+}  // namespace telvo::protocol

@@ -1,0 +1,79 @@
+// What the server protocol keeps beside the session record.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/protocol/codec/v5codec.h"
+#include "telvo/session.h"
+
+namespace telvo::protocol {
+
+// An element of pendingPackets: the scrambled packet follows the fields.
+struct PendingPacket {
+    uint32_t address;  // network order
+    uint32_t port;     // network order, upper 16 bits 0
+    int16_t retries;   // resends left; touched through std::atomic_ref
+    uint16_t secondSequence;
+    uint16_t command;
+    uint32_t length;
+    uint32_t id;      // unique per session, to find the element again after a send
+    uint8_t resends;  // how many resend walks transmitted it
+    uint8_t packet[1];
+};
+
+// List packets of the logon chain waiting for their acknowledgements.
+struct ChainStep {
+    uint16_t command = 0;
+    int outstanding = 0;
+};
+
+}  // namespace telvo::protocol
+
+struct ProtocolState {
+    std::mutex sequenceMutex;
+    telvo::v5::LinearRandom defaultRandom;
+    // Tests fix R1, R2 and the logon's draws through this.
+    std::atomic<telvo::v5::RandomSource*> random{nullptr};
+    std::mutex randomMutex;
+    std::atomic<uint32_t> nextPacketId{1};
+    // Each logon attempt takes a new generation; a stale attempt is dropped.
+    std::atomic<uint32_t> logonGeneration{0};
+    std::atomic<int> threadsAlive{0};
+    std::mutex chainMutex;
+    telvo::protocol::ChainStep chain;
+    // Receiver socket bookkeeping for tests and the bench.
+    std::atomic<uint64_t> packetsSent{0};
+    std::atomic<uint64_t> datagramsReceived{0};
+};
+
+namespace telvo::protocol {
+
+// The state, created in the session's pool on first use; null when out of memory.
+ProtocolState* state(ICQSession* session);
+// Draws from the session's source under its lock.
+uint32_t draw(ICQSession* session);
+void seedRandom(ICQSession* session, uint32_t seed);
+// Next sequence numbers (packetSequence + 1, messageSequence + 1 unless not counted).
+void nextSequences(ICQSession* session, bool countSecond, uint16_t& first, uint16_t& second);
+
+// Profile access of the protocol: the UIN application.
+int32_t loadLong(ICQSession* session, const char* key, int32_t fallback);
+void saveLong(ICQSession* session, const char* key, int32_t value);
+std::string loadString(ICQSession* session, const char* key, const char* fallback, int size);
+void deleteKey(ICQSession* session, const char* key);
+
+// Session events, broadcasts and alerts through the notification part.
+void raiseEvent(ICQSession* session, int event);
+void broadcast(ICQSession* session, uint32_t message, TelvoParam first, TelvoParam second);
+void postToMain(ICQSession* session, uint32_t message, TelvoParam first, TelvoParam second);
+void warning(ICQSession* session, TelvoWindow window, int stringId, int location, const char* tag);
+void fatal(ICQSession* session, int stringId, int location, const char* tag);
+void netError(ICQSession* session, int stringId, int location, int error);
+
+bool connected(ICQSession* session);
+
+}  // namespace telvo::protocol

@@ -1,0 +1,212 @@
+#include "core/protocol/receiver.h"
+
+#include <arpa/inet.h>
+
+#include "common/lockedlist.h"
+#include "core/protocol/codec/bytes.h"
+#include "core/protocol/codec/v5codec.h"
+#include "core/protocol/dispatch.h"
+#include "core/protocol/dump.h"
+#include "core/protocol/logon.h"
+#include "core/protocol/protocolstate.h"
+#include "core/protocol/transport.h"
+#include "platform/windowregistry.h"
+#include "telvo/core.h"
+#include "telvo/net.h"
+#include "telvo/peer.h"
+#include "telvo/protocol.h"
+#include "telvo/wm.h"
+
+namespace telvo::protocol {
+
+namespace {
+
+constexpr int kOpenRetryMs = 1000;
+constexpr int kSettleMs = 100;
+constexpr int kListLoadedRounds = 500;
+constexpr int kListLoadedRoundMs = 10;
+constexpr uint16_t kOldVersion = 3;
+constexpr uint16_t kOldRejection = 100;
+constexpr int kTrafficIndication = 5;
+
+Clock* clockOf(ICQSession* session) {
+    return session->timeSource != nullptr ? session->timeSource : systemClock();
+}
+
+bool fromServer(ICQSession* session, uint32_t address, uint16_t port) {
+    return address == session->serverAddress.load() && port == session->serverPort.load();
+}
+
+bool openSocket(ICQSession* session) {
+    Clock* clock = clockOf(session);
+    while (session->running.load() == 1) {
+        session->mode.store(-1);
+        int32_t socket = ICQOpenUDP();
+        if (socket > 0) {
+            uint16_t port = static_cast<uint16_t>(loadLong(session, "UDPPORT", 0));
+            if (ICQBindSocket(socket, port) == 0) {
+                session->udpSocket.store(socket);
+                return true;
+            }
+            ICQCloseSocket(socket);
+        }
+        session->udpSocket.store(0);
+        // a real pause: a manual clock must not make this spin
+        for (int waited = 0; waited < kOpenRetryMs && session->running.load() == 1; waited += 10)
+            clock->sleepMs(10);
+    }
+    return false;
+}
+
+void automaticLogon(ICQSession* session) {
+    clockOf(session)->sleepMs(kSettleMs);
+    int32_t wanted = loadLong(session, "MODE", -1);
+    session->wantedMode.store(wanted);
+    if (wanted == -1)
+        return;
+    // the contact list goes out with the logon, so it must be loaded first
+    for (int round = 0;
+         round < kListLoadedRounds && (session->flags.load() & SF_LIST_LOADED) == 0 &&
+         session->running.load() == 1;
+         ++round)
+        clockOf(session)->sleepMs(kListLoadedRoundMs);
+    ICQSetMode(session, wanted);
+}
+
+void splitCombined(ICQSession* session, const uint8_t* data, size_t length, uint32_t address,
+                   uint16_t port) {
+    v5::Reader reader(data, length);
+    reader.skip(v5::kServerHeaderSize);
+    uint8_t parts = 0;
+    if (!reader.u8(parts)) {
+        fatal(session, 7507, 210, "PROCPCK");
+        return;
+    }
+    for (uint8_t part = 0; part < parts; ++part) {
+        uint16_t size = 0;
+        const uint8_t* start = nullptr;
+        if (!reader.u16(size) || !reader.bytes(size, start)) {
+            fatal(session, 7507, 210, "PROCPCK");
+            return;
+        }
+        if (size < v5::kServerHeaderSize) {
+            dumpPacket(session, nullptr, "Invalid packet size", size, start, address, port);
+            continue;
+        }
+        dispatchPacket(session, start, size, address, port);
+    }
+}
+
+}  // namespace
+
+void dispatchPacket(ICQSession* session, const uint8_t* packet, size_t length, uint32_t address,
+                    uint16_t port) {
+    uint16_t command = v5::get16(packet + 7);
+    if (command == kCmdAck) {
+        acknowledged(session, v5::get16(packet + 11));
+        return;
+    }
+    const uint8_t* parameters = packet + v5::kServerHeaderSize;
+    size_t count = length - v5::kServerHeaderSize;
+    if (!dispatchCommand(session, command, parameters, count, address, port))
+        dumpPacket(session, nullptr, "Unknown UDP command", length, packet, address, port);
+}
+
+void processDatagram(ICQSession* session, const uint8_t* data, size_t length, uint32_t address,
+                     uint16_t port) {
+    if (length >= 4 && v5::get16(data) == kOldVersion && v5::get16(data + 2) == kOldRejection) {
+        // carries no session number: only the login server itself is believed
+        if (fromServer(session, address, port))
+            passwordRejected(session);
+        return;
+    }
+    if (length < v5::kServerHeaderSize) {
+        dumpPacket(session, nullptr, "Invalid packet size", length, data, address, port);
+        return;
+    }
+    v5::ServerHeader header;
+    v5::parseServerHeader(data, length, header);
+    if (header.sessionId != session->sessionId.load()) {
+        dumpPacket(session, nullptr, "Invalid session number received", length, data, address,
+                   port);
+        return;
+    }
+    if (header.uin != session->uin) {
+        dumpPacket(session, nullptr, "Invalid UIN number received", length, data, address, port);
+        return;
+    }
+    // our own packets coming back are ignored, but a server on this host is not
+    if (address == session->hostAddress.load() && !fromServer(session, address, port))
+        return;
+    session->silentMinutes.store(0);
+    if (header.command == kCmdAck) {
+        acknowledged(session, header.sequence2);
+        return;
+    }
+    postToMain(session, UM_PACKET, kTrafficIndication, static_cast<TelvoParam>(length));
+    sendAck(session, address, port, header.sequence1, header.sequence2);
+    uint32_t both = v5::get32(data + 9);
+    if (session->lastReceived.exchange(both) == both)
+        return;
+    if (header.command == kCmdCombined)
+        splitCombined(session, data, length, address, port);
+    else
+        dispatchPacket(session, data, length, address, port);
+}
+
+void udpReceiverMain(ICQSession* session) {
+    if (session->pendingPackets == nullptr)
+        createList(&session->memory, &session->pendingPackets);
+    if (session->transfers == nullptr)
+        createList(&session->memory, &session->transfers);
+    state(session);
+    if (session->running.load() == 0)
+        session->running.store(1);
+
+    if (openSocket(session)) {
+        if ((session->flags.load() & SF_PEER) != 0 && session->peer != nullptr)
+            peer::startListener(session);
+        else
+            session->tcpThread.store(-1);
+        automaticLogon(session);
+        if (session->mainWindow.load() != 0)
+            raiseEvent(session, 10);
+    }
+    postToMain(session, UM_RECEIVER, 1, 0);
+
+    uint8_t buffer[v5::kMaxDatagram];
+    while (session->running.load() == 1) {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        int got = ICQRecvFrom(session->udpSocket.load(), &address, &port, buffer, sizeof buffer);
+        if (session->running.load() != 1)
+            break;
+        if (got < 0) {
+            int error = ICQGetSockError();
+            if (error == ICQ_SOCKERR_INTERRUPTED)
+                continue;
+            netError(session, 16392, 61, error);
+            session->running.store(0);
+            break;
+        }
+        // an empty datagram is nobody's packet; it does not end the session
+        if (got == 0)
+            continue;
+        if (ProtocolState* protocol = state(session))
+            ++protocol->datagramsReceived;
+        processDatagram(session, buffer, static_cast<size_t>(got), address, port);
+    }
+
+    postToMain(session, UM_RECEIVER, 0, 0);
+    session->flags.store(0);
+    session->running.store(0);
+    ICQCancelSocket(session->tcpSocket.load());
+    if (ProtocolState* protocol = state(session))
+        ++protocol->logonGeneration;
+    int32_t socket = session->udpSocket.exchange(-1);
+    ICQCloseSocket(socket);
+    if (TelvoWindow system = session->systemWindow.load())
+        platform::postMessage(system, TELVO_WM_CLOSE, 0, 0);
+}
+
+}  // namespace telvo::protocol

@@ -1,0 +1,270 @@
+#include "core/protocol/transport.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+
+#include "common/lockedlist.h"
+#include "core/protocol/codec/bytes.h"
+#include "core/protocol/codec/v5codec.h"
+#include "core/protocol/logon.h"
+#include "core/protocol/protocolstate.h"
+#include "telvo/core.h"
+#include "telvo/net.h"
+#include "telvo/protocol.h"
+
+namespace telvo::protocol {
+
+namespace {
+
+constexpr int kNotifyDefault = 6;
+constexpr int kNotifyGapMs = 5;
+
+struct Copy {
+    uint32_t id;
+    uint32_t address;
+    uint16_t port;
+    uint16_t command;
+    bool firstResend;
+    std::vector<uint8_t> bytes;
+};
+
+std::atomic_ref<int16_t> retriesOf(PendingPacket* pending) {
+    return std::atomic_ref<int16_t>(pending->retries);
+}
+
+std::vector<uint8_t> filler(ICQSession* session) {
+    std::vector<uint8_t> bytes(v5::kFillerSize);
+    uint32_t value = draw(session);
+    v5::put32(bytes.data(), value);
+    return bytes;
+}
+
+std::vector<uint8_t> encodePacket(ICQSession* session, uint16_t command, uint16_t first,
+                                  uint16_t second, const uint8_t* parameters, size_t length) {
+    v5::ClientHeader header{session->uin, session->sessionId.load(), command, first, second};
+    uint32_t total = static_cast<uint32_t>(v5::kClientHeaderSize + length);
+    uint32_t r1 = draw(session) % (total - v5::kClientHeaderSize) + v5::kClientHeaderSize;
+    uint32_t r2 = draw(session) % 255;
+    return v5::encodeWith(header, parameters, length, r1, r2);
+}
+
+void goOfflineOnNetwork(ICQSession* session, const char* text) {
+    if ((session->flags.load() & SF_CONNECTING) == 0 && session->mode.load() != -1)
+        raiseEvent(session, ICQ_EVENT_NETWORK_ERROR);
+    ICQWriteSysLog(session, "%s", text);
+    ICQSetMode(session, -1);
+}
+
+// One transmission; false when the session went offline over it.
+bool transmit(ICQSession* session, uint32_t address, uint16_t port,
+              const std::vector<uint8_t>& bytes) {
+    if (address == 0 || port == 0)
+        return true;
+    int error = ICQSendTo(session->udpSocket.load(), address, port, bytes.data(),
+                          static_cast<int>(bytes.size()));
+    if (error == 0) {
+        if (ProtocolState* protocol = state(session))
+            ++protocol->packetsSent;
+        return true;
+    }
+    switch (error) {
+        case ICQ_SOCKERR_NOBUFS:
+            return true;  // the next resend tries again
+        case ICQ_SOCKERR_NETDOWN:
+            goOfflineOnNetwork(session, "Network down");
+            return false;
+        case ICQ_SOCKERR_NETUNREACH:
+            goOfflineOnNetwork(session, "Network is unreachable");
+            return false;
+        case ICQ_SOCKERR_HOSTUNREACH:
+            goOfflineOnNetwork(session, "No route to host");
+            return false;
+        default:
+            netError(session, 16385, 208, error);
+            ICQSetMode(session, -1);
+            return false;
+    }
+}
+
+bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t command,
+                  const void* parameters, size_t length, bool countSecond) {
+    std::vector<uint8_t> fill;
+    const uint8_t* bytes = static_cast<const uint8_t*>(parameters);
+    if (bytes == nullptr || length == 0) {
+        fill = filler(session);
+        bytes = fill.data();
+        length = fill.size();
+    }
+    uint16_t first = 0;
+    uint16_t second = 0;
+    nextSequences(session, countSecond, first, second);
+    std::vector<uint8_t> packet = encodePacket(session, command, first, second, bytes, length);
+
+    ProtocolState* protocol = state(session);
+    if (session->pendingPackets == nullptr || protocol == nullptr) {
+        fatal(session, 7501, 166, "SEND");
+        return false;
+    }
+    size_t size = offsetof(PendingPacket, packet) + packet.size();
+    auto* pending = static_cast<PendingPacket*>(listAppend(session->pendingPackets, size, nullptr));
+    if (pending == nullptr) {
+        fatal(session, 7501, 166, "SEND");
+        return false;
+    }
+    pending->address = address;
+    pending->port = htons(port);
+    pending->secondSequence = second;
+    pending->command = command;
+    pending->length = static_cast<uint32_t>(packet.size());
+    pending->id = protocol->nextPacketId++;
+    std::memcpy(pending->packet, packet.data(), packet.size());
+    // the first transmission below uses one of the packet's sends
+    int16_t retries = static_cast<int16_t>(session->retryCount.load());
+    retriesOf(pending).store(static_cast<int16_t>(retries - 1));
+    if (retries <= 0)
+        session->flags.fetch_or(SF_RESENDS_OUT);
+    transmit(session, address, htons(port), packet);
+    return true;
+}
+
+}  // namespace
+
+bool sendTo(ICQSession* session, uint32_t address, uint16_t port, uint16_t command,
+            const void* parameters, size_t length) {
+    if (length > v5::kMaxParameters) {
+        fatal(session, 7507, 125, "SEND");
+        return false;
+    }
+    return queueAndSend(session, address, port, command, parameters, length, true);
+}
+
+bool sendCommand(ICQSession* session, uint16_t command, const void* parameters, size_t length) {
+    return sendTo(session, session->serverAddress.load(),
+                  static_cast<uint16_t>(session->serverPort.load()), command, parameters, length);
+}
+
+bool sendLong(ICQSession* session, uint16_t command, const void* parameters, size_t length) {
+    return queueAndSend(session, session->serverAddress.load(),
+                        static_cast<uint16_t>(session->serverPort.load()), command, parameters,
+                        length, true);
+}
+
+bool sendKeepAlive(ICQSession* session) {
+    return queueAndSend(session, session->serverAddress.load(),
+                        static_cast<uint16_t>(session->serverPort.load()), kCmdKeepAlive, nullptr,
+                        0, false);
+}
+
+void sendAck(ICQSession* session, uint32_t address, uint16_t port, uint16_t sequence1,
+             uint16_t sequence2) {
+    std::vector<uint8_t> fill = filler(session);
+    std::vector<uint8_t> packet =
+        encodePacket(session, kCmdAck, sequence1, sequence2, fill.data(), fill.size());
+    int error = ICQSendTo(session->udpSocket.load(), address, htons(port), packet.data(),
+                          static_cast<int>(packet.size()));
+    if (error != 0)
+        netError(session, 16385, 501, error);
+}
+
+void sendDisconnectNotice(ICQSession* session) {
+    uint32_t before = session->flags.fetch_and(~SF_LOGON_ACKED);
+    if ((before & (SF_LOGON_ACKED | SF_LOGGED_ON)) == 0)
+        return;
+    static const char kText[] = "B_USER_DISCONNECTED";
+    std::vector<uint8_t> parameters;
+    v5::Writer out(parameters);
+    out.u16(sizeof kText).bytes(kText, sizeof kText).u16(5);
+    uint16_t first = 0;
+    uint16_t second = 0;
+    nextSequences(session, false, first, second);
+    std::vector<uint8_t> packet =
+        encodePacket(session, kCmdDisconnect, first, second, parameters.data(), parameters.size());
+    int times = loadLong(session, "NOTIFY:OFF", kNotifyDefault);
+    Clock* clock = session->timeSource != nullptr ? session->timeSource : systemClock();
+    for (int i = 0; i < times; ++i) {
+        if (ICQSendTo(session->udpSocket.load(), session->serverAddress.load(),
+                      htons(static_cast<uint16_t>(session->serverPort.load())), packet.data(),
+                      static_cast<int>(packet.size())) != 0)
+            break;
+        if (i + 1 < times)
+            clock->sleepMs(kNotifyGapMs);
+    }
+}
+
+void acknowledged(ICQSession* session, uint16_t secondSequence) {
+    LockedList* list = session->pendingPackets;
+    if (list == nullptr)
+        return;
+    uint16_t command = 0;
+    bool found = false;
+    {
+        ListWalk walk(list);
+        for (void* element = listFirst(list); element != nullptr;
+             element = listNext(list, element)) {
+            auto* pending = static_cast<PendingPacket*>(element);
+            if (pending->secondSequence == secondSequence) {
+                command = pending->command;
+                found = listRemove(list, element) == 0;
+                break;
+            }
+        }
+    }
+    if (found)
+        logonChain(session, command);
+}
+
+void resendPending(ICQSession* session) {
+    LockedList* list = session->pendingPackets;
+    if (list == nullptr)
+        return;
+    std::vector<Copy> copies;
+    std::vector<void*> givenUp;
+    {
+        // copied under the walk, sent outside it
+        ListWalk walk(list);
+        for (void* element = listFirst(list); element != nullptr;
+             element = listNext(list, element)) {
+            auto* pending = static_cast<PendingPacket*>(element);
+            int16_t before = retriesOf(pending).fetch_sub(1);
+            bool firstResend = pending->resends++ == 0;
+            if (before <= 0) {
+                // servers that never acknowledge 1100 must not take the session offline
+                if (pending->command == kCmdLogonCompletion) {
+                    givenUp.push_back(element);
+                    continue;
+                }
+                session->flags.fetch_or(SF_RESENDS_OUT);
+            }
+            copies.push_back(
+                {pending->id, pending->address, static_cast<uint16_t>(pending->port),
+                 pending->command, firstResend,
+                 std::vector<uint8_t>(pending->packet, pending->packet + pending->length)});
+        }
+        for (void* element : givenUp) listRemove(list, element);
+    }
+    for (const Copy& copy : copies) {
+        if (!transmit(session, copy.address, copy.port, copy.bytes))
+            return;
+        if (copy.command == kCmdLogonCompletion && copy.firstResend)
+            logonChain(session, kCmdLogonCompletion);
+    }
+    if ((session->flags.fetch_and(~SF_RESENDS_OUT) & SF_RESENDS_OUT) != 0) {
+        ICQWriteSysLog(session, "Server not responding");
+        ICQSetMode(session, -1);
+    }
+}
+
+void clearPending(ICQSession* session) {
+    if (session->pendingPackets != nullptr)
+        listClear(session->pendingPackets);
+}
+
+size_t pendingCount(ICQSession* session) {
+    return session->pendingPackets != nullptr ? listCount(session->pendingPackets) : 0;
+}
+
+}  // namespace telvo::protocol

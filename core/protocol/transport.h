@@ -1,0 +1,37 @@
+// Sending server packets: building, queueing for acknowledgement, resends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "telvo/session.h"
+
+namespace telvo::protocol {
+
+constexpr uint16_t kCmdAck = 10;
+constexpr uint16_t kCmdKeepAlive = 1070;
+constexpr uint16_t kCmdDisconnect = 1080;
+constexpr uint16_t kCmdLogonCompletion = 1100;
+
+// Builds, scrambles, queues and sends to the login server. False when nothing was sent.
+bool sendCommand(ICQSession* session, uint16_t command, const void* parameters, size_t length);
+// The same towards an explicit address (network order) and port (host order).
+bool sendTo(ICQSession* session, uint32_t address, uint16_t port, uint16_t command,
+            const void* parameters, size_t length);
+// Message blocks are built apart and may pass the 512-byte limit.
+bool sendLong(ICQSession* session, uint16_t command, const void* parameters, size_t length);
+bool sendKeepAlive(ICQSession* session);
+// Acknowledges a server packet once, not queued.
+void sendAck(ICQSession* session, uint32_t address, uint16_t port, uint16_t sequence1,
+             uint16_t sequence2);
+// Sends the disconnect notice "NOTIFY:OFF" times when the server knows us.
+void sendDisconnectNotice(ICQSession* session);
+
+// An acknowledgement arrived: removes the pending packet, moves the logon chain.
+void acknowledged(ICQSession* session, uint16_t secondSequence);
+// Timer: resends every pending packet; offline when one ran out.
+void resendPending(ICQSession* session);
+void clearPending(ICQSession* session);
+size_t pendingCount(ICQSession* session);
+
+}  // namespace telvo::protocol
