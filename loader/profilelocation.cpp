@@ -1,10 +1,8 @@
 #include "loader/profilelocation.h"
 
-#include <cstdlib>
 #include <filesystem>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tools/profilepath.h"
 
 namespace telvo::loader {
 
@@ -20,22 +18,6 @@ std::string folderOf(std::string path) {
             c = '/';
     size_t cut = path.rfind('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string userDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : ".") + "/.local/share";
-    }
-    std::string folder = base + "/telvo/";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    ::chmod(folder.c_str(), 0700);
-    return folder;
 }
 
 }  // namespace
@@ -58,12 +40,9 @@ ProgramFolders locateFolders(const std::vector<std::string>& arguments,
     }
     ProgramFolders folders;
     folders.program = folderOf(path);
-    std::string probe = folders.program.empty() ? "." : folders.program;
-    if (explicitPath || ::access(probe.c_str(), W_OK) == 0) {
-        folders.data = folders.program;
-    } else {
-        folders.data = userDataFolder();
-    }
+    folders.data = explicitPath
+                       ? folders.program
+                       : defaultDataFolder(folders.program.empty() ? "./" : folders.program);
     folders.profile = folders.data + "Telvo.INI";
     return folders;
 }

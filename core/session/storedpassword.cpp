@@ -2,25 +2,13 @@
 
 #include "core/session/sessionthreads.h"
 #include "core/session/settings.h"
+#include "tools/passwordscramble.h"
 
 namespace telvo::session {
 
 namespace {
 
-constexpr size_t kStoredBytes = 256;
-// Any fixed odd multiplier works; writer and reader must share it.
-constexpr uint32_t kScrambleMultiplier = 0x41C64E6Du;
-
-// Obfuscation seeded by the UIN, not encryption; the last byte stays as it is.
-// Applying it twice gives the original bytes back.
-void scramblePassword(uint32_t uin, uint8_t* value, size_t length) {
-    uint32_t state = uin;
-    for (size_t i = 0; i + 1 < length; ++i) {
-        state = state * kScrambleMultiplier + 1;
-        value[i] ^= static_cast<uint8_t>(state >> 16);
-    }
-}
-
+constexpr size_t kStoredBytes = kStoredPasswordSize;
 }  // namespace
 
 bool storePassword(TelvoProfile profile, uint32_t uin, const char* password) {

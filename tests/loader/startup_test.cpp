@@ -116,10 +116,14 @@ TEST_F(LogonDecision, DialogResultIsRecorded) {
     EXPECT_EQ(get("777", "REMEMBERPW"), "0");
 }
 
-TEST(ProfileLocation, ProgramPathAndDashP) {
+using ProfileLocation = LoaderTest;
+
+TEST_F(ProfileLocation, ProgramPathAndDashP) {
     using loader::locateFolders;
     auto own = locateFolders({"telvo"}, "/opt/x/bin/telvo");
     EXPECT_EQ(own.program, "/opt/x/bin/");
+    // a folder that cannot be written keeps its data under XDG_DATA_HOME
+    EXPECT_EQ(own.data, (m_folder / "data" / "telvo").string() + "/");
     auto given = locateFolders({"telvo", "-p", "/tmp/a/telvo", "-p", "/tmp/b/telvo"}, "/x/telvo");
     EXPECT_EQ(given.program, "/tmp/b/");
     EXPECT_EQ(given.data, "/tmp/b/");
