@@ -30,6 +30,16 @@ ModeBitmapEntry coreModeBitmap() {
     return reinterpret_cast<ModeBitmapEntry>(findEntry(cache, "ICQQueryModeBitmap"));
 }
 
+SetModeEntry coreSetMode() {
+    static std::atomic<void*> cache{nullptr};
+    return reinterpret_cast<SetModeEntry>(findEntry(cache, "ICQSetMode"));
+}
+
+WriteSysLogEntry coreWriteSysLog() {
+    static std::atomic<void*> cache{nullptr};
+    return reinterpret_cast<WriteSysLogEntry>(findEntry(cache, "ICQWriteSysLog"));
+}
+
 void loadCoreString(int id, int size, char* buffer) {
     if (!buffer || size <= 0)
         return;

@@ -140,6 +140,25 @@ int ICQCreateObject(ICQSession* session);
 /* The session's local code page (1208 for a null session). */
 uint32_t ICQQueryLocalCodepage(ICQSession* session);
 
+/* ---- automatic away on desktop lock-up ---- */
+
+#define ICQ_AUTOAWAY_SLOTS 5
+
+/* Installs or releases the desktop lock watch; the watch calls ICQLockupHook
+   (any thread) whenever the desktop gets locked. */
+typedef void (*ICQLockupWatch)(void);
+void ICQSetLockupWatch(ICQLockupWatch install, ICQLockupWatch release);
+void ICQLockupHook(void);
+/* Enters the session (with its main window) into the table; 0 and the log
+   line "Failure adding auto-away table" when the table is full. */
+int ICQAddAutoAway(ICQSession* session);
+/* Removes every entry of the session; the watch is released with the last. */
+int ICQRemoveAutoAway(ICQSession* session);
+/* Called every second: after a lock-up, switches to "AAwayMode" (default 1)
+   once when "AAwayFlg" (the record's autoAwayModes) enables the current
+   mode. 1 when it switched. */
+int ICQVerifyEvent(ICQSession* session);
+
 /* Text of the tools library's string table (at most size - 1 bytes, terminated;
    empty when the id is missing). The length copied. */
 int ICQLoadKitString(int id, int size, char* buffer);

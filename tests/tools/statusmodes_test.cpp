@@ -1,34 +1,6 @@
 #include "tools/fakecontrols.h"
 #include "tools/kitfixture.h"
 
-// The core's string table and status pictures, as the running program has
-// them; the tools library finds them in the process.
-extern "C" int ICQLoadMsg(void*, int id, int size, char* buffer) {
-    const char* text = id == 3003   ? "Connecting"
-                       : id == 1005 ? "Online"
-                       : id == 1006 ? "Away"
-                       : id == 1007 ? "Offline"
-                       : id == 1042 ? "DND"
-                                    : "";
-    std::snprintf(buffer, static_cast<size_t>(size), "%s", text);
-    return static_cast<int>(std::strlen(buffer));
-}
-
-extern "C" int ICQQueryModeBitmap(int32_t mode) {
-    switch (mode == -1 ? -1 : mode & 0x1FF) {
-        case -1:
-            return 10;
-        case 0:
-            return 5;
-        case 1:
-            return 6;
-        case 0x13:
-            return 42;
-        default:
-            return 39;
-    }
-}
-
 namespace {
 
 constexpr TelvoWindow kPage = 0x7600;

@@ -1,0 +1,68 @@
+#include "tools/fakecore.h"
+#include "tools/kitfixture.h"
+
+namespace {
+
+int g_installs = 0;
+int g_releases = 0;
+
+class AutoAway : public KitFixture {
+  protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        g_setModeCalls.clear();
+        g_sysLogLines.clear();
+        ICQSetLockupWatch([] { ++g_installs; }, [] { ++g_releases; });
+        m_session.mainWindow = 0x4000;
+        m_session.mode = 0;  // Online
+    }
+    void TearDown() override {
+        ICQRemoveAutoAway(&m_session);
+        KitFixture::TearDown();
+    }
+};
+
+TEST_F(AutoAway, OneSwitchPerLockupWhenTheModeIsEnabled) {
+    m_session.autoAwayModes = 0x1;  // from Online
+    put("12345", "AAwayMode", "5");
+    int installs = g_installs;
+    ASSERT_EQ(ICQAddAutoAway(&m_session), 1);
+    EXPECT_EQ(g_installs, installs + 1);
+
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0);  // no lock-up yet
+    ICQLockupHook();
+    ICQLockupHook();
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 1);
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0);
+    ASSERT_EQ(g_setModeCalls.size(), 1u);
+    EXPECT_EQ(g_setModeCalls[0], std::make_pair(static_cast<ICQSession*>(&m_session), 5));
+
+    int releases = g_releases;
+    ICQRemoveAutoAway(&m_session);
+    EXPECT_EQ(g_releases, releases + 1);
+    ICQLockupHook();
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0);  // not in the table any more
+}
+
+TEST_F(AutoAway, DisabledModeNeverSwitches) {
+    m_session.autoAwayModes = 0;
+    ICQAddAutoAway(&m_session);
+    ICQLockupHook();
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0);
+    m_session.autoAwayModes = 0x1;
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0);  // that lock-up was used up
+    EXPECT_TRUE(g_setModeCalls.empty());
+}
+
+TEST_F(AutoAway, SixthSessionIsLoggedAndGetsNoSlot) {
+    ICQSession others[ICQ_AUTOAWAY_SLOTS];
+    for (ICQSession& other : others) other.mainWindow = 0x4100;
+    for (int i = 0; i < ICQ_AUTOAWAY_SLOTS; ++i) ASSERT_EQ(ICQAddAutoAway(&others[i]), 1);
+    EXPECT_EQ(ICQAddAutoAway(&m_session), 0);
+    ASSERT_EQ(g_sysLogLines.size(), 1u);
+    EXPECT_EQ(g_sysLogLines[0], "Failure adding auto-away table");
+    for (ICQSession& other : others) ICQRemoveAutoAway(&other);
+    EXPECT_EQ(ICQAddAutoAway(&m_session), 1);
+}
+
+}  // namespace

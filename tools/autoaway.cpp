@@ -1,0 +1,114 @@
+// Automatic away when the desktop is locked. The lock watch (the desktop's
+// screen saver service) calls ICQLockupHook on its own thread; each session's
+// timer thread applies it with ICQVerifyEvent, so a lock-up switches every
+// session at most once.
+#include <atomic>
+
+#include "telvo/kit.h"
+#include "telvo/session.h"
+#include "tools/coreentries.h"
+#include "tools/kitinternal.h"
+
+using namespace telvo::kit;
+
+namespace {
+
+struct Slot {
+    std::atomic<ICQSession*> session{nullptr};
+    std::atomic<bool> armed{false};
+    std::atomic<TelvoWindow> mainWindow{0};
+};
+
+Slot g_slots[ICQ_AUTOAWAY_SLOTS];
+std::atomic<bool> g_watching{false};
+std::atomic<ICQLockupWatch> g_install{nullptr};
+std::atomic<ICQLockupWatch> g_release{nullptr};
+
+bool anySlotUsed() {
+    for (const Slot& slot : g_slots) {
+        if (slot.session.load())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+void ICQSetLockupWatch(ICQLockupWatch install, ICQLockupWatch release) {
+    g_install.store(install);
+    g_release.store(release);
+}
+
+void ICQLockupHook(void) {
+    for (Slot& slot : g_slots) {
+        if (slot.mainWindow.load() && slot.armed.load())
+            slot.armed.store(false);
+    }
+}
+
+int ICQAddAutoAway(ICQSession* session) {
+    return guarded<int>(0, [&] {
+        if (!session)
+            return 0;
+        for (Slot& slot : g_slots) {
+            ICQSession* expected = nullptr;
+            if (!slot.session.compare_exchange_strong(expected, session))
+                continue;
+            slot.mainWindow.store(session->mainWindow.load());
+            slot.armed.store(true);
+            if (!g_watching.exchange(true)) {
+                if (ICQLockupWatch install = g_install.load())
+                    install();
+            }
+            return 1;
+        }
+        if (WriteSysLogEntry log = coreWriteSysLog())
+            log(session, "%s", "Failure adding auto-away table");
+        return 0;
+    });
+}
+
+int ICQRemoveAutoAway(ICQSession* session) {
+    return guarded<int>(0, [&] {
+        if (!session)
+            return 0;
+        for (Slot& slot : g_slots) {
+            if (slot.session.load() != session)
+                continue;
+            slot.armed.store(false);
+            slot.mainWindow.store(0);
+            slot.session.store(nullptr);
+        }
+        if (!anySlotUsed() && g_watching.exchange(false)) {
+            if (ICQLockupWatch release = g_release.load())
+                release();
+        }
+        return 1;
+    });
+}
+
+int ICQVerifyEvent(ICQSession* session) {
+    return guarded<int>(0, [&] {
+        if (!session)
+            return 0;
+        for (Slot& slot : g_slots) {
+            if (slot.session.load() != session)
+                continue;
+            bool wasArmed = slot.armed.exchange(true);
+            if (wasArmed)
+                return 0;
+            if (!ICQQueryModeFlag(session, session->autoAwayModes.load()))
+                return 0;
+            SetModeEntry setMode = coreSetMode();
+            if (!setMode)
+                return 0;
+            setMode(session, ICQLoadLong(session, "AAwayMode", 1));
+            return 1;
+        }
+        return 0;
+    });
+}
+
+}  // extern "C"
