@@ -147,6 +147,8 @@ ICQUser* checkHandshake(ICQSession* session, uint32_t uin, const Handshake& hand
 }
 
 bool startListener(ICQSession* session) {
+    if (!state(session))
+        attachSession(session, defaultServices());
     PeerState* peer = state(session);
     if (!peer || peer->stopping)
         return false;
@@ -176,6 +178,17 @@ void closeConnections(ICQSession* session) {
         all.assign(peer->connections.begin(), peer->connections.end());
     }
     for (auto& connection : all) connection->link.cancel();
+}
+
+void closeConnection(ICQSession* session, uint32_t uin) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;
+    std::lock_guard lock(peer->mutex);
+    for (auto& connection : peer->connections) {
+        if (connection->uin == uin)
+            connection->link.cancel();
+    }
 }
 
 void removeConnection(ICQSession* session, const std::shared_ptr<PeerConnection>& connection) {

@@ -78,7 +78,7 @@ void detachSession(ICQSession* session) {
         writeLog(session, "Peer threads did not end; their state is kept");
         return;
     }
-    session->peer = nullptr;
+    std::atomic_ref<PeerState*>(session->peer).store(nullptr, std::memory_order_release);
     delete peer;
 }
 

@@ -99,7 +99,8 @@ struct PeerServices {
 // The core's default table (real exports); tests start from an empty one.
 const PeerServices& defaultServices();
 
-// Creates the peer, chat and file state of a session. Once, at start.
+// Creates the peer, chat and file state of a session with a table (tests);
+// startListener attaches the default table by itself.
 bool attachSession(ICQSession* session, const PeerServices& services);
 // Stops every peer, chat and file thread (bounded) and frees the state.
 void detachSession(ICQSession* session);
@@ -114,6 +115,8 @@ bool startListener(ICQSession* session);
 int connectContact(ICQSession* session, uint32_t uin);
 // Closes the sockets of all peer connections (going offline).
 void closeConnections(ICQSession* session);
+// Closes the contact's peer connection (idle for 20 minutes); its thread finishes it.
+void closeConnection(ICQSession* session, uint32_t uin);
 // Number of peer, chat and file threads still running.
 int threadsAlive(ICQSession* session);
 // 1 when the contact's peer connection is open and serving.
