@@ -16,8 +16,8 @@ constexpr size_t kMagicSize = sizeof(kSqliteMagic);
 const char* const kSql[] = {
     "SELECT value FROM profile WHERE application = ?1 AND key = ?2",
     "SELECT length(value) FROM profile WHERE application = ?1 AND key = ?2",
-    "INSERT INTO profile (application, key, value) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT (application, key) DO UPDATE SET value = excluded.value",
+    ("INSERT INTO profile (application, key, value) VALUES (?1, ?2, ?3) "
+     "ON CONFLICT (application, key) DO UPDATE SET value = excluded.value"),
     "DELETE FROM profile WHERE application = ?1 AND key = ?2",
     "DELETE FROM profile WHERE application = ?1",
     "SELECT DISTINCT application FROM profile ORDER BY application",
