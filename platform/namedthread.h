@@ -54,7 +54,9 @@ class NamedThread {
     std::string m_name;
     std::shared_ptr<State> m_state;
     std::thread m_thread;
-    mutable std::mutex m_joinMutex;
+    mutable std::mutex m_joinMutex;   // guards m_thread
+    mutable std::mutex m_stateMutex;  // guards m_state, never held while waiting
+    std::shared_ptr<State> currentState() const;
 };
 
 // Names the calling thread (first 15 bytes kept).
