@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace telvo::server {
+
+struct ServerOptions {
+    std::string listen = "127.0.0.1";
+    uint16_t port = 4000;
+    bool demo = false;
+    std::string accountsFile;
+    std::vector<std::string> accounts;  // UIN:PASSWORD[:NICK]
+    bool verbose = false;
+    // Misbehaviour for tests.
+    bool dropAcks = false;
+    std::set<uint16_t> noAck;      // never acknowledge these commands
+    int goAwayAfter = 0;           // go away (40) after this many packets of a logged-on client
+    int tryAgain = 0;              // answer this many logons with 250 first
+    int maxList = 0;               // a longer list packet forces the user offline
+    int maxMessage = 0;            // a longer message forces the sender offline (240)
+    bool busyWhileOnline = false;  // a second logon of an online UIN gets 250
+    int idleSeconds = 180;         // a silent client counts as gone after this
+};
+
+// Parses the command line; false with a reason in error.
+bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error);
+std::string usage();
+
+}  // namespace telvo::server
