@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "loader/interface.h"
-#include "platform/windowregistry.h"
+#include "platform/qtwindow.h"
 #include "telvo/core.h"
 #include "telvo/session.h"
 #include "telvo/wm.h"
@@ -17,30 +17,35 @@ namespace telvo::loader {
 
 namespace {
 
-class TemporaryMainWindow final : public QWidget,
-                                  public platform::MessageReceiver,
-                                  public platform::MessageLoop {
+class TemporaryMainWindow final : public QWidget {
   public:
-    TemporaryMainWindow(ICQSession* session) : m_session(session) {
+    explicit TemporaryMainWindow(ICQSession* session) : m_session(session) {
         setWindowTitle(QStringLiteral("Telvo"));
         setObjectName(QStringLiteral("temporaryMainWindow"));
         auto* layout = new QVBoxLayout(this);
-        m_uin = new QLabel(this);
+        m_uin = new QLabel(QStringLiteral("UIN %1").arg(session->uin), this);
         m_uin->setObjectName(QStringLiteral("uin"));
         m_status = new QLabel(this);
         m_status->setObjectName(QStringLiteral("status"));
         layout->addWidget(m_uin);
         layout->addWidget(m_status);
-        m_uin->setText(QStringLiteral("UIN %1").arg(session->uin));
-        m_handle = platform::registerWindow(this, this);
+        m_binding = new platform::QtWindow(
+            this, [this](uint32_t message, TelvoParam, TelvoParam) { return receive(message); });
         refreshStatus();
     }
 
-    ~TemporaryMainWindow() override { platform::unregisterWindow(m_handle); }
+    ~TemporaryMainWindow() override { m_binding->release(); }
 
-    TelvoWindow handle() const { return m_handle; }
+    TelvoWindow handle() const { return m_binding->handle(); }
 
-    TelvoParam receive(uint32_t message, TelvoParam, TelvoParam) override {
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        QApplication::quit();
+    }
+
+  private:
+    TelvoParam receive(uint32_t message) {
         switch (message) {
             case UM_SHOWMAIN:
                 showNormal();
@@ -58,20 +63,6 @@ class TemporaryMainWindow final : public QWidget,
         return 0;
     }
 
-    // Posted messages are delivered on the interface thread's event loop.
-    void schedule(TelvoWindow window) override {
-        // the registry drops what is queued for a window that is gone
-        QMetaObject::invokeMethod(
-            qApp, [window] { platform::deliverQueued(window); }, Qt::QueuedConnection);
-    }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->accept();
-        QApplication::quit();
-    }
-
-  private:
     void refreshStatus() {
         int32_t mode = m_session->mode.load();
         bool connecting = (m_session->flags.load() & SF_CONNECTING) != 0;
@@ -83,7 +74,7 @@ class TemporaryMainWindow final : public QWidget,
     }
 
     ICQSession* m_session;
-    TelvoWindow m_handle = 0;
+    platform::QtWindow* m_binding = nullptr;
     QLabel* m_uin;
     QLabel* m_status;
 };

@@ -1,6 +1,7 @@
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
 #include "core/session/settings.h"
+#include "platform/beep.h"
 #include "platform/windowregistry.h"
 #include "telvo/alerts.h"
 #include "telvo/core.h"
@@ -28,7 +29,7 @@ int registerMain(ICQSession* session, TelvoWindow window, ICQWindowFactory facto
 
     SessionHooks& hooks = sessionHooks();
     if (hooks.checkVersion != nullptr && hooks.checkVersion(session) == 0) {
-        beep(3000, 100);
+        platform::beep(3000, 100);
         ICQWriteSysLog(session, "Invalid network stack detected");
     }
     platform::sendMessage(window, UM_SESSION, reinterpret_cast<TelvoParam>(session),

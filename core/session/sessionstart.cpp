@@ -20,18 +20,11 @@ std::atomic<int32_t> g_threadTokens{0};
 void runUdpReceiver(ICQSession* session) {
     sessionHooks().udpReceiver(session);
     session->udpThread.store(-1);
-    session->threads->udpDone.store(true);
 }
 
 void runTimer(ICQSession* session) {
     timerThreadMain(session);
     session->timerThread.store(-1);
-    session->threads->timerDone.store(true);
-}
-
-void runStartup(ICQSession* session) {
-    startupThreadMain(session);
-    session->threads->startupDone.store(true);
 }
 
 void freeSession(ICQSession* session) {
@@ -132,14 +125,18 @@ ICQSession* startSession(uint32_t uin, const char* password, TelvoProfile profil
         ICQWriteSysLog(session, "UDP receiver not available, session runs offline");
     } else {
         session->udpThread.store(nextThreadToken());
-        threads->udpDone.store(false);
-        threads->udp = std::thread(runUdpReceiver, session);
+        if (!threads->udp.start("UDP", [session] { runUdpReceiver(session); })) {
+            session->udpThread.store(-1);
+            ICQWriteSysLog(session, "Can't start %s thread", "UDP");
+        }
     }
     session->timerThread.store(nextThreadToken());
-    threads->timerDone.store(false);
-    threads->timer = std::thread(runTimer, session);
-    threads->startupDone.store(false);
-    threads->startup = std::thread(runStartup, session);
+    if (!threads->timer.start("Timer", [session] { runTimer(session); })) {
+        session->timerThread.store(-1);
+        ICQWriteSysLog(session, "Can't start %s thread", "Timer");
+    }
+    if (!threads->startup.start("Startup", [session] { startupThreadMain(session); }))
+        ICQWriteSysLog(session, "Can't start %s thread", "Startup");
     return session;
 }
 

@@ -1,12 +1,11 @@
 #include <chrono>
 #include <thread>
 
-#include <unistd.h>
-
 #include "common/lockedlist.h"
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
 #include "core/session/syslog.h"
+#include "platform/beep.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/wm.h"
@@ -26,14 +25,13 @@ bool tokenAlive(const std::atomic<int32_t>& token) {
 
 bool fiveAlive(ICQSession* session) {
     SessionThreads* threads = session->threads;
-    return !threads->udpDone.load() || !threads->timerDone.load() ||
-           tokenAlive(session->tcpThread) || tokenAlive(session->fileThread) ||
-           tokenAlive(session->chatThread);
+    return threads->udp.running() || threads->timer.running() || tokenAlive(session->tcpThread) ||
+           tokenAlive(session->fileThread) || tokenAlive(session->chatThread);
 }
 
 bool anyAlive(ICQSession* session) {
     SessionHooks& hooks = sessionHooks();
-    return fiveAlive(session) || !session->threads->startupDone.load() ||
+    return fiveAlive(session) || session->threads->startup.running() ||
            (hooks.otherThreadsAlive != nullptr && hooks.otherThreadsAlive(session) > 0);
 }
 
@@ -75,8 +73,8 @@ void nameStuckThreads(ICQSession* session) {
         const char* name;
         bool alive;
     } order[] = {
-        {"UDP", !threads->udpDone.load()},
-        {"Timer", !threads->timerDone.load()},
+        {"UDP", threads->udp.running()},
+        {"Timer", threads->timer.running()},
         {"TCP", tokenAlive(session->tcpThread)},
         {"Chat Listener", tokenAlive(session->chatThread)},
         {"File", tokenAlive(session->fileThread)},
@@ -85,7 +83,7 @@ void nameStuckThreads(ICQSession* session) {
     for (const Named& thread : order) {
         if (thread.alive) {
             for (int beeps = 0; beeps < counter; ++beeps) {
-                beep(1500, 150);
+                platform::beep(1500, 150);
                 sleepMs(250);
             }
             ICQWriteSysLog(session, "Can't stop %s thread", thread.name);
@@ -95,9 +93,8 @@ void nameStuckThreads(ICQSession* session) {
 }
 
 void joinOwn(SessionThreads* threads) {
-    for (std::thread* thread : {&threads->udp, &threads->timer, &threads->startup})
-        if (thread->joinable())
-            thread->join();
+    for (platform::NamedThread* thread : {&threads->udp, &threads->timer, &threads->startup})
+        thread->join();
 }
 
 void stopSession(ICQSession* session) {
@@ -140,9 +137,8 @@ void stopSession(ICQSession* session) {
         // a thread still uses the record: leaking it is the only safe choice
         ICQWriteSysLog(session, "Session threads still running, session memory kept");
         SessionThreads* threads = session->threads;
-        for (std::thread* thread : {&threads->udp, &threads->timer, &threads->startup})
-            if (thread->joinable())
-                thread->detach();
+        for (platform::NamedThread* thread : {&threads->udp, &threads->timer, &threads->startup})
+            thread->detach();
         return;
     }
     joinOwn(session->threads);
@@ -161,16 +157,6 @@ void stopSession(ICQSession* session) {
 }
 
 }  // namespace
-
-void beep(int frequency, int milliseconds) {
-    (void)frequency;
-    (void)milliseconds;
-    // the terminal bell; a tone needs the sound module, which may be gone by now
-    if (isatty(STDERR_FILENO)) {
-        ssize_t written = ::write(STDERR_FILENO, "\a", 1);
-        (void)written;
-    }
-}
 
 }  // namespace telvo::session
 

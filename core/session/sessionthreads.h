@@ -1,23 +1,17 @@
 // What the session core keeps beside the record: its own threads and channel.
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "core/session/commandqueue.h"
+#include "platform/namedthread.h"
 #include "telvo/session.h"
 
 struct SessionThreads {
-    std::thread udp;
-    std::thread timer;
-    std::thread startup;
-    // Set by each thread as its last action, so stop can tell a finished thread.
-    std::atomic<bool> udpDone{true};
-    std::atomic<bool> timerDone{true};
-    std::atomic<bool> startupDone{true};
+    telvo::platform::NamedThread udp;
+    telvo::platform::NamedThread timer;
+    telvo::platform::NamedThread startup;
     std::unique_ptr<telvo::session::CommandQueue> queue;
-    bool ownsClock = false;
 };
 
 namespace telvo::session {
@@ -51,7 +45,6 @@ void handleQueueElement(ICQSession* session, QueueElement& element);
 // Request 5: answers the shared block in place (result at offset 0).
 void answerRequestBlock(ICQSession* session, std::vector<uint8_t>& block);
 
-void beep(int frequency, int milliseconds);
 Clock* sessionClock(ICQSession* session);
 
 }  // namespace telvo::session

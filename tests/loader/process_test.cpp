@@ -118,7 +118,10 @@ TEST_F(Program, OneProcessPerUinAndCloseEndsIt) {
     ASSERT_EQ(run(ctl({"session"})), 0);
 
     EXPECT_EQ(run(telvo()), 0);  // the second start ends at once
+#ifdef TELVO_TEMPORARY_MAIN_WINDOW
+    // the temporary main window notes each 5357 it gets
     EXPECT_TRUE(waitForLog("Main window shown"));
+#endif
     EXPECT_EQ(waitExit(m_first, 0), -1000);  // the first still runs
 
     EXPECT_EQ(run(ctl({"close"})), 0);

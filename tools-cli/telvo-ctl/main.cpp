@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session/commandwire.h"
+#include "platform/commandchannel.h"
 #include "tools-cli/telvo-ctl/ctlrequest.h"
 
 namespace {
@@ -20,14 +20,15 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> answer;
     bool replies = request->request == 5;
-    int sent =
-        telvo::session::sendRequest(request->uin, request->request, request->value, request->block,
-                                    replies ? &answer : nullptr, kAnswerTimeoutMs);
-    if (sent == -2) {
+    using telvo::platform::CommandResult;
+    CommandResult sent = telvo::platform::exchangeCommand(
+        request->uin, request->request, request->value, request->block, replies ? &answer : nullptr,
+        kAnswerTimeoutMs);
+    if (sent == CommandResult::NoSession) {
         std::fprintf(stderr, "telvo-ctl: no session runs for UIN %u\n", request->uin);
         return 2;
     }
-    if (sent != 0) {
+    if (sent != CommandResult::Sent) {
         std::fprintf(stderr, "telvo-ctl: the session did not answer\n");
         return 1;
     }

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "core/session/commandwire.h"
+#include "platform/commandchannel.h"
 #include "sessionfixture.h"
 #include "telvo/wm.h"
 
@@ -24,7 +24,7 @@ TEST_F(SessionLifecycle, StartsAndStopsWithEveryThreadEnded) {
     EXPECT_NE(text.find("Stopped"), std::string::npos);
     EXPECT_EQ(text.find("Can't stop"), std::string::npos);
     // the channel is released with the session
-    EXPECT_EQ(session::sendRequest(m_uin, 2, 0, {}, nullptr, 0), -2);
+    EXPECT_EQ(platform::sendCommand(m_uin, 2, 0), platform::CommandResult::NoSession);
 }
 
 TEST_F(SessionLifecycle, SystemLogLineFormatAndPrivateFile) {

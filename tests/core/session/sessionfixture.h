@@ -19,68 +19,25 @@
 #include "core/session/sessionthreads.h"
 #include "manualclock.h"
 #include "platform/profile/profilestore.h"
+#include "platform/recordingwindow.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/session.h"
 
 namespace telvo::test {
 
-struct Recorded {
-    uint32_t message;
-    TelvoParam first;
-    TelvoParam second;
-};
-
-// A window whose posted messages are delivered when the test pumps.
-class RecordingWindow final : public platform::MessageReceiver, public platform::MessageLoop {
-  public:
-    RecordingWindow() { m_handle = platform::registerWindow(this, this); }
-    ~RecordingWindow() override { platform::unregisterWindow(m_handle); }
-
-    TelvoWindow handle() const { return m_handle; }
-
-    TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.push_back({message, first, second});
-        return 0;
-    }
-    void schedule(TelvoWindow) override { m_scheduled.store(true); }
-
-    void pump() {
-        if (m_scheduled.exchange(false))
-            platform::deliverQueued(m_handle);
-    }
-    int count(uint32_t message) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        int n = 0;
-        for (const Recorded& r : m_messages) n += r.message == message ? 1 : 0;
-        return n;
-    }
-    std::vector<Recorded> messages() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_messages;
-    }
-
-  private:
-    TelvoWindow m_handle = 0;
-    std::atomic<bool> m_scheduled{false};
-    std::mutex m_mutex;
-    std::vector<Recorded> m_messages;
-};
+using platform::RecordingWindow;
 
 // Polls until the condition holds or the generous limit passes.
-inline bool waitUntil(const std::function<bool()>& condition, RecordingWindow* window = nullptr,
-                      int limitMs = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+inline bool waitUntil(const std::function<bool()>& condition, RecordingWindow* window = nullptr) {
+    if (window != nullptr)
+        return window->waitFor(condition);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-        if (window != nullptr)
-            window->pump();
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (window != nullptr)
-        window->pump();
     return condition();
 }
 

@@ -1,11 +1,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "core/session/commandwire.h"
+#include "platform/commandchannel.h"
 #include "sessionfixture.h"
 #include "telvo/wm.h"
 
@@ -79,7 +80,8 @@ class TimerQueue : public SessionTest {
         if (type == 6)
             block[7] = extra;
         std::vector<uint8_t> answer;
-        EXPECT_EQ(session::sendRequest(m_uin, 5, 0, block, &answer, 10000), 0);
+        EXPECT_EQ(platform::sendRequest(m_uin, block, &answer, 10000),
+                  platform::CommandResult::Sent);
         return answer;
     }
     // The timer thread has read the clock once it made its first birthday check.
@@ -129,10 +131,10 @@ TEST_F(TimerQueue, BirthdayFollowsTheDay) {
 TEST_F(TimerQueue, ModeRequests) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
-    ASSERT_EQ(session::sendRequest(m_uin, 4, 0x1FF, {}, nullptr, 0), 0);
+    ASSERT_EQ(platform::sendCommand(m_uin, 4, 0x1FF), platform::CommandResult::Sent);
     EXPECT_TRUE(waitUntil([&] { return m_seen.modeCalls.load() == 1; }));
     EXPECT_EQ(m_seen.lastMode.load(), -1);
-    ASSERT_EQ(session::sendRequest(m_uin, 4, 1, {}, nullptr, 0), 0);
+    ASSERT_EQ(platform::sendCommand(m_uin, 4, 1), platform::CommandResult::Sent);
     EXPECT_TRUE(waitUntil([&] { return m_seen.modeCalls.load() == 2; }));
     EXPECT_EQ(m_seen.lastMode.load(), 1);
 }
@@ -143,10 +145,10 @@ TEST_F(TimerQueue, ShowAndCloseReachTheMainWindow) {
     set("Configure", "2");
     RecordingWindow window;
     ASSERT_EQ(ICQRegister(session, window.handle(), nullptr), 1);
-    ASSERT_EQ(session::sendRequest(m_uin, 2, 0, {}, nullptr, 0), 0);
+    ASSERT_EQ(platform::sendCommand(m_uin, 2, 0), platform::CommandResult::Sent);
     EXPECT_TRUE(waitUntil([&] { return window.count(UM_SHOWMAIN) == 1; }, &window));
     EXPECT_EQ(m_seen.modeCalls.load(), 0);  // 2 only shows
-    ASSERT_EQ(session::sendRequest(m_uin, 3, 0, {}, nullptr, 0), 0);
+    ASSERT_EQ(platform::sendCommand(m_uin, 3, 0), platform::CommandResult::Sent);
     EXPECT_TRUE(waitUntil([&] { return window.count(TELVO_WM_CLOSE) == 1; }, &window));
     ICQDeRegister(session, window.handle());
 }
@@ -192,7 +194,7 @@ TEST_F(TimerQueue, BadRequestsGetMinusOneAndTheSessionGoesOn) {
     EXPECT_EQ(result(ask(2, kContact, 5)), -1);
     // no block at all
     std::vector<uint8_t> answer;
-    ASSERT_EQ(session::sendRequest(m_uin, 5, 0, {}, &answer, 10000), 0);
+    ASSERT_EQ(platform::sendRequest(m_uin, {}, &answer, 10000), platform::CommandResult::Sent);
     EXPECT_EQ(result(answer), -1);
     // a missing export answers -1 with a line
     sessionHooks().contactMode = nullptr;
@@ -201,25 +203,25 @@ TEST_F(TimerQueue, BadRequestsGetMinusOneAndTheSessionGoesOn) {
     EXPECT_EQ(result(ask(5, 0, 8)), 0);
 }
 
-TEST_F(TimerQueue, TruncatedRequestGetsMinusOne) {
+TEST_F(TimerQueue, TruncatedRequestIsDroppedAndTheSessionGoesOn) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
-    // a header that promises more block than it sends, then silence
-    std::vector<uint8_t> frame = session::encodeRequest(5, 0, std::vector<uint8_t>(11, 0));
-    frame.resize(frame.size() - 6);
-    std::string path = session::channelSocketPath(m_uin);
+    // a header that promises a longer block than it sends, then silence
+    uint8_t frame[16 + 5] = {5};
+    frame[12] = 11;
+    std::string path = platform::commandChannelFolder() + std::to_string(m_uin) + ".ICQ";
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size());
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_TRUE(session::writeFully(fd, frame.data(), frame.size()));
-    uint8_t header[4];
-    ASSERT_TRUE(session::readFully(fd, header, 4, 10000));
-    std::vector<uint8_t> answer(header[0]);
-    ASSERT_TRUE(session::readFully(fd, answer.data(), answer.size(), 10000));
+    ASSERT_EQ(::send(fd, frame, sizeof frame, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof frame));
+    // the session gives up on it after the channel's deadline and closes
+    pollfd wait{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 10000), 1);
+    char byte = 0;
+    EXPECT_LE(::recv(fd, &byte, 1, 0), 0);
     ::close(fd);
-    EXPECT_EQ(result(answer), -1);
     EXPECT_EQ(result(ask(5, 0, 8)), 0);
 }
 
