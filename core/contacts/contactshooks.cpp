@@ -8,6 +8,7 @@
 #include "telvo/chat.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
+#include "telvo/kit.h"
 #include "telvo/peer.h"
 
 namespace telvo::contacts {
@@ -23,6 +24,7 @@ ContactHooks defaultHooks() {
         telvo::peer::connectContact(session, uin);
     };
     hooks.advancePendingChat = &telvo::chat::minuteTick;
+    hooks.createObject = [](ICQSession* session) { ICQCreateObject(session); };
     return hooks;
 }
 
@@ -39,18 +41,21 @@ void saveContacts(ICQSession* session) {
     saveContactFileIfChanged(session);
 }
 
-// At stop every window is gone: no record may keep a handle to one.
+// The timer's minute: housekeeping, then the contact file when it changed.
+void contactsMinute(ICQSession* session) {
+    minuteHousekeeping(session);
+    saveContactFileIfChanged(session);
+}
+
+// At stop, after every window and thread of the session is gone: no record
+// keeps a handle, and the message queues go before the list itself.
 void releaseContactWindows(ICQSession* session) {
     forEachUser(session, [](ICQUser* user) {
         user->messageWindow.store(0);
         user->messageThread.store(-1);
         user->shownMessage.store(nullptr);
-        if (user->messageQueue) {
-            ListWalk walk(user->messageQueue);
-            for (void* at = listFirst(user->messageQueue); at;
-                 at = listNext(user->messageQueue, at))
-                static_cast<ICQMessage*>(at)->window.store(0);
-        }
+        if (user->messageQueue)
+            destroyList(&user->messageQueue);
         return false;
     });
     session->systemShown.store(nullptr);
@@ -80,7 +85,7 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.saveContacts = &saveContacts;
     hooks.blinkContacts = &blinkUsers;
     hooks.rebuildContactView = &rebuildIfStale;
-    hooks.contactsMinute = &minuteHousekeeping;
+    hooks.contactsMinute = &contactsMinute;
     hooks.sweepUserDatabase = &purgeUserDatabase;
     hooks.releaseContactWindows = &releaseContactWindows;
     hooks.contactMode = &contactMode;

@@ -53,7 +53,7 @@ struct ContactHooks {
     void (*advancePendingChat)(ICQSession* session, ICQUser* user) = nullptr;
 
     // --- tools ---
-    // Recreates the desktop object (the owner runs it on a thread of its own).
+    // Recreates the desktop object.
     void (*createObject)(ICQSession* session) = nullptr;
 };
 

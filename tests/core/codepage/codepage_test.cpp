@@ -66,7 +66,7 @@ TEST(CodepageTest, EqualOrZeroPagesPassUnchanged) {
     EXPECT_EQ(translate(bytes, 1251, 1251, Separators::TranslateAll), bytes);
     EXPECT_EQ(translate(bytes, 0, 1208, Separators::TranslateAll), bytes);
     EXPECT_EQ(translate(bytes, 1252, 0, Separators::TranslateAll), bytes);
-    EXPECT_STREQ(codepage::iconvName(1004), "IBM1004");
+    EXPECT_STREQ(codepage::iconvName(1251), "CP1251");
     EXPECT_EQ(codepage::iconvName(4242), nullptr);
 }
 

@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include "common/lockedlist.h"
+#include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
 #include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
+#include "telvo/codepage.h"
 #include "telvo/contacts.h"
+#include "telvo/kit.h"
 #include "telvo/session.h"
 
 namespace telvo::test {

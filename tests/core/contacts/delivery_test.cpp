@@ -119,7 +119,8 @@ TEST_F(DeliveryTest, IgnoredChatRequestIsRefusedWithSystemFailure) {
     EXPECT_NE(systemLog().find("Ignored message"), std::string::npos);
     // from the server (sequence 0) nobody waits for an answer
     deliver(6401, MSG_FILE, "file", 0);
-    ICQUser* hidden = add(6402, "hidden", UF_CONFIRMED | UF_HIDDEN);
+    ICQUser* hidden = add(6402, "hidden");
+    hidden->flags.fetch_or(UF_HIDDEN);  // adding clears it
     deliver(6402, MSG_TEXT, "text", 5);
     EXPECT_EQ(PeerCalls::refusals.size(), 1u);
     EXPECT_EQ(listCount(hidden->messageQueue), 0u);

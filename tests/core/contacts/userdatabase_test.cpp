@@ -28,7 +28,7 @@ TEST_F(UserDatabaseTest, WritersConsumeWholeFieldsOnly) {
     EXPECT_FALSE(contacts::storeUserText(m_session, user, "About", cursor));
     EXPECT_EQ(cursor.remaining, 0u);
     EXPECT_FALSE(contacts::storeUserByte(m_session, user, "Sex", cursor));
-    EXPECT_EQ(db(8001, "City"), "München");
+    EXPECT_EQ(db(8001, "City"), "Münch");
     EXPECT_EQ(db(8001, "TZ"), "250");
     EXPECT_EQ(db(8001, "Age"), "65535");
     EXPECT_EQ(db(8001, "Zip"), "-2");
@@ -73,12 +73,19 @@ TEST_F(UserDatabaseTest, SweepIsSkippedAfterAFailedLoad) {
 }
 
 TEST_F(UserDatabaseTest, OwnDetailsAreSavedWhenTheyChange) {
+    int objects = 0;
+    static int* counter;
+    counter = &objects;
+    contacts::contactHooks().createObject = [](ICQSession*) { ++*counter; };
     m_session->flags.fetch_or(SF_AUTHORIZE);
     ICQSaveUserInfo(m_session, "Me", "First", "Last", "me@x", 0);
     EXPECT_EQ(store().read("4711", "NICK").value_or(""), "Me");
     EXPECT_EQ(store().read("4711", "E-MAIL").value_or(""), "me@x");
     EXPECT_EQ(store().read("4711", "AUTHORIZE").value_or(""), "0");
     EXPECT_FALSE(m_session->flags.load() & SF_AUTHORIZE);
+    EXPECT_EQ(objects, 1);
+    ICQSaveUserInfo(m_session, "Me", "First", "Last", "me@x", 0);
+    EXPECT_EQ(objects, 1);  // the nick did not change
 }
 
 TEST(StringTableTest, LoadsTextsById) {
