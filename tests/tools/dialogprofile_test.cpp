@@ -1,4 +1,4 @@
-#include "tools/fakecontrols.h"
+#include "platform/headlesscontrols.h"
 #include "tools/kitfixture.h"
 
 namespace {
@@ -12,50 +12,50 @@ class DialogProfile : public KitFixture {
         m_data.session = &m_session;
     }
     ICQDialogData m_data{};
-    FakeControls m_controls{kDialog};
+    telvo::platform::HeadlessControls m_controls{kDialog};
 };
 
 TEST_F(DialogProfile, LoadTextKeepsTemplateWhileUnset) {
-    m_controls.add(10, "template");
+    m_controls.addControl(10, "template");
     ICQLoadDlgText(&m_data, kDialog, 10, "SERVER");
-    EXPECT_EQ(m_controls.at(10).text, "template");
+    EXPECT_EQ(m_controls.text(10), "template");
     put("12345", "SERVER", "login.example");
     ICQLoadDlgText(&m_data, kDialog, 10, "SERVER");
-    EXPECT_EQ(m_controls.at(10).text, "login.example");
+    EXPECT_EQ(m_controls.text(10), "login.example");
 }
 
 TEST_F(DialogProfile, SaveTextTakesAtMost254BytesWholeCharacters) {
-    m_controls.add(10, std::string(253, 'a') + "\xc3\xa9" + "tail");  // é across the limit
+    m_controls.addControl(10, std::string(253, 'a') + "\xc3\xa9" + "tail");  // é across the limit
     const char* written = ICQSaveDlgText(&m_data, kDialog, 10, "Text");
     EXPECT_EQ(written, m_data.buffer);
     EXPECT_EQ(get("12345", "Text"), std::string(253, 'a'));
 
-    m_controls.at(10).text = "";
+    m_controls.setText(10, "");
     ICQSaveDlgText(&m_data, kDialog, 10, "Text");
     EXPECT_EQ(get("12345", "Text"), "");  // emptied control stores the empty text
 }
 
 TEST_F(DialogProfile, RadioButtonsMapValuesToConsecutiveIds) {
     const int16_t values[] = {4, 0x13, 300, -1};
-    for (int id = 20; id < 23; ++id) m_controls.add(id);
+    for (int id = 20; id < 23; ++id) m_controls.addControl(id);
 
     ICQLoadRadioButton(&m_data, kDialog, 20, "Radio", 300, values);  // absent: the default
-    EXPECT_TRUE(m_controls.at(22).checked);
-    m_controls.at(22).checked = false;
+    EXPECT_TRUE(m_controls.checked(22));
+    m_controls.setChecked(22, false);
 
     put("12345", "Radio", "19");
     ICQLoadRadioButton(&m_data, kDialog, 20, "Radio", 4, values);
-    EXPECT_TRUE(m_controls.at(21).checked);
+    EXPECT_TRUE(m_controls.checked(21));
 
-    m_controls.at(21).checked = false;
+    m_controls.setChecked(21, false);
     put("12345", "Radio", "7");  // matches nothing: no button touched
     ICQLoadRadioButton(&m_data, kDialog, 20, "Radio", 4, values);
-    for (int id = 20; id < 23; ++id) EXPECT_FALSE(m_controls.at(id).checked);
+    for (int id = 20; id < 23; ++id) EXPECT_FALSE(m_controls.checked(id));
 
     EXPECT_EQ(ICQSaveRadioButton(&m_data, kDialog, 20, "Radio", values), -1);
     EXPECT_EQ(get("12345", "Radio"), "7");  // unchanged
 
-    m_controls.at(22).checked = true;
+    m_controls.setChecked(22, true);
     EXPECT_EQ(ICQSaveRadioButton(&m_data, kDialog, 20, "Radio", values), 300);
     EXPECT_EQ(get("12345", "Radio"), "300");
 }

@@ -1,4 +1,4 @@
-#include "tools/fakecontrols.h"
+#include "platform/headlesscontrols.h"
 #include "tools/kitfixture.h"
 
 namespace {
@@ -65,9 +65,9 @@ TEST_F(StatusModes, PageNamesComeFromInterfaceOrTheToolsTable) {
 }
 
 TEST_F(StatusModes, LoadAndSaveFlagsThroughCheckBoxes) {
-    FakeControls controls(kPage);
-    for (int id = 100; id < 107; ++id) controls.add(id);
-    controls.add(110);
+    telvo::platform::HeadlessControls controls(kPage);
+    for (int id = 100; id < 107; ++id) controls.addControl(id);
+    controls.addControl(110);
     put("Interface", "mode:0001", "Lunch");
     ICQDialogData data{};
     data.session = &m_session;
@@ -76,21 +76,21 @@ TEST_F(StatusModes, LoadAndSaveFlagsThroughCheckBoxes) {
     ICQLoadModeFlags(kPage, 100, 110, "SoundModes", -1, &data);
     const char* names[] = {"Online", "Invisible", "DND", "Busy", "N/A", "Lunch", "Free for chat"};
     for (int position = 0; position < 7; ++position) {
-        EXPECT_EQ(controls.at(100 + position).text, names[position]);
-        EXPECT_EQ(controls.at(100 + position).checked, position == 0 || position == 5) << position;
+        EXPECT_EQ(controls.text(100 + position), names[position]);
+        EXPECT_EQ(controls.checked(100 + position), position == 0 || position == 5) << position;
     }
-    EXPECT_TRUE(controls.at(110).checked);
+    EXPECT_TRUE(controls.checked(110));
 
     // the extra modes' bits are not offered, so saving drops bit 7
     EXPECT_EQ(ICQSaveModeFlags(kPage, 100, 110, "SoundModes", &data), 0x10000021);
     EXPECT_EQ(get("12345", "SoundModes"), std::to_string(0x10000021));
 
-    controls.at(110).checked = true;
+    controls.setChecked(110, true);
     EXPECT_EQ(ICQSaveModeFlags(kPage, 100, 0, "AUTOOPEN", &data), 0x21);  // no offline box
 
     store().deleteKey("12345", "AAwayFlg");
     ICQLoadModeFlags(kPage, 100, 0, "AAwayFlg", 0, &data);
-    for (int id = 100; id < 107; ++id) EXPECT_FALSE(controls.at(id).checked);
+    for (int id = 100; id < 107; ++id) EXPECT_FALSE(controls.checked(id));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <fstream>
 
+#include "platform/headlesscontrols.h"
 #include "tools/countrylist.h"
-#include "tools/fakecontrols.h"
 #include "tools/kitfixture.h"
 
 namespace {
@@ -74,18 +74,18 @@ class CountryField : public KitFixture {
     void SetUp() override {
         KitFixture::SetUp();
         m_data.session = &m_session;
-        m_controls.add(kCountryList);
+        m_controls.addControl(kCountryList);
     }
     void writeList(const std::string& text) {
         std::ofstream(file("countries.ini")) << text;
         put("MAIN", "CtryFile", file("countries.ini"));
     }
     std::string selectedText() {
-        auto& list = m_controls.at(kCountryList);
-        return list.selected < 0 ? "<none>" : list.items.at(list.selected).text;
+        int selected = m_controls.selectedItem(kCountryList);
+        return selected < 0 ? "<none>" : m_controls.itemText(kCountryList, selected);
     }
     ICQDialogData m_data{};
-    FakeControls m_controls{kNotebook};
+    telvo::platform::HeadlessControls m_controls{kNotebook};
 };
 
 const char kSmallList[] =
@@ -94,16 +94,15 @@ const char kSmallList[] =
 TEST_F(CountryField, ListIsSortedWithCodesAndSelectsByCode) {
     writeList(kSmallList);
     EXPECT_EQ(ICQLoadCtryList(&m_session, 55, kNotebook, kCountryList), 1);
-    auto& items = m_controls.at(kCountryList).items;
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].text, "Austria");
-    EXPECT_EQ(items[0].value, 43);
-    EXPECT_EQ(items[3].text, "Germany");
+    ASSERT_EQ(m_controls.itemCount(kCountryList), 4);
+    EXPECT_EQ(m_controls.itemText(kCountryList, 0), "Austria");
+    EXPECT_EQ(m_controls.itemValue(kCountryList, 0), 43);
+    EXPECT_EQ(m_controls.itemText(kCountryList, 3), "Germany");
     EXPECT_EQ(selectedText(), "Brazil");
 
     // a code no line carries selects the item inserted last; a reload replaces the items
     EXPECT_EQ(ICQLoadCtryList(&m_session, 999, kNotebook, kCountryList), 1);
-    EXPECT_EQ(items.size(), 4u);
+    EXPECT_EQ(m_controls.itemCount(kCountryList), 4);
     EXPECT_EQ(selectedText(), "Chile");
     EXPECT_EQ(ICQLoadCtryList(&m_session, 0, kNotebook, kCountryList), 1);
     EXPECT_EQ(selectedText(), "<none>");
@@ -113,18 +112,18 @@ TEST_F(CountryField, ListIsSortedWithCodesAndSelectsByCode) {
 TEST_F(CountryField, FileWithoutHeaderOrMissingFile) {
     writeList("\"Brazil\" \"55\"\n");
     EXPECT_EQ(ICQLoadCtryList(&m_session, 55, kNotebook, kCountryList), 1);
-    EXPECT_EQ(m_controls.at(kCountryList).items.size(), 0u);
+    EXPECT_EQ(m_controls.itemCount(kCountryList), 0);
     put("MAIN", "CtryFile", file("missing.ini"));
     EXPECT_EQ(ICQLoadCtryList(&m_session, 55, kNotebook, kCountryList), 0);
 
     put("12345", "x", "");
     EXPECT_EQ(ICQDlgLoadUserCountry(&m_data, kNotebook, kCountryList, "Country"), 0);
-    EXPECT_FALSE(m_controls.at(kCountryList).enabled);
+    EXPECT_FALSE(m_controls.enabled(kCountryList));
 }
 
 TEST_F(CountryField, ShippedListIsTheDefault) {
     EXPECT_EQ(ICQLoadCtryList(&m_session, 55, kNotebook, kCountryList), 1);
-    EXPECT_GT(m_controls.at(kCountryList).items.size(), 100u);
+    EXPECT_GT(m_controls.itemCount(kCountryList), 100);
     EXPECT_EQ(selectedText(), "Brazil");
 }
 
@@ -132,7 +131,7 @@ TEST_F(CountryField, StoredNameWinsOverCode) {
     writeList(kSmallList);
     put("db.12345", "Country", "49");
     ICQDlgLoadUserCountry(&m_data, kNotebook, kCountryList, "Country");
-    EXPECT_TRUE(m_controls.at(kCountryList).enabled);
+    EXPECT_TRUE(m_controls.enabled(kCountryList));
     EXPECT_EQ(selectedText(), "Germany");
 
     put("db.12345", "Country.name", "bra");
@@ -154,25 +153,25 @@ TEST_F(CountryField, SaveStoresCodeAndNameOrRemovesCode) {
     EXPECT_EQ(get("db.4321", "Country"), "7");
     EXPECT_EQ(get("db.4321", "Country.name"), std::string(29, 'L'));
 
-    m_controls.at(kCountryList).selected = -1;
+    m_controls.selectItem(kCountryList, -1);
     EXPECT_EQ(ICQDlgSaveUserCountry(&m_data, kNotebook, kCountryList, "Country"), 0);
     EXPECT_FALSE(get("db.4321", "Country"));
     EXPECT_EQ(get("db.4321", "Country.name"), std::string(29, 'L'));
 }
 
 TEST_F(CountryField, DialogTextEntries) {
-    m_controls.add(40, "old");
+    m_controls.addControl(40, "old");
     ICQSaveUserDB(&m_session, nullptr, "Phone", "555-1234");
     char buffer[5];
     ICQDlgLoadUserDB(&m_data, kNotebook, 40, "Phone", sizeof buffer, buffer);
-    EXPECT_EQ(m_controls.at(40).text, "555-");
+    EXPECT_EQ(m_controls.text(40), "555-");
     ICQDlgLoadUserDB(&m_data, kNotebook, 40, "Fax", sizeof buffer, buffer);
-    EXPECT_EQ(m_controls.at(40).text, "");  // absent: empty
+    EXPECT_EQ(m_controls.text(40), "");  // absent: empty
 
-    m_controls.at(40).text = "123456";
+    m_controls.setText(40, "123456");
     EXPECT_STREQ(ICQDlgSaveUserDB(&m_data, kNotebook, 40, "Fax", sizeof buffer, buffer), "1234");
     EXPECT_EQ(get("db.12345", "Fax"), "1234");
-    m_controls.at(40).text = "";
+    m_controls.setText(40, "");
     EXPECT_EQ(ICQDlgSaveUserDB(&m_data, kNotebook, 40, "Fax", sizeof buffer, buffer), nullptr);
     EXPECT_FALSE(get("db.12345", "Fax"));
 }
