@@ -1,5 +1,7 @@
 #include "sound/waveplayer.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/notify/profileaccess.h"
@@ -17,6 +19,37 @@ constexpr sf_count_t kChunkFrames = 1024;
 TelvoParam notifyParam(int code, int user) {
     return static_cast<TelvoParam>((static_cast<uint32_t>(user) << 16) |
                                    static_cast<uint32_t>(code));
+}
+
+// The bytes the "data" chunk declares beyond the end of the file (0 when whole
+// or not a RIFF file); libsndfile quietly plays what is there.
+uint64_t missingBytes(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr)
+        return 0;
+    uint8_t head[12];
+    uint64_t missing = 0;
+    if (std::fread(head, 1, sizeof head, in) == sizeof head && std::memcmp(head, "RIFF", 4) == 0) {
+        std::fseek(in, 0, SEEK_END);
+        uint64_t size = static_cast<uint64_t>(std::ftell(in));
+        uint64_t at = sizeof head;
+        for (int chunk = 0; chunk < 64 && at + 8 <= size; ++chunk) {
+            uint8_t header[8];
+            std::fseek(in, static_cast<long>(at), SEEK_SET);
+            if (std::fread(header, 1, sizeof header, in) != sizeof header)
+                break;
+            uint64_t length = header[4] | (header[5] << 8) | (header[6] << 16) |
+                              (static_cast<uint64_t>(header[7]) << 24);
+            if (std::memcmp(header, "data", 4) == 0) {
+                uint64_t end = at + 8 + length;
+                missing = end > size ? end - size : 0;
+                break;
+            }
+            at += 8 + length + (length & 1);
+        }
+    }
+    std::fclose(in);
+    return missing;
 }
 
 }  // namespace
@@ -88,6 +121,9 @@ bool WavePlayer::open(ICQSession* session, const std::string& file) {
         m_state.store(kIdle);
         return false;
     }
+    if (uint64_t missing = missingBytes(file))
+        ICQWriteSysLog(session, "Sound %s is truncated: %llu bytes missing", file.c_str(),
+                       static_cast<unsigned long long>(missing));
     std::string reason;
     snd_pcm_t* pcm = openDevice(deviceName(session), info.channels, info.samplerate, &reason);
     if (pcm == nullptr) {

@@ -5,9 +5,8 @@
 #include <thread>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "platform/beep.h"
 #include "telvo/session.h"
 #include "telvo/sound.h"
 
@@ -38,14 +37,6 @@ bool soundAllowed(ICQSession* session) {
     static ModeFlagEntry entry =
         reinterpret_cast<ModeFlagEntry>(::dlsym(RTLD_DEFAULT, "ICQQueryModeFlag"));
     return entry == nullptr || entry(session, modes) != 0;
-}
-
-void terminalBell() {
-    int tty = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    int out = tty >= 0 ? tty : STDERR_FILENO;
-    [[maybe_unused]] ssize_t ignored = ::write(out, "\a", 1);
-    if (tty >= 0)
-        ::close(tty);
 }
 
 void playNote(ICQSession* session, const Note& note) {
@@ -170,16 +161,14 @@ TelvoParam ICQProcessSound(ICQSession* session, TelvoWindow window, uint32_t mes
     }
 }
 
-void ICQBeep(ICQSession* session, int frequency, int milliseconds) {
+// The sound module, while loaded, puts its tone behind the platform's beep.
+void ICQBeep(ICQSession*, int frequency, int milliseconds) {
     if (milliseconds <= 0)
         return;
-    TelvoSndToneEntry tone = nullptr;
-    if (session != nullptr && session->soundModule != nullptr)
-        tone = reinterpret_cast<TelvoSndToneEntry>(::dlsym(session->soundModule, "TelvoSndTone"));
-    if (tone != nullptr && tone(session, frequency, milliseconds) == 0)
-        return;
-    telvo::sound::terminalBell();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    try {
+        telvo::platform::beep(frequency, milliseconds);
+    } catch (...) {
+    }
 }
 
 }  // extern "C"

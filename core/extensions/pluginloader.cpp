@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <link.h>
+#include <filesystem>
 #include <vector>
 
 #include <dlfcn.h>
@@ -10,6 +10,7 @@
 
 #include "core/extensions/pluginentry.h"
 #include "core/notify/profileaccess.h"
+#include "platform/modules.h"
 #include "telvo/core.h"
 
 namespace telvo::plugins {
@@ -40,15 +41,13 @@ std::vector<std::string> moduleFiles(const std::string& folder) {
 // A symbol only counts when it lives in the plug-in's own file: a plug-in that
 // links the core would otherwise hand back the core's fan-out of the same name.
 void* ownSymbol(void* module, const char* name) {
-    void* symbol = ::dlsym(module, name);
+    void* symbol = platform::moduleSymbol(module, name);
     if (symbol == nullptr)
         return nullptr;
-    link_map* map = nullptr;
     Dl_info info{};
-    if (::dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
-        ::dladdr(symbol, &info) == 0 || info.dli_fname == nullptr)
+    if (::dladdr(symbol, &info) == 0 || info.dli_fname == nullptr)
         return nullptr;
-    return std::strcmp(info.dli_fname, map->l_name) == 0 ? symbol : nullptr;
+    return platform::modulePath(module) == info.dli_fname ? symbol : nullptr;
 }
 
 template <typename T>
@@ -73,13 +72,13 @@ void resolveEntries(PluginEntry& entry) {
 
 // Loads one module into entry; false (entry.module null) when it is not kept.
 void loadOne(ICQSession* session, const std::string& file, PluginEntry& entry) {
-    ::dlerror();
-    void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    errno = 0;
+    void* module = platform::loadModule(file, &reason);
     if (module == nullptr) {
         int code = errno != 0 ? errno : ENOEXEC;
-        const char* reason = ::dlerror();
         ICQWriteSysLog(session, "Error loading module");
-        ICQWriteSysLog(session, "%s", reason != nullptr ? reason : "unknown reason");
+        ICQWriteSysLog(session, "%s", reason.empty() ? "unknown reason" : reason.c_str());
         ICQWriteSysLog(session, "rc=%d on %s", code, file.c_str());
         return;
     }
@@ -87,13 +86,13 @@ void loadOne(ICQSession* session, const std::string& file, PluginEntry& entry) {
     if (version != nullptr && version() > TELVO_PLUGIN_INTERFACE) {
         ICQWriteSysLog(session, "%s needs plug-in interface %d, this core has %d; skipped",
                        file.c_str(), version(), TELVO_PLUGIN_INTERFACE);
-        ::dlclose(module);
+        platform::freeModule(module);
         return;
     }
     auto configure = entryPoint<ICQPConfigureEntry>(module, "ICQPConfigure");
     if (configure != nullptr && configure(session, module) != 0) {
         ICQWriteSysLog(session, "%s declined to load", file.c_str());
-        ::dlclose(module);
+        platform::freeModule(module);
         return;
     }
     entry.module = module;
@@ -106,6 +105,13 @@ void loadPlugins(ICQSession* session) {
     if (session == nullptr || session->plugins == nullptr)
         return;
     std::string folder = notify::mainFolder(session, "ProgramPath", kMaxProgramPath) + "plugins/";
+    // modules load by file path, which must be absolute
+    if (folder[0] != '/') {
+        std::error_code error;
+        folder = std::filesystem::absolute(folder, error).lexically_normal().string();
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+    }
     uint16_t count = 0;
     for (const std::string& name : moduleFiles(folder)) {
         PluginEntry entry{};
@@ -114,7 +120,7 @@ void loadPlugins(ICQSession* session) {
         entry.number = ++count;
         if (listAppend(session->plugins, sizeof entry, &entry) == nullptr &&
             entry.module != nullptr)
-            ::dlclose(entry.module);
+            platform::freeModule(entry.module);
     }
 }
 
@@ -128,7 +134,7 @@ void unloadPlugins(ICQSession* session) {
         uint16_t number = entry.number;
         std::memset(&entry, 0, sizeof entry);
         entry.number = number;
-        ::dlclose(module);
+        platform::freeModule(module);
         return false;
     });
 }

@@ -3,28 +3,39 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/spawn.h"
+
 namespace telvo::extensions {
 
 namespace {
 
-// Stands in until the platform's process spawn is linked in.
-class MissingRunner : public ProcessRunner {
+// A captured command that runs longer is ended: its caller is waiting.
+constexpr std::chrono::seconds kCaptureLimit{30};
+
+class PlatformRunner : public ProcessRunner {
   public:
-    int startDetached(const std::string&, std::string* reason) override {
-        *reason = "process spawn not available";
-        return ENOSYS;
+    int startDetached(const std::string& command, const std::string& shell,
+                      std::string* reason) override {
+        errno = 0;
+        if (platform::spawnDetached(command, shell, reason) >= 0)
+            return 0;
+        return errno != 0 ? errno : EINVAL;
     }
-    int runCaptured(const std::string&, std::string* output, size_t, std::string* reason) override {
-        output->clear();
-        *reason = "process spawn not available";
-        return ENOSYS;
+    int runCaptured(const std::string& command, const std::string& shell, std::string* output,
+                    size_t limit, std::string* reason) override {
+        platform::CapturedRun run = platform::runCaptured(command, shell, kCaptureLimit, limit);
+        *output = std::move(run.output);
+        if (run.started)
+            return 0;
+        *reason = run.error;
+        return EINVAL;
     }
 };
 
 std::atomic<ProcessRunner*> g_runner{nullptr};
 
 ProcessRunner& defaultRunner() {
-    static MissingRunner runner;
+    static PlatformRunner runner;
     return runner;
 }
 

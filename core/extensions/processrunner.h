@@ -10,12 +10,13 @@ namespace telvo::extensions {
 class ProcessRunner {
   public:
     virtual ~ProcessRunner() = default;
-    // Starts "/bin/sh -c command" detached, output to /dev/null. 0 when
-    // started, else an error number and a readable reason.
-    virtual int startDetached(const std::string& command, std::string* reason) = 0;
+    // Starts "shell -c command" detached (empty shell: /bin/sh), output to
+    // /dev/null. 0 when started, else an error number and a readable reason.
+    virtual int startDetached(const std::string& command, const std::string& shell,
+                              std::string* reason) = 0;
     // Runs it to its end and keeps at most limit bytes of what it printed.
-    virtual int runCaptured(const std::string& command, std::string* output, size_t limit,
-                            std::string* reason) = 0;
+    virtual int runCaptured(const std::string& command, const std::string& shell,
+                            std::string* output, size_t limit, std::string* reason) = 0;
 };
 
 ProcessRunner& processRunner();

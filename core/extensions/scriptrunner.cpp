@@ -59,15 +59,17 @@ ScriptContext contextFor(ICQSession* session, ICQUser* user, int event, const ch
 
 bool runCommand(ICQSession* session, const std::string& command, size_t outputSize, char* output) {
     std::string reason;
+    std::string shell = notify::sessionText(session, "TELVO_SHELL");
     extensions::ProcessRunner& runner = extensions::processRunner();
     if (output == nullptr) {
-        int code = runner.startDetached(command, &reason);
+        int code = runner.startDetached(command, shell, &reason);
         if (code != 0)
             logStartFailure(session, command, reason, code);
         return code == 0;
     }
     std::string captured;
-    int code = runner.runCaptured(command, &captured, outputSize > 0 ? outputSize - 1 : 0, &reason);
+    int code =
+        runner.runCaptured(command, shell, &captured, outputSize > 0 ? outputSize - 1 : 0, &reason);
     if (outputSize > 0) {
         size_t take = std::min(captured.size(), outputSize - 1);
         std::memcpy(output, captured.data(), take);

@@ -1,5 +1,10 @@
+#include <functional>
+#include <map>
+#include <mutex>
+
 #include "core/notify/profileaccess.h"
 #include "platform/windowregistry.h"
+#include "telvo/core.h"
 #include "telvo/events.h"
 #include "telvo/plugin.h"
 #include "telvo/wm.h"
@@ -32,16 +37,52 @@ void runAfterStartup(ICQSession* session) {
         steps.addAutoAway(session);
 }
 
+// A window of the core's own on the main window's loop: a job posted to it
+// runs on the interface thread. One per loop, kept for the life of the process.
+class JobWindow final : public platform::MessageReceiver {
+  public:
+    TelvoParam receive(uint32_t, TelvoParam, TelvoParam second) override {
+        (*reinterpret_cast<std::function<void()>*>(second))();
+        return 0;
+    }
+};
+
+constexpr uint32_t kRunJob = 1;
+
+void releaseJob(void* block) {
+    delete static_cast<std::function<void()>*>(block);
+}
+
+bool postToLoopOf(TelvoWindow window, std::function<void()> job) {
+    platform::MessageLoop* loop = platform::windowLoop(window);
+    if (loop == nullptr)
+        return false;
+    static std::mutex lock;
+    static std::map<platform::MessageLoop*, TelvoWindow> windows;
+    TelvoWindow target = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        TelvoWindow& known = windows[loop];
+        // a loop at the address of one that has gone gets a window of its own
+        if (known == 0 || platform::windowLoop(known) != loop)
+            known = platform::registerWindow(new JobWindow(), loop);
+        target = known;
+    }
+    auto* block = new std::function<void()>(std::move(job));
+    return platform::postOwnedMessage(target, kRunJob, 0, block, &releaseJob);
+}
+
 }  // namespace
 
 void afterStartup(ICQSession* session) {
     if (session == nullptr)
         return;
     StartupSteps& steps = startupSteps();
+    auto job = [session] { runAfterStartup(session); };
     if (steps.postToInterface)
-        steps.postToInterface([session] { runAfterStartup(session); });
-    else
-        runAfterStartup(session);
+        steps.postToInterface(job);
+    else if (!postToLoopOf(session->mainWindow.load(), job))
+        ICQWriteSysLog(session, "No main window: start-up notifications skipped");
 }
 
 }  // namespace telvo::notify

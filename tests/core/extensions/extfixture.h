@@ -48,12 +48,12 @@ class MainWindow final : public platform::MessageReceiver, public platform::Mess
             hook({message, first, second});
         return 0;
     }
-    // Runs on the posting thread at the moment of each post.
-    void schedule(TelvoWindow) override {
+    // Runs on the posting thread at the moment of each post; delivery waits for pump().
+    void schedule(TelvoWindow window) override {
         std::function<void()> hook;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            ++m_posts;
+            m_scheduled.push_back(window);
             hook = m_onPost;
         }
         if (hook)
@@ -67,7 +67,18 @@ class MainWindow final : public platform::MessageReceiver, public platform::Mess
         std::lock_guard<std::mutex> lock(m_lock);
         m_onReceive = std::move(hook);
     }
+    // Delivers what was posted to every window of this loop, as a real loop would.
     std::vector<Received> pump() {
+        for (;;) {
+            std::vector<TelvoWindow> due;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                due.swap(m_scheduled);
+            }
+            if (due.empty())
+                break;
+            for (TelvoWindow window : due) platform::deliverQueued(window);
+        }
         platform::deliverQueued(m_handle);
         std::lock_guard<std::mutex> lock(m_lock);
         return m_received;
@@ -84,7 +95,7 @@ class MainWindow final : public platform::MessageReceiver, public platform::Mess
     TelvoWindow m_handle = 0;
     std::mutex m_lock;
     std::vector<Received> m_received;
-    int m_posts = 0;
+    std::vector<TelvoWindow> m_scheduled;
     std::function<void()> m_onPost;
     std::function<void(const Received&)> m_onReceive;
 };

@@ -19,7 +19,8 @@ namespace telvo::exttest {
 
 class ShellRunner : public extensions::ProcessRunner {
   public:
-    int startDetached(const std::string& command, std::string* reason) override {
+    int startDetached(const std::string& command, const std::string&,
+                      std::string* reason) override {
         // waits, so a test can look at what the command did
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         pid_t pid = 0;
@@ -33,8 +34,8 @@ class ShellRunner : public extensions::ProcessRunner {
         ::waitpid(pid, &status, 0);
         return 0;
     }
-    int runCaptured(const std::string& command, std::string* output, size_t limit,
-                    std::string* reason) override {
+    int runCaptured(const std::string& command, const std::string&, std::string* output,
+                    size_t limit, std::string* reason) override {
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
             *reason = "popen failed";
@@ -52,7 +53,8 @@ class ShellRunner : public extensions::ProcessRunner {
 
 class RecordingRunner : public extensions::ProcessRunner {
   public:
-    int startDetached(const std::string& command, std::string* reason) override {
+    int startDetached(const std::string& command, const std::string&,
+                      std::string* reason) override {
         std::function<void(const std::string&)> hook;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -65,10 +67,10 @@ class RecordingRunner : public extensions::ProcessRunner {
             *reason = "no such program";
         return m_fail;
     }
-    int runCaptured(const std::string& command, std::string* output, size_t,
-                    std::string* reason) override {
+    int runCaptured(const std::string& command, const std::string& shell, std::string* output,
+                    size_t, std::string* reason) override {
         output->clear();
-        return startDetached(command, reason);
+        return startDetached(command, shell, reason);
     }
     std::vector<std::string> commands() {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -1,0 +1,127 @@
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "core/extensions/extfixture.h"
+#include "core/extensions/shellrunner.h"
+#include "telvo/events.h"
+#include "telvo/message.h"
+#include "telvo/wm.h"
+
+using telvo::exttest::Received;
+
+namespace {
+
+struct Dialog {
+    TelvoWindow window;
+    uint32_t uin;
+};
+std::vector<Dialog> g_dialogs;
+
+void walkDialogs(ICQSession*, telvo::notify::DialogVisitor visit, void* context) {
+    for (const Dialog& d : g_dialogs) visit(d.window, d.uin, context);
+}
+
+}  // namespace
+
+class NotifyTest : public telvo::exttest::SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        telvo::exttest::SessionTest::setKey("Rexx:S0001", "/tools/s.sh %E");
+        telvo::exttest::SessionTest::setKey("Rexx:U0003", "/tools/u.sh %u");
+        telvo::extensions::setProcessRunner(&m_runner);
+        g_dialogs.clear();
+        telvo::notify::setDialogWalker(&walkDialogs);
+    }
+    void TearDown() override {
+        telvo::notify::setDialogWalker(nullptr);
+        telvo::extensions::setProcessRunner(nullptr);
+        SessionTest::TearDown();
+    }
+    telvo::exttest::RecordingRunner m_runner;
+};
+
+TEST_F(NotifyTest, SystemAndUserEventsReachWindowScriptsAndOnlyFlaggedUsersRunScripts) {
+    m_session->mode.store(0x10012);  // a flag bit above the status
+    telvo::notify::systemEvent(m_session, SYSEVT_ONLINE);
+    ICQUser* plain = addUser(100, "plain", 0);
+    ICQUser* scripted = addUser(200, "scripted", UF_SCRIPTS);
+    telvo::notify::userEvent(m_session, USREVT_STATUS, plain);
+    telvo::notify::userEvent(m_session, USREVT_STATUS, scripted);
+
+    std::vector<Received> got = m_window.pump();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, static_cast<uint32_t>(UM_SYSTEMEVENT));
+    EXPECT_EQ(got[0].first, SYSEVT_ONLINE);
+    EXPECT_EQ(got[0].second, 0x12);
+    EXPECT_EQ(got[1].message, static_cast<uint32_t>(UM_USEREVENT));
+    EXPECT_EQ(got[1].second, reinterpret_cast<TelvoParam>(plain));
+    EXPECT_EQ(m_runner.commands(), (std::vector<std::string>{"cd '/tools' && '/tools/s.sh' 1",
+                                                             "cd '/tools' && '/tools/u.sh' 200"}));
+}
+
+TEST_F(NotifyTest, BeforeTheMainWindowEventsStillReachScripts) {
+    ICQSetHandle(m_session, 0);
+    EXPECT_EQ(ICQQueryMainWindow(m_session), 0u);
+    telvo::notify::systemEvent(m_session, SYSEVT_ONLINE);
+    EXPECT_TRUE(m_window.pump().empty());
+    EXPECT_EQ(m_runner.commands().size(), 1u);
+    ICQSetHandle(m_session, m_window.handle());
+    EXPECT_EQ(ICQQueryMainWindow(m_session), m_window.handle());
+    EXPECT_EQ(ICQQueryUin(m_session), 4711u);
+    EXPECT_EQ(ICQQueryUin(nullptr), 0u);
+}
+
+TEST_F(NotifyTest, UserBroadcastReachesOnlyThatUsersDialogs) {
+    telvo::exttest::MainWindow mine, other, messageWindow;
+    ICQUser* user = addUser(100, "ann", 0);
+    user->messageWindow.store(messageWindow.handle());
+    g_dialogs = {{mine.handle(), 100}, {other.handle(), 200}};
+
+    ICQUserBroadcast(user, UM_USERCHANGED, reinterpret_cast<TelvoParam>(m_session), 0);
+    EXPECT_EQ(mine.only(UM_USERCHANGED).size(), 1u);
+    EXPECT_TRUE(other.pump().empty());
+    EXPECT_EQ(messageWindow.only(UM_USERCHANGED).size(), 1u);
+
+    ICQWinBroadcast(m_session, UM_MINUTE, 1, 2);
+    EXPECT_EQ(mine.only(UM_MINUTE).size(), 1u);
+    EXPECT_EQ(other.only(UM_MINUTE).size(), 1u);
+    EXPECT_EQ(messageWindow.only(UM_MINUTE).size(), 1u);
+    EXPECT_TRUE(m_window.pump().empty());  // the main window is not among them
+}
+
+TEST_F(NotifyTest, BlinkStepAnimatesConnectingAndTheSystemIcon) {
+    m_session->systemIcons[0].store(40);
+    m_session->systemIcons[1].store(41);
+    telvo::notify::blinkStep(m_session, 1);
+    EXPECT_TRUE(m_window.pump().empty());  // not connecting, nothing filed
+
+    m_session->flags.fetch_or(SF_CONNECTING);
+    ICQSystemItem item{};
+    ASSERT_NE(telvo::listAppend(m_session->systemEvents, sizeof item, &item), nullptr);
+    telvo::notify::blinkStep(m_session, 1);
+    telvo::notify::blinkStep(m_session, 2);
+    std::vector<Received> icons = m_window.only(UM_SYSTEMICON);
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[0].first, 40);  // odd tick: the first icon
+    EXPECT_EQ(icons[1].first, 41);
+    EXPECT_EQ(m_window.only(UM_CONNECTING).size(), 2u);
+}
+
+TEST_F(NotifyTest, AfterStartupRunsOnTheMainWindowsLoop) {
+    m_session->flags.fetch_or(SF_CONNECTING);
+    int dialogInits = 0;
+    telvo::notify::startupSteps().initializeDialogs = [&](ICQSession*) {
+        ++dialogInits;
+        return 55u;
+    };
+    telvo::notify::afterStartup(m_session);
+    EXPECT_EQ(dialogInits, 0);  // posted, not run on the calling thread
+    m_window.pump();
+    EXPECT_EQ(dialogInits, 1);
+    EXPECT_EQ(m_session->dialogManager.load(), 55u);
+    std::vector<Received> events = m_window.only(UM_SYSTEMEVENT);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, SYSEVT_CONNECTING);
+    telvo::notify::startupSteps().initializeDialogs = nullptr;
+}
