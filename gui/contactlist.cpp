@@ -1,0 +1,233 @@
+#include "gui/contactlist.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "gui/artwork.h"
+#include "gui/palette.h"
+#include "telvo/gui.h"
+#include "telvo/user.h"
+
+namespace telvo::gui {
+
+namespace {
+constexpr int kMarkWidth = 10;
+constexpr uint32_t kAwaitingAuthorization = UF_WAITAUTH;
+constexpr uint32_t kMarkHomepage = 0x200000;
+constexpr uint32_t kMarkBirthday = 0x80000;
+constexpr uint32_t kMarkOne = 0x40000;
+}  // namespace
+
+ContactList::ContactList(QWidget* parent) : QAbstractScrollArea(parent) {
+    setControlId(this, ICQ_ID_CONTACTLIST);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, colours::paleGray());
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(false);
+}
+
+void ContactList::beginRebuild() {
+    m_rebuilding = true;
+    setUpdatesEnabled(false);
+    m_rows.clear();
+    m_selected = -1;
+}
+
+void ContactList::appendRow(ICQUser* user, const QString& nick) {
+    m_rows.push_back({user, nick});
+}
+
+void ContactList::endRebuild() {
+    m_rebuilding = false;
+    updateScroll();
+    setUpdatesEnabled(true);
+}
+
+ICQUser* ContactList::selectedUser() const {
+    if (m_selected < 0 || m_selected >= int(m_rows.size()))
+        return nullptr;
+    return m_rows[m_selected].user;
+}
+
+int ContactList::topIndex() const {
+    return verticalScrollBar()->value();
+}
+
+int ContactList::selectUin(uint32_t uin) {
+    m_selected = -1;
+    if (uin != 0)
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].user != nullptr && m_rows[i].user->uin.load() == uin) {
+                m_selected = int(i);
+                break;
+            }
+    viewport()->update();
+    return m_selected;
+}
+
+void ContactList::clearSelection() {
+    m_selected = -1;
+    viewport()->update();
+}
+
+int ContactList::insert(const std::string& text, intptr_t value, bool) {
+    m_rows.push_back({reinterpret_cast<ICQUser*>(value), QString::fromStdString(text)});
+    updateScroll();
+    viewport()->update();
+    return int(m_rows.size()) - 1;
+}
+
+std::string ContactList::textAt(int index) const {
+    if (index < 0 || index >= int(m_rows.size()))
+        return {};
+    return m_rows[index].nick.toStdString();
+}
+
+intptr_t ContactList::valueAt(int index) const {
+    if (index < 0 || index >= int(m_rows.size()))
+        return 0;
+    return reinterpret_cast<intptr_t>(m_rows[index].user);
+}
+
+void ContactList::select(int index) {
+    m_selected = (index >= 0 && index < int(m_rows.size())) ? index : -1;
+    if (m_selected >= 0) {
+        int top = topIndex();
+        int visible = std::max(1, viewport()->height() / kRowHeight);
+        if (m_selected < top)
+            verticalScrollBar()->setValue(m_selected);
+        else if (m_selected >= top + visible)
+            verticalScrollBar()->setValue(m_selected - visible + 1);
+    }
+    viewport()->update();
+}
+
+void ContactList::clear() {
+    m_rows.clear();
+    m_selected = -1;
+    updateScroll();
+    viewport()->update();
+}
+
+void ContactList::updateScroll() {
+    int visible = std::max(1, viewport()->height() / kRowHeight);
+    verticalScrollBar()->setRange(0, std::max(0, int(m_rows.size()) - visible));
+    verticalScrollBar()->setPageStep(visible);
+}
+
+void ContactList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScroll();
+}
+
+int ContactList::rowAt(int y) const {
+    int row = topIndex() + y / kRowHeight;
+    return (y >= 0 && row < int(m_rows.size())) ? row : -1;
+}
+
+void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool selected) const {
+    QRect r = item;
+    const QColor fill = selected ? colours::blue() : colours::paleGray();
+    p.fillRect(r, fill);
+    if (row.user == nullptr)
+        return;
+    const int32_t mode = row.user->mode.load(std::memory_order_relaxed);
+    const uint32_t flags = row.user->flags.load(std::memory_order_relaxed);
+    const bool online = mode != -1;
+    QColor text = selected                           ? colours::white()
+                  : (flags & kAwaitingAuthorization) ? colours::yellow()
+                  : online                           ? colours::onlineText()
+                                                     : colours::red();
+    const int bottom = r.bottom();
+    drawCell(p, selected ? ICQ_BMP_STATUS_HILITE : ICQ_BMP_STATUS,
+             row.user->shownIcon.load(std::memory_order_relaxed), r.left() + 2, bottom - 1);
+    int right = r.right();
+    if (online) {
+        const int marks = selected ? ICQ_BMP_MARKS_HILITE : ICQ_BMP_MARKS;
+        const uint32_t status = uint32_t(mode);
+        auto markAt = [&](int n) {
+            right -= kMarkWidth;
+            drawCell(p, marks, n, right, bottom - 1);
+        };
+        if (status & unknownMask)
+            markAt(4);
+        if ((status & kMarkHomepage) && right > kMarkWidth)
+            markAt(3);
+        if ((status & kMarkBirthday) && right > kMarkWidth)
+            markAt(2);
+        if ((status & kMarkOne) && right > kMarkWidth)
+            markAt(1);
+    }
+    if (!row.nick.isEmpty()) {
+        QRect textRect(r.left() + 20, r.top(), right - r.left() - 20, r.height());
+        if (textRect.width() > 0) {
+            p.setPen(text);
+            QString shown = p.fontMetrics().elidedText(row.nick, Qt::ElideRight, textRect.width());
+            p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+        }
+    }
+}
+
+void ContactList::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const int width = viewport()->width();
+    p.fillRect(viewport()->rect(), colours::paleGray());
+    const int top = topIndex();
+    for (int i = top; i < int(m_rows.size()); ++i) {
+        const int y = (i - top) * kRowHeight;
+        if (y > viewport()->height())
+            break;
+        // The row's top is lowered by one so neighbouring rows keep a seam.
+        paintRow(p, QRect(0, y + 1, width, kRowHeight - 1), m_rows[i], i == m_selected);
+    }
+}
+
+void ContactList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        int row = rowAt(int(event->position().y()));
+        if (row >= 0)
+            select(row);
+    }
+}
+
+void ContactList::mouseDoubleClickEvent(QMouseEvent* event) {
+    int row = rowAt(int(event->position().y()));
+    if (row >= 0) {
+        select(row);
+        if (onOpen)
+            onOpen(selectedUser());
+    }
+}
+
+void ContactList::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && onContextClick)
+        onContextClick(event->position().toPoint());
+}
+
+void ContactList::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (selectedUser() && onOpen)
+                onOpen(selectedUser());
+            return;
+        case Qt::Key_Up:
+            if (m_selected > 0)
+                select(m_selected - 1);
+            return;
+        case Qt::Key_Down:
+            if (m_selected + 1 < int(m_rows.size()))
+                select(m_selected + 1);
+            return;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+}  // namespace telvo::gui

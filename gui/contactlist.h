@@ -1,0 +1,72 @@
+// The contact list of the main window (control 106): owner-drawn rows of 19
+// pixels with the status cell, the nick and the status marks.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include "gui/qtwindow.h"
+#include "telvo/types.h"
+
+namespace telvo::gui {
+
+class ContactList : public QAbstractScrollArea, public ListControl {
+  public:
+    static constexpr int kRowHeight = 19;
+
+    struct Row {
+        ICQUser* user = nullptr;
+        QString nick;
+    };
+
+    explicit ContactList(QWidget* parent);
+
+    // Rows come in the order the core sends them.
+    void beginRebuild();
+    void appendRow(ICQUser* user, const QString& nick);
+    void endRebuild();
+    const std::vector<Row>& rows() const { return m_rows; }
+    ICQUser* selectedUser() const;
+    int topIndex() const;
+    // Selects the first row of the UIN; -1 when none has it (selection cleared).
+    int selectUin(uint32_t uin);
+    void clearSelection();
+
+    uint32_t unknownMask = 0;
+    // Enter or double click on a row; right button released at a point of the list.
+    std::function<void(ICQUser*)> onOpen;
+    std::function<void(const QPoint&)> onContextClick;
+
+    // ListControl
+    int count() const override { return int(m_rows.size()); }
+    int insert(const std::string& text, intptr_t value, bool sorted) override;
+    std::string textAt(int index) const override;
+    intptr_t valueAt(int index) const override;
+    int selected() const override { return m_selected; }
+    void select(int index) override;
+    void clear() override;
+
+    // Paints one row into a painter (used by paintEvent and the benchmarks).
+    void paintRow(QPainter& painter, const QRect& rect, const Row& row, bool selected) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void updateScroll();
+    int rowAt(int y) const;
+
+    std::vector<Row> m_rows;
+    int m_selected = -1;
+    bool m_rebuilding = false;
+};
+
+}  // namespace telvo::gui

@@ -1,0 +1,105 @@
+// Default handling of character messages and of the core's alerts. The boxes
+// open window-modal and return at once: the interface thread keeps running
+// and no core thread ever waits for the user.
+#include <cstdio>
+
+#include <QMessageBox>
+
+#include "gui/coreapi.h"
+#include "gui/qtwindow.h"
+#include "telvo/gui.h"
+#include "telvo/wm.h"
+
+namespace telvo::gui {
+
+namespace {
+constexpr uint32_t kWmChar = 0x007A;
+
+// The string is a format for one insert; only the first %s or %d takes it, so a
+// stray conversion in a table entry can never read past the arguments.
+QString fillInsert(const QString& format, const QString& insert) {
+    QString text = format;
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        QChar next = text[i + 1];
+        if (next == '%') {
+            text.remove(i, 1);
+            continue;
+        }
+        if (next == 's' || next == 'd' || next == 'u' || next == 'i') {
+            text.replace(i, 2, insert);
+            break;
+        }
+    }
+    return text;
+}
+}  // namespace
+
+QString alertTitle(const char* tag, int messageId, int location) {
+    char title[96];
+    std::snprintf(title, sizeof title, "Telvo alert (%s[%04d:%04d])", tag, messageId, location);
+    return QString::fromUtf8(title);
+}
+
+QString alertText(int messageId, const QString& insert) {
+    char buffer[128] = {};
+    if (available(ICQLoadMsg))
+        ICQLoadMsg(nullptr, messageId, sizeof buffer, buffer);
+    if (buffer[0] != 0)
+        return fillInsert(QString::fromUtf8(buffer), insert);
+    return QString("Can't load message %1:%2").arg(messageId).arg(insert);
+}
+
+void showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {
+    const int messageId = int(first & 0xFFFF);
+    const int location = int((uint32_t(first) >> 16) & 0xFFFF);
+    QString insert;
+    QByteArray tag;
+    if (message == UM_NETERROR) {
+        insert = QString::number(long(second));
+        tag = "NET";
+    } else {
+        const char* text = reinterpret_cast<const char*>(second);
+        tag = text != nullptr ? QByteArray(text, int(strnlen(text, 32))) : QByteArray();
+    }
+    QWidget* owner = QtWindow::fromHandle(window);
+    auto* box =
+        new QMessageBox(message == UM_WARNING ? QMessageBox::Warning : QMessageBox::Critical,
+                        alertTitle(tag.constData(), messageId, location),
+                        alertText(messageId, insert), QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setProperty("telvoAlert", messageId);
+    box->open();
+}
+
+}  // namespace telvo::gui
+
+extern "C" int ICQDefMsgProc(ICQSession* session, TelvoWindow window, uint32_t message,
+                             TelvoParam first, TelvoParam second) {
+    try {
+        switch (message) {
+            case telvo::gui::kWmChar: {
+                using Check = int(ICQSession*, TelvoWindow, int);
+                auto* check = telvo::gui::lookup<Check>("ICQChkKbrd");
+                if (session != nullptr && check != nullptr && (first & 0x40))
+                    check(session, window, int(second & 0xFFFF));
+                return 1;
+            }
+            case UM_WARNING:
+            case UM_ERROR:
+            case UM_NETERROR:
+                telvo::gui::showAlert(window, message, first, second);
+                return 1;
+            case UM_FATAL:
+                telvo::gui::showAlert(window, message, first, second);
+                if (session != nullptr)
+                    telvo::platform::postMessage(session->mainWindow.load(), TELVO_WM_CLOSE, 0, 0);
+                return 1;
+            default:
+                return 0;
+        }
+    } catch (...) {
+        return 0;
+    }
+}

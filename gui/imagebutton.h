@@ -1,0 +1,59 @@
+// A flat button with an optional status cell and text, or an image; it posts
+// its owner a command (0x20, id, 0x00010001) when button 1 is released over it.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "telvo/types.h"
+
+namespace telvo::gui {
+
+constexpr uint32_t kWmCommand = 0x0020;
+constexpr TelvoParam kCommandFromButton = 0x00010001;
+constexpr uint32_t kQueryStrip = 4112;
+
+class ImageButton : public QWidget {
+  public:
+    enum State : uint8_t { Pressed = 1, Hover = 2, Checked = 4, Disabled = 8 };
+    static constexpr int kMaxText = 24;
+    static constexpr uint16_t kCellZero = 255;
+
+    ImageButton(QWidget* parent, int id, TelvoWindow owner, const QString& text, bool centred);
+
+    int id() const { return m_id; }
+    uint8_t state() const { return m_state; }
+    int cell() const { return m_cell; }
+    // 4106: cell number; 0 is stored as 255 and shows cell 0.
+    void setCell(int cell);
+    void setLabel(const QString& text);
+    QString label() const { return m_text; }
+    void setImage(const QPixmap& image);
+    // BM_SETCHECK: the previous checked state.
+    bool setCheck(int value);
+    // BM_CLICK: mp1 not 0 releases, 0 presses; no command.
+    void click(int release);
+    // Text for the control API.
+    Q_PROPERTY(QString text READ label WRITE setLabel)
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    Q_OBJECT
+    int m_id;
+    QString m_text;
+    uint8_t m_state = 0;
+    uint16_t m_cell = 0;
+    TelvoWindow m_owner;
+    QPixmap m_image;
+    bool m_centred;
+};
+
+}  // namespace telvo::gui

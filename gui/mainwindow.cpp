@@ -1,0 +1,516 @@
+#include "gui/mainwindow.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "gui/artwork.h"
+#include "gui/contactlist.h"
+#include "gui/coreapi.h"
+#include "gui/imagebutton.h"
+#include "gui/palette.h"
+#include "gui/popupmenu.h"
+#include "gui/texts.h"
+#include "telvo/gui.h"
+#include "telvo/wm.h"
+
+namespace telvo::gui {
+
+const std::array<ModeRow, 8> kModeRows = {
+    {{-1, 7}, {0x100, 14}, {0x13, 42}, {0x11, 12}, {5, 40}, {1, 6}, {0x20, 13}, {0, 5}}};
+
+namespace {
+constexpr uint32_t kUnknownModeMask = 0x7FC0FE00;
+constexpr int kFilterOnline = 11;
+constexpr int kFilterAll = 0xFFFF;
+constexpr int kMessageIcons = 15;
+// First blink cell of each title index: the picture a frame gets for a message.
+constexpr int kMessageIconCells[kMessageIcons] = {0, 0,  0,  0,  2,  0,  44, 8,
+                                                  8, 29, 29, 33, 33, 47, 0};
+
+int32_t loadLong(ICQSession* session, const char* key, int32_t fallback) {
+    return available(ICQLoadLong) ? ICQLoadLong(session, key, fallback) : fallback;
+}
+}  // namespace
+
+MainWindow::MainWindow(ICQSession* session, TelvoProfile profile)
+    : QtWindow(nullptr, Qt::Window), m_session(session), m_profile(profile) {
+    setWindowTitle("Telvo");
+    setWindowIcon(statusIcon(5));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colours::paleGray());
+    setPalette(pal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+MainWindow::~MainWindow() {
+    for (PopupMenu*& menu : m_menus) {
+        delete menu;
+        menu = nullptr;
+    }
+    delete m_trayMenu;
+}
+
+PopupMenu* MainWindow::menu(int windowId) const {
+    int index = windowId - kMenuMode;
+    return (index >= 0 && index < 4) ? m_menus[index] : nullptr;
+}
+
+ImageButton* MainWindow::button(int id) const {
+    return dynamic_cast<ImageButton*>(control(id));
+}
+
+void MainWindow::setUp() {
+    if (available(ICQSetFont))
+        ICQSetFont(handle(), m_session, 6252);
+    if (available(ICQQueryReserved) && ICQQueryReserved(m_session, "CheckMode") != 0)
+        m_unknownMask = kUnknownModeMask;
+    for (size_t row = 0; row < kModeRows.size(); ++row) {
+        char key[24];
+        std::snprintf(key, sizeof key, "mode:%04x", uint32_t(kModeRows[row].mode));
+        char override[50] = {};
+        if (m_profile != 0 && available(ICQQueryPrfString))
+            ICQQueryPrfString(m_profile, "Interface", key, "", override, sizeof override);
+        m_modeTexts[row] = override[0] != 0 ? QString::fromUtf8(override)
+                                            : coreText(1000 + kModeRows[row].command, "");
+    }
+    createControls();
+    createMenus();
+    loadHelpers();
+    loadCommandFiles();
+    setUpTray();
+    if (available(ICQRegister))
+        ICQRegister(m_session, handle(), ICQCreateMsgWindow);
+    showMode(-1);
+    resize(std::max(width(), 200), std::max(height(), 360));
+}
+
+void MainWindow::createControls() {
+    auto make = [this](int id, const char* text, int cell, bool centred) {
+        auto* b = new ImageButton(this, id, handle(), coreText(id, text), centred);
+        if (cell >= 0)
+            b->setCell(cell);
+        return b;
+    };
+    make(kIdOnline, "Online", 43, true);
+    make(kIdAll, "All", 15, true);
+    ImageButton* logo = make(kIdLogo, "", -1, true);
+    logo->setImage(stripPixmap(ICQ_BMP_LOGO));
+    logo->setGeometry(3, 30, 187, 413);
+    make(kIdMode, "Initializing", 7, false);
+    make(kIdSystem, "System", 10, true);
+    make(kIdSearch, "Search/Add", 11, true);
+    m_list = new ContactList(this);
+    m_list->unknownMask = m_unknownMask;
+    m_list->onOpen = [this](ICQUser* user) {
+        if (user != nullptr && available(ICQUserClick))
+            ICQUserClick(user, 1);
+    };
+    m_list->onContextClick = [this](const QPoint& point) {
+        contextClick(m_list->viewport()->mapTo(this, point));
+    };
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QtWindow::resizeEvent(event);
+    layout();
+}
+
+void MainWindow::layout() {
+    const int cx = width(), cy = height();
+    if (cx == 0 || cy == 0)
+        return;
+    m_listWidth = cx;
+    const int h = cx / 2;
+    placeOrHide(this, kIdMode, 61, 1, cx - 62, 24);
+    placeOrHide(this, kIdLogo, 1, 1, 59, 24);
+    placeOrHide(this, kIdSystem, 1, 26, cx - 2, 24);
+    placeOrHide(this, kIdSearch, 1, 51, cx - 2, 24);
+    placeOrHide(this, kIdAll, 0, cy - 24, h - 1, 22);
+    placeOrHide(this, kIdOnline, h + 1, cy - 24, h - 1, 22);
+    placeOrHide(this, kIdList, 0, 77, cx, cy - 103);
+}
+
+QIcon MainWindow::iconNumber(int number) const {
+    if (number < kMessageIcons)
+        return statusIcon(kMessageIconCells[number]);
+    int row = number - kMessageIcons;
+    if (row < int(kModeRows.size()))
+        return statusIcon(kModeRows[row].command);
+    return {};
+}
+
+void MainWindow::showMode(int32_t mode) {
+    char name[25] = {};
+    int cell = 7;
+    if (available(ICQQueryModeName))
+        cell = ICQQueryModeName(m_session, sizeof name, name);
+    if (ImageButton* b = button(kIdMode)) {
+        b->setCell(cell);
+        b->setLabel(QString::fromUtf8(name));
+    }
+    applyTitleRule(QString::fromUtf8(name));
+    size_t row = kModeRows.size() - 1;
+    for (size_t i = 0; i < kModeRows.size(); ++i)
+        if (kModeRows[i].mode == mode) {
+            row = i;
+            break;
+        }
+    m_currentIcon = statusIcon(kModeRows[row].command);
+    if (m_taskIconFlags & 1)
+        setWindowIcon(m_currentIcon);
+    if (m_tray != nullptr) {
+        m_tray->setIcon(m_currentIcon);
+        m_tray->setToolTip(QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(name));
+    }
+}
+
+void MainWindow::applyTitleRule(const QString& modeName) {
+    if ((m_titleFlags & 1) && m_session != nullptr)
+        setWindowTitle(QString("%1 - %2").arg(m_session->uin).arg(modeName.left(24)));
+}
+
+void MainWindow::readFlags() {
+    m_taskIconFlags = loadLong(m_session, "TaskIcon", 0);
+    m_titleFlags = loadLong(m_session, "swlFlags", 0);
+}
+
+void MainWindow::restoreAndShow(bool focus) {
+    if (available(ICQRestoreWindowPos))
+        ICQRestoreWindowPos(m_session, handle(), "Main", 30, 25);
+    show();
+    if (focus) {
+        raise();
+        activateWindow();
+    }
+}
+
+void MainWindow::autoHide(bool showIt) {
+    if (loadLong(m_session, "AUTOHIDE", 0) == 0)
+        return;
+    if (showIt) {
+        restoreAndShow(false);
+    } else {
+        if (available(ICQStoreWindowPos))
+            ICQStoreWindowPos(m_session, handle(), "Main");
+        hide();
+    }
+}
+
+void MainWindow::listFill(bool begin, uint16_t filter) {
+    if (begin) {
+        if (ICQUser* user = m_list->selectedUser())
+            m_rememberedUin = user->uin.load();
+        bool online = filter == kFilterOnline;
+        button(kIdOnline)->setCheck(online ? 1 : 0);
+        button(kIdAll)->setCheck(online ? 0 : 1);
+        m_list->beginRebuild();
+        return;
+    }
+    m_list->selectUin(m_rememberedUin);
+    m_list->endRebuild();
+    receive(UM_LISTREPAINT, 0, 0);
+}
+
+void MainWindow::playEventSound(char letter, int number) {
+    if (!available(ICQLoadString) || !available(TelvoSndSound))
+        return;
+    char key[16];
+    std::snprintf(key, sizeof key, "sound:%c%04d", letter, number);
+    char sound[512] = {};
+    ICQLoadString(m_session, key, sizeof sound, sound, "");
+    TelvoSndSound(m_session, sound, 1);
+}
+
+void MainWindow::systemEvent(int event, int32_t mode) {
+    switch (event) {
+        case SYSEVT_ONLINE:
+            showMode(mode);
+            platform::postMessage(handle(), 4110, 1, 0);
+            break;
+        case SYSEVT_OFFLINE:
+            showMode(-1);
+            platform::postMessage(handle(), 4110, 0, 0);
+            break;
+        case SYSEVT_STATUS:
+            showMode(mode);
+            break;
+        case SYSEVT_CONNECTING: {
+            char name[20] = {};
+            if (available(ICQQueryModeName))
+                ICQQueryModeName(m_session, sizeof name, name);
+            if (ImageButton* b = button(kIdMode))
+                b->setLabel(QString::fromUtf8(name));
+            applyTitleRule(QString::fromUtf8(name));
+            break;
+        }
+        case SYSEVT_LOGON_COMPLETE:
+            if (available(ICQRedrawUsers))
+                ICQRedrawUsers(m_session);
+            break;
+        default:
+            break;
+    }
+    playEventSound('S', event);
+}
+
+void MainWindow::userEvent(int event, ICQUser* user) {
+    QByteArray own;
+    if (event == USREVT_ONLINE && user != nullptr && available(ICQQueryUserSound))
+        own = ICQQueryUserSound(user);
+    else if (event == USREVT_OFFLINE) {
+        ICQUser* selected = m_list->selectedUser();
+        if (selected == nullptr || selected == user)
+            m_list->clearSelection();
+    } else if (event == USREVT_STATUS) {
+        m_list->viewport()->update();
+    }
+    if (!own.isEmpty() && available(TelvoSndSound))
+        TelvoSndSound(m_session, own.constData(), 0);
+    else
+        playEventSound('U', event);
+}
+
+void MainWindow::setFrameIcon(int number) {
+    QIcon icon = iconNumber(number);
+    if (!icon.isNull())
+        setWindowIcon(icon);
+}
+
+void MainWindow::pendingIndication(uint32_t uin, ICQMessage* message) {
+    if (m_taskIconFlags & 4) {
+        if (message != nullptr && available(ICQQueryMsgTitle))
+            setFrameIcon(ICQQueryMsgTitle(m_session, message, nullptr, 0, nullptr));
+        else
+            setWindowIcon(m_currentIcon);
+    }
+    if ((m_titleFlags & 2) && m_session != nullptr) {
+        char title[60] = {};
+        if (message != nullptr && available(ICQQueryMsgTitle)) {
+            ICQUser* user = available(ICQQueryUser) ? ICQQueryUser(m_session, uin) : nullptr;
+            const char* name =
+                user != nullptr && available(ICQQueryUserNick) ? ICQQueryUserNick(user) : "System";
+            ICQQueryMsgTitle(m_session, message, name, sizeof title, title);
+        } else if (available(ICQQueryModeName)) {
+            ICQQueryModeName(m_session, 25, title);
+        }
+        setWindowTitle(
+            QString("%1 - %2").arg(m_session->uin).arg(QString::fromUtf8(title)).left(59));
+    }
+}
+
+void MainWindow::buttonCommand(int id) {
+    switch (id) {
+        case kIdOnline:
+            if (available(ICQSetFilter))
+                ICQSetFilter(m_session, kFilterOnline);
+            break;
+        case kIdAll:
+            if (available(ICQSetFilter))
+                ICQSetFilter(m_session, kFilterAll);
+            break;
+        case kIdLogo:
+            menu(kMenuMain)->popup(0xFFFF);
+            break;
+        case kIdMode:
+            menu(kMenuMode)->popup(0xFFFF);
+            break;
+        case kIdSystem:
+            if (available(ICQSystemClick))
+                ICQSystemClick(m_session);
+            break;
+        case kIdSearch:
+            menuCommand(1111, nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam second) {
+    switch (message) {
+        case kWmCommand:
+            buttonCommand(int(first & 0xFFFF));
+            return 0;
+        case 4108:
+            m_scriptRequester = TelvoWindow(second);
+            menu(kMenuScripts)->popup(uint16_t(first));
+            return 0;
+        case 4109:
+            m_scriptRequester = 0;
+            menu(kMenuScripts)->hide();
+            return 0;
+        case 4110:
+            autoHide(first != 0);
+            return 0;
+        case 4111:
+        case UM_PEERUSER:
+            m_rememberedUin = uint32_t(first);
+            m_list->selectUin(m_rememberedUin);
+            return 0;
+        case kQueryStrip:
+            return ICQ_BMP_STATUS;
+        case kMenuCommand:
+            menuCommand(uint32_t(first), reinterpret_cast<const char*>(second));
+            return 0;
+        case UM_SESSION:
+            if (m_session == nullptr)
+                m_session = reinterpret_cast<ICQSession*>(first);
+            setWindowTitle(
+                QString::number(m_session != nullptr ? m_session->uin : uint32_t(second)));
+            readFlags();
+            restoreAndShow(false);
+            if (available(ICQRedrawUsers))
+                ICQRedrawUsers(m_session);
+            if (loadLong(m_session, "AUTOHIDE", 0) == 0)
+                restoreAndShow(true);
+            return 0;
+        case UM_SYSTEMEVENT:
+            systemEvent(int(first & 0xFFFF), int32_t(second));
+            return 0;
+        case UM_USEREVENT:
+            userEvent(int(first & 0xFFFF), reinterpret_cast<ICQUser*>(second));
+            return 0;
+        case UM_CONFIG:
+            readFlags();
+            return 0;
+        case UM_LISTFILL:
+            listFill(first != 0, uint16_t(second));
+            return 0;
+        case UM_CHATEVENT:
+            playEventSound('c', int(first & 0xFFFF));
+            return 0;
+        case UM_SYSTEMMSG: {
+            auto* item = reinterpret_cast<ICQSystemItem*>(first);
+            if (item != nullptr)
+                playEventSound('s', item->message.type.load());
+            return 0;
+        }
+        case UM_USERMSG: {
+            auto* record = reinterpret_cast<ICQMessage*>(second);
+            if (record != nullptr)
+                playEventSound(
+                    'u', (record->msgFlags & 0xFF) == MSG_FLAG_URGENT ? 9999 : record->type.load());
+            m_list->viewport()->update();
+            return 0;
+        }
+        case 5255:
+            if (uint32_t(second >> 16) <= 15)
+                if (QtWindow* frame = QtWindow::fromHandle(TelvoWindow(first))) {
+                    QIcon icon = iconNumber(int(second >> 16));
+                    if (!icon.isNull())
+                        frame->setWindowIcon(icon);
+                }
+            return 0;
+        case UM_NEXTUNREAD:
+            pendingIndication(uint32_t(first), reinterpret_cast<ICQMessage*>(second));
+            return 0;
+        case UM_LISTUSER:
+            m_list->appendRow(
+                reinterpret_cast<ICQUser*>(first),
+                second ? QString::fromUtf8(reinterpret_cast<const char*>(second)) : QString());
+            return 0;
+        case UM_LISTGROUP:
+            return 0;
+        case UM_LISTREPAINT:
+            m_list->viewport()->update();
+            return 0;
+        case UM_CONNECTING:
+            if (ImageButton* b = button(kIdMode))
+                b->setCell(18 + int(first & 7));
+            return 0;
+        case UM_SYSTEMICON:
+            if (ImageButton* b = button(kIdSystem))
+                b->setCell(int(first));
+            return 0;
+        case UM_SHOWMAIN:
+        case UM_RECEIVER:
+            restoreAndShow(true);
+            return 0;
+        case 5358:
+            return 0;
+        case UM_PLUGINMENU: {
+            auto* entry = reinterpret_cast<const ICQPluginMenuEntry*>(first);
+            if (entry == nullptr || entry->menu < 1 || entry->menu > 3)
+                return 0;
+            static const int target[] = {0, kMenuUser, kMenuMain, kMenuScripts};
+            QIcon icon = entry->icon != nullptr ? QIcon(QString::fromUtf8(entry->icon)) : QIcon();
+            menu(target[entry->menu])
+                ->addItem(entry->plugin, 0xFFFF,
+                          QString::fromUtf8(entry->text, int(strnlen(entry->text, 79))), icon,
+                          uint8_t(entry->menu + 1));
+            return 0;
+        }
+        case 1280:
+        case 1281:
+            return available(ICQProcessSound)
+                       ? ICQProcessSound(m_session, handle(), message, first, second)
+                       : 0;
+        case TELVO_WM_CLOSE:
+            close();
+            return 0;
+        default:
+            return ICQDefMsgProc(m_session, handle(), message, first, second);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutdown();
+    event->accept();
+}
+
+void MainWindow::shutdown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_session != nullptr) {
+        if (available(ICQWinBroadcast))
+            ICQWinBroadcast(m_session, TELVO_WM_CLOSE, 0, 0);
+        if (available(ICQSetHandle))
+            ICQSetHandle(m_session, 0);
+        if (available(ICQStoreWindowPos))
+            ICQStoreWindowPos(m_session, handle(), "Main");
+        if (available(ICQDeRegister))
+            ICQDeRegister(m_session, handle());
+    }
+    for (PopupMenu* m : m_menus)
+        if (m != nullptr)
+            m->hide();
+    if (m_tray != nullptr)
+        m_tray->hide();
+    releaseHandle();
+    // Ends the loader's loop; the loader then stops the session.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::setUpTray() {
+    if (loadLong(m_session, "TrayIcon", 1) == 0 || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(statusIcon(10), this);
+    m_trayMenu = new QMenu();
+    for (size_t row = kModeRows.size(); row-- > 0;) {
+        int command = kModeRows[row].command;
+        m_trayMenu->addAction(statusIcon(command), m_modeTexts[row],
+                              [this, command] { menuCommand(uint32_t(command), nullptr); });
+    }
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(coreText(0, "Shutdown"), [this] { close(); });
+    m_tray->setContextMenu(m_trayMenu);
+    QObject::connect(m_tray, &QSystemTrayIcon::activated, this,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger) {
+                             if (isVisible())
+                                 hide();
+                             else
+                                 restoreAndShow(true);
+                         }
+                     });
+    m_tray->show();
+}
+
+}  // namespace telvo::gui

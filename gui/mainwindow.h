@@ -1,0 +1,112 @@
+// The main window: the contact list, the mode, system and search buttons, the
+// four popup menus, and the mailbox for everything the core posts.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <QIcon>
+#include <QString>
+
+#include "gui/qtwindow.h"
+#include "telvo/types.h"
+
+class QSystemTrayIcon;
+class QMenu;
+
+namespace telvo::gui {
+
+class ContactList;
+class ImageButton;
+class PopupMenu;
+
+enum MainIds {
+    kIdOnline = 100,
+    kIdAll = 101,
+    kIdLogo = 102,
+    kIdMode = 103,
+    kIdSystem = 104,
+    kIdSearch = 105,
+    kIdList = 106,
+    kMenuMode = 20,
+    kMenuUser = 21,
+    kMenuMain = 22,
+    kMenuScripts = 23,
+};
+
+struct ModeRow {
+    int32_t mode;
+    int command;
+};
+extern const std::array<ModeRow, 8> kModeRows;
+
+class MainWindow : public QtWindow {
+  public:
+    MainWindow(ICQSession* session, TelvoProfile profile);
+    ~MainWindow() override;
+
+    TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) override;
+
+    ICQSession* session() const { return m_session; }
+    ContactList* list() const { return m_list; }
+    PopupMenu* menu(int windowId) const;
+    ImageButton* button(int id) const;
+    uint32_t rememberedUin() const { return m_rememberedUin; }
+    const QString& modeText(int row) const { return m_modeTexts[row]; }
+
+    // The set-up steps of 4106 (controls, menus, helpers) and registration.
+    void setUp();
+    // The right click of the list at a point of the list (user menu).
+    void contextClick(const QPoint& point);
+    // A menu command (4116).
+    void menuCommand(uint32_t first, const char* text);
+    // The "window is not there yet" notice for commands whose window comes later.
+    void notAvailable(const QString& what);
+    QString lastNotice() const { return m_lastNotice; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void layout();
+    void createControls();
+    void createMenus();
+    void loadHelpers();
+    void loadCommandFiles();
+    void showMode(int32_t mode);
+    void applyTitleRule(const QString& modeName);
+    void listFill(bool begin, uint16_t filter);
+    void systemEvent(int event, int32_t mode);
+    void userEvent(int event, ICQUser* user);
+    void playEventSound(char letter, int number);
+    void pendingIndication(uint32_t uin, ICQMessage* message);
+    void setFrameIcon(int number);
+    void autoHide(bool show);
+    void restoreAndShow(bool focus);
+    void readFlags();
+    void buttonCommand(int id);
+    void shutdown();
+    void setUpTray();
+    QIcon iconNumber(int number) const;
+
+    ICQSession* m_session;
+    TelvoProfile m_profile;
+    int m_listWidth = 170;
+    std::array<PopupMenu*, 4> m_menus{};
+    TelvoWindow m_scriptRequester = 0;
+    uint32_t m_rememberedUin = 0;
+    int32_t m_taskIconFlags = 0;
+    int32_t m_titleFlags = 0;
+    uint32_t m_unknownMask = 0;
+    std::array<QString, 8> m_modeTexts;
+    QIcon m_currentIcon;
+    QString m_lastNotice;
+    ContactList* m_list = nullptr;
+    bool m_shutDown = false;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+};
+
+}  // namespace telvo::gui

@@ -1,0 +1,329 @@
+// The main window's menus: items and masks, the commands behind them, the user
+// helpers of "HELPERS.DAT" and the command files of the scripts folder.
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTextStream>
+
+#include "gui/artwork.h"
+#include "gui/contactlist.h"
+#include "gui/coreapi.h"
+#include "gui/mainwindow.h"
+#include "gui/popupmenu.h"
+#include "gui/texts.h"
+#include "telvo/gui.h"
+#include "telvo/user.h"
+
+namespace telvo::gui {
+
+namespace {
+constexpr int kMaxHelpers = 128;
+constexpr int kMaxCommandFiles = 128;
+constexpr int kMaxHelperLine = 254;
+constexpr uint16_t kHelperBase = 0xF100;
+constexpr uint16_t kCommandFileBase = 0xF200;
+
+struct MenuRow {
+    int menu;
+    uint16_t id;
+    const char* text;
+    uint16_t mask;
+};
+
+const MenuRow kMenuRows[] = {
+    {kMenuUser, 1000, "Send Message", 0x01},
+    {kMenuUser, 1002, "Send URL", 0x01},
+    {kMenuUser, 1044, "Chat", 0x20},
+    {kMenuUser, 1047, "Send File", 0x20},
+    {kMenuUser, 1016, "Update basic info", 0x40},
+    {kMenuUser, 1004, "View Homepage", 0x10},
+    {kMenuUser, 1008, "Re-Ask Authorization", 0x02},
+    {kMenuUser, 1017, "Remove from list", 0x01},
+    {kMenuUser, 1031, "User info", 0x01},
+    {kMenuMain, 1117, "Shutdown", 0x01},
+    {kMenuMain, 1111, "Search/Add Users", 0x01},
+    {kMenuMain, 1127, "Configure", 0x01},
+    {kMenuMain, 1128, "Current User", 0x01},
+    {kMenuMain, 1126, "About Telvo", 0x01},
+    {kMenuMain, 1138, "Disconnect", 0x01},
+};
+
+QString dataPath(ICQSession* session, const char* key) {
+    char buffer[256] = {};
+    if (available(ICQQueryProfileString))
+        ICQQueryProfileString(session, "MAIN", key, "./", buffer, sizeof buffer);
+    QString path = QString::fromUtf8(buffer[0] ? buffer : "./");
+    path.replace('\\', '/');
+    if (!path.endsWith('/'))
+        path += '/';
+    return path;
+}
+
+// Dialog-library windows that come with a later library: looked up by name.
+using OpenSession = int(ICQSession*);
+using OpenWithWindow = int(ICQSession*, TelvoWindow);
+using OpenUserInfo = int(ICQSession*, ICQUser*, TelvoWindow);
+using OpenUrl = int(ICQSession*, const char*);
+}  // namespace
+
+void MainWindow::createMenus() {
+    for (int id = kMenuMode; id <= kMenuScripts; ++id)
+        m_menus[id - kMenuMode] = new PopupMenu(id, handle());
+    for (size_t row = 0; row < kModeRows.size(); ++row)
+        menu(kMenuMode)->addItem(uint16_t(kModeRows[row].command), 0xFFFF, m_modeTexts[row]);
+    for (const MenuRow& row : kMenuRows)
+        menu(row.menu)->addItem(row.id, row.mask, QString::fromUtf8(row.text));
+}
+
+// "HELPERS.DAT": title,command[,icon file]; ';' starts a comment.
+void MainWindow::loadHelpers() {
+    QFile file(dataPath(m_session, "DataPath") + "HELPERS.DAT");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    int number = 0;
+    while (!file.atEnd() && number < kMaxHelpers) {
+        QString line = QString::fromUtf8(file.readLine(kMaxHelperLine + 1));
+        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+        if (line.startsWith(';') || !line.contains(','))
+            continue;
+        const int current = number++;
+        int comma = line.indexOf(',');
+        QString title = line.left(comma);
+        QString rest = line.mid(comma + 1);
+        int second = rest.indexOf(',');
+        if (second < 0)
+            continue;
+        QString iconFile = rest.mid(second + 1);
+        QString command = rest.left(second) + ' ' + iconFile;
+        int percent = iconFile.indexOf('%');
+        if (percent >= 0)
+            iconFile = iconFile.left(percent);
+        iconFile = iconFile.trimmed();
+        if (iconFile.isEmpty() || !QFile::exists(iconFile))
+            continue;
+        QIcon icon(iconFile);
+        if (icon.isNull())
+            continue;
+        menu(kMenuUser)->addItem(uint16_t(kHelperBase + current), 0x04, title + '\n' + command,
+                                 icon);
+    }
+}
+
+void MainWindow::loadCommandFiles() {
+    QDir folder(dataPath(m_session, "ProgramPath") + "Scripts");
+    const QFileInfoList files =
+        folder.entryInfoList({"*.cmd"}, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QFileIconProvider icons;
+    int n = 0;
+    for (const QFileInfo& info : files) {
+        if (n >= kMaxCommandFiles)
+            break;
+        ++n;
+        menu(kMenuScripts)
+            ->addItem(uint16_t(kCommandFileBase + n), 0x08, info.fileName(), icons.icon(info));
+    }
+}
+
+void MainWindow::contextClick(const QPoint& point) {
+    const QRect listRect = m_list->geometry();
+    if (point.x() < listRect.left() || point.x() > listRect.right() + 1 ||
+        point.y() < listRect.top() || point.y() > listRect.bottom() + 1)
+        return;
+    const int row = (point.y() - listRect.top()) / ContactList::kRowHeight + m_list->topIndex();
+    if (row < 0 || row >= m_list->count())
+        return;
+    m_list->select(row);
+    ICQUser* user = m_list->selectedUser();
+    if (user == nullptr)
+        return;
+    uint16_t mask = 0x41;
+    if (user->flags.load() & UF_WAITAUTH)
+        mask |= 0x02;
+    const int32_t mode = user->mode.load();
+    if (mode != -1) {
+        mask |= 0x04;
+        if (uint32_t(mode) & 0x200000)
+            mask |= 0x10;
+        if (available(ICQCanConnect) && ICQCanConnect(m_session, user))
+            mask |= 0x20;
+    }
+    menu(kMenuUser)->popupAt(mask, mapToGlobal(point));
+}
+
+void MainWindow::notAvailable(const QString& what) {
+    m_lastNotice = what + ": this window is not available in this version yet.";
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "Telvo", m_lastNotice, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void MainWindow::menuCommand(uint32_t first, const char* text) {
+    const uint16_t command = uint16_t(first & 0xFFFF);
+    const int plugin = int(first >> 16);
+    ICQUser* contact = m_list->selectedUser();
+    if (plugin != 0) {
+        if (available(ICQExecPluginOption))
+            ICQExecPluginOption(m_session, contact, plugin - 1, command, m_scriptRequester);
+        return;
+    }
+    if ((command & kHelperBase) == kHelperBase && command < kCommandFileBase) {
+        QByteArray script = menu(kMenuUser)->itemData(command).left(255).toUtf8();
+        if (!script.isEmpty() && available(ICQExecuteScript))
+            ICQExecuteScript(1, m_session, contact, 0, script.constData(), 0, nullptr);
+        return;
+    }
+    if ((command & kCommandFileBase) == kCommandFileBase) {
+        QByteArray name = menu(kMenuScripts)->itemText(command).toUtf8();
+        if (m_scriptRequester != 0)
+            platform::sendMessage(m_scriptRequester, 4107,
+                                  reinterpret_cast<TelvoParam>(name.constData()),
+                                  TelvoParam(m_profile));
+        return;
+    }
+    (void)text;
+    auto setMode = [this](int32_t mode) {
+        if (available(ICQSetMode))
+            ICQSetMode(m_session, mode);
+    };
+    auto compose = [this, contact](int type) {
+        if (contact != nullptr && available(ICQEditMsg))
+            ICQEditMsg(m_session, contact->uin.load(), type);
+    };
+    switch (command) {
+        case 5:
+            setMode(0);
+            break;
+        case 6:
+            setMode(1);
+            break;
+        case 7:
+            if (available(ICQGoOffline))
+                ICQGoOffline(m_session);
+            break;
+        case 12:
+            setMode(0x11);
+            break;
+        case 13:
+            setMode(0x20);
+            break;
+        case 14:
+            setMode(0x100);
+            break;
+        case 40:
+            setMode(5);
+            break;
+        case 42:
+            setMode(0x13);
+            break;
+        case 1000:
+            compose(0xFF01);
+            break;
+        case 1002:
+            compose(0xFF04);
+            break;
+        case 1044:
+            compose(0xFF02);
+            break;
+        case 1047:
+            compose(0xFF03);
+            break;
+        case 1004: {
+            if (contact == nullptr)
+                break;
+            uint32_t address = available(ICQQueryUserIP) ? ICQQueryUserIP(contact) : 0;
+            const auto* b = reinterpret_cast<const uint8_t*>(&address);
+            QByteArray url =
+                QString("http://%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]).toUtf8();
+            if (auto* open = lookup<OpenUrl>("ICQOpenURL"))
+                open(m_session, url.constData());
+            else
+                notAvailable("View Homepage");
+            break;
+        }
+        case 1008:
+            if (contact != nullptr && available(ICQReAskAut))
+                ICQReAskAut(m_session, handle(), contact);
+            break;
+        case 1016:
+            if (contact != nullptr && available(ICQRequestBasicInfo))
+                ICQRequestBasicInfo(m_session, 0, contact->uin.load());
+            break;
+        case 1017: {
+            if (contact == nullptr)
+                break;
+            const uint32_t uin = contact->uin.load();
+            QString nick =
+                QString::fromUtf8(available(ICQQueryUserNick) ? ICQQueryUserNick(contact) : "");
+            QString title = coreText(6115, "Delete user %d");
+            QString body = coreText(6116, "Remove user %s from contact list?");
+            title.replace("%d", QString::number(uin));
+            body.replace("%s", nick);
+            auto* box = new QMessageBox(QMessageBox::Question, title, body,
+                                        QMessageBox::Yes | QMessageBox::No, this);
+            box->setDefaultButton(QMessageBox::No);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setProperty("telvoConfirm", 1017);
+            QPointer<MainWindow> self(this);
+            QObject::connect(box, &QMessageBox::finished, this, [self, uin](int result) {
+                if (!self || result != QMessageBox::Yes || !available(ICQQueryUser))
+                    return;
+                // Look the contact up again: the record may have been replaced meanwhile.
+                if (ICQUser* user = ICQQueryUser(self->session(), uin);
+                    user && available(ICQDeleteUser))
+                    ICQDeleteUser(user);
+            });
+            box->open();
+            break;
+        }
+        case 1031:
+            if (contact == nullptr)
+                break;
+            if (auto* open = lookup<OpenUserInfo>("ICQDlgOpenUserInfo"))
+                open(m_session, contact, handle());
+            else
+                notAvailable("User info");
+            break;
+        case 1111:
+            if (auto* open = lookup<OpenSession>("ICQDlgOpenSearch"))
+                open(m_session);
+            else
+                notAvailable("Search/Add Users");
+            break;
+        case 1117:
+            close();
+            break;
+        case 1126: {
+            auto* box = new QMessageBox(QMessageBox::Information, "About Telvo",
+                                        "Telvo\nAn instant messenger for the ICQ network.",
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            break;
+        }
+        case 1127:
+            if (auto* open = lookup<OpenSession>("ICQOpenConfigDlg"))
+                open(m_session);
+            else
+                notAvailable("Configure");
+            break;
+        case 1128:
+            if (auto* open = lookup<OpenWithWindow>("ICQDlgOpenCurrentUser"))
+                open(m_session, handle());
+            else
+                notAvailable("Current User");
+            break;
+        case 1138:
+            if (available(ICQDisconnect))
+                ICQDisconnect(m_session);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace telvo::gui

@@ -1,0 +1,373 @@
+#include "gui/msgwindow.h"
+
+#include <new>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "gui/coreapi.h"
+#include "gui/palette.h"
+#include "gui/texts.h"
+#include "telvo/gui.h"
+#include "telvo/user.h"
+#include "telvo/wm.h"
+
+namespace telvo::gui {
+
+namespace {
+
+struct ButtonSpec {
+    int id;
+    const char* label;
+};
+const ButtonSpec kButtons[] = {
+    {kBtnAddToList, "Add to list"},
+    {kBtnAuthorizeMe, "Authorize me"},
+    {kBtnReadNext, "Read Next"},
+    {kBtnClose, "Close"},
+    {kBtnRefuse, "Refuse"},
+    {kBtnAuthorize, "Authorize"},
+    {kBtnAccept, "Accept"},
+    {kBtnReject, "Reject"},
+    {kBtnReply, "Reply"},
+    {kBtnSendServer, "Send thru server"},
+    {kBtnSend, "Send"},
+    {kBtnCreateObject, "Create object"},
+    {kBtnOpen, "Open"},
+    {kBtnSelectFile, "Select file"},
+};
+
+const ButtonSpec kLabels[] = {{373, "Nick:"}, {374, "ICQ#"},  {375, "E-Mail:"},
+                              {376, "Date:"}, {377, "Time:"}, {378, "Name:"}};
+
+constexpr int kKeyF2 = Qt::Key_F2;
+constexpr int kKeyF4 = Qt::Key_F4;
+constexpr int kKeyF6 = Qt::Key_F6;
+
+}  // namespace
+
+MessageWindow::MessageWindow(ICQSession* session, int type)
+    : QtWindow(nullptr, Qt::Window), m_type(type & 0xFFFF), m_session(session) {
+    setWindowTitle("Telvo Message");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colours::paleGray());
+    setPalette(pal);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+MessageWindow::~MessageWindow() = default;
+
+void MessageWindow::createControls() {
+    if (m_controls)
+        return;
+    m_controls = true;
+    // Boxes first, so the fields drawn over them stay on top.
+    for (int id : {kBoxHeader, kBoxBody, kBoxAction}) {
+        auto* box = new QGroupBox(this);
+        setControlId(box, id);
+        box->resize(0, 0);
+        box->hide();
+    }
+    for (const ButtonSpec& spec : kButtons) {
+        auto* b = new QPushButton(coreText(spec.id, spec.label), this);
+        setControlId(b, spec.id);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->resize(0, 0);
+        b->hide();
+        const int id = spec.id;
+        QObject::connect(b, &QPushButton::clicked, this, [this, id] {
+            command(id);
+            platform::postMessage(handle(), kMsgCount, 0, 0);
+        });
+    }
+    for (int id : {kFieldNick, kFieldUin, kFieldEmail, kFieldDate, kFieldTime, kFieldSecond,
+                   kFieldSubject, kFieldText}) {
+        auto* edit = new QPlainTextEdit(this);
+        setControlId(edit, id);
+        edit->setReadOnly(true);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        edit->setTabChangesFocus(true);
+        if (id != kFieldText) {
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->document()->setDocumentMargin(2);
+        } else {
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            edit->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(
+                edit, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
+                    if ((m_type & 0xFF00) && m_session != nullptr && available(ICQPostMessage))
+                        ICQPostMessage(m_session, 4108, 8, TelvoParam(handle()));
+                });
+        }
+        edit->resize(0, 0);
+        edit->hide();
+        if (id == kFieldText || id == kFieldSecond)
+            QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] { countText(); });
+    }
+    for (const ButtonSpec& spec : kLabels) {
+        auto* label = new QLabel(coreText(spec.id, spec.label), this);
+        setControlId(label, spec.id);
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        label->resize(0, 0);
+        label->hide();
+    }
+    auto* extra = new QLabel(this);
+    setControlId(extra, kLabelExtra);
+    extra->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    extra->hide();
+    auto* room = new QLabel(this);
+    setControlId(room, kLabelRoom);
+    room->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+    room->hide();
+    auto* urgent = new QCheckBox(coreText(kCheckUrgent, "Urgent"), this);
+    setControlId(urgent, kCheckUrgent);
+    urgent->hide();
+    auto* autoOpen = new QCheckBox(coreText(kCheckAutoOpen, "AutoOpen"), this);
+    setControlId(autoOpen, kCheckAutoOpen);
+    autoOpen->hide();
+    QObject::connect(autoOpen, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_user == nullptr || !available(ICQSetUserFlags))
+            return;
+        uint32_t flags = m_user->flags.load();
+        ICQSetUserFlags(m_user, on ? (flags | UF_AUTOOPEN) : (flags & ~UF_AUTOOPEN));
+        if (available(ICQSaveContactList))
+            ICQSaveContactList(m_session);
+    });
+    if (available(ICQPAddMsgButtons) && m_session != nullptr)
+        m_nextPluginButton = ICQPAddMsgButtons(m_session, handle(), kFirstPluginButton);
+}
+
+QString MessageWindow::fieldText(int id) const {
+    return QString::fromStdString(const_cast<MessageWindow*>(this)->text(id));
+}
+
+void MessageWindow::setFieldText(int id, const QString& value) {
+    platform::ControlHost::setText(id, value.toStdString());
+}
+
+TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam second) {
+    switch (message) {
+        case 4106:
+            m_type = int(second & 0xFFFF);
+            return 0;
+        case 4107:
+            runCommandFile(reinterpret_cast<const char*>(first), TelvoProfile(second));
+            return 0;
+        case kMsgScriptOutput: {
+            const char* output = reinterpret_cast<const char*>(second);
+            if (output != nullptr && output[0] != 0)
+                if (auto* edit = dynamic_cast<QPlainTextEdit*>(control(kFieldText)))
+                    edit->insertPlainText(QString::fromUtf8(output));
+            return 0;
+        }
+        case kMsgCount:
+            countText();
+            return 0;
+        case UM_SETSESSION:
+            m_session = reinterpret_cast<ICQSession*>(first);
+            createControls();
+            return 0;
+        case UM_HASNEXT:
+            m_readNextEnabled = first != 0;
+            if (QWidget* w = control(kBtnReadNext))
+                w->setEnabled(m_readNextEnabled);
+            return 0;
+        case UM_ONLINE:
+            m_online = first != 0;
+            updateButtons();
+            return 0;
+        case UM_USERSTATUS:
+            m_direct = first > 0;
+            updateButtons();
+            return 0;
+        case UM_USERCHANGED:
+            m_session = reinterpret_cast<ICQSession*>(first) ? reinterpret_cast<ICQSession*>(first)
+                                                             : m_session;
+            m_user = reinterpret_cast<ICQUser*>(second);
+            if (m_user != nullptr) {
+                m_uin = m_user->uin.load();
+                if (available(ICQPostMessage))
+                    ICQPostMessage(m_session, 4111, TelvoParam(m_uin), 0);
+            }
+            layout();
+            return 0;
+        case UM_TITLE:
+            if (first != 0)
+                setWindowTitle(QString::fromUtf8(reinterpret_cast<const char*>(first)));
+            if (available(ICQPostMessage))
+                ICQPostMessage(m_session, 5255, TelvoParam(handle()), second);
+            return 0;
+        case UM_SHOWMSG:
+            hideTypeControls();
+            m_uin = uint32_t(first);
+            m_message = reinterpret_cast<ICQMessage*>(second);
+            if (m_message != nullptr) {
+                m_message->window.store(handle());
+                m_type = m_message->type.load();
+            }
+            layout();
+            return 0;
+        case UM_SETTEXT: {
+            const int id = int(first);
+            QString value =
+                second ? QString::fromUtf8(reinterpret_cast<const char*>(second)) : QString();
+            if (id == 260 || id == 261) {
+                if (id == 260)
+                    m_firstName = value.left(39);
+                else
+                    m_lastName = value.left(79);
+                setFieldText(kFieldSubject, (m_firstName + ' ' + m_lastName).left(255));
+            } else if (hasControl(id)) {
+                setFieldText(id, value);
+            }
+            return 0;
+        }
+        case UM_ENABLE:
+            if (QWidget* w = control(int(first)))
+                w->setEnabled(second != 0);
+            return 0;
+        case UM_AUTHREQUIRED:
+            m_authRequired = first != 0;
+            return 0;
+        case UM_ACTIVATE:
+            show(first != 0);
+            return 0;
+        case UM_DELETED:
+            setType(int(first & 0xFFFF));
+            return 0;
+        case TELVO_WM_CLOSE:
+            close();
+            return 0;
+        case UM_CONFIG:
+        case UM_MINUTE:
+        case UM_INFOSAVED:
+        case UM_USERINFO:
+            return 0;
+        default:
+            return ICQDefMsgProc(m_session, handle(), message, first, second);
+    }
+}
+
+void MessageWindow::setType(int type) {
+    m_type = type & 0xFFFF;
+    hideTypeControls();
+    if (available(ICQSetWindowTitle)) {
+        alignas(ICQMessage) unsigned char storage[sizeof(ICQMessage) + 1] = {};
+        auto* stub = new (storage) ICQMessage();
+        stub->type.store(uint16_t(m_type));
+        QByteArray name = m_user != nullptr && available(ICQQueryUserNick)
+                              ? QByteArray(ICQQueryUserNick(m_user))
+                              : QByteArray::number(m_uin);
+        ICQSetWindowTitle(handle(), m_session, stub, name.constData());
+        stub->~ICQMessage();
+    }
+    layout();
+    if (QWidget* w = control(kFieldText))
+        w->setFocus();
+}
+
+void MessageWindow::show(bool activate) {
+    if (available(ICQRestoreWindowPos))
+        ICQRestoreWindowPos(m_session, handle(), "msg", 90, 23);
+    if (width() < 200 || height() < 150)
+        resize(560, 380);
+    layout();
+    if (auto* box = dynamic_cast<QCheckBox*>(control(kCheckAutoOpen)))
+        box->setChecked(m_user != nullptr && (m_user->flags.load() & UF_AUTOOPEN));
+    if (activate) {
+        if (QWidget* w = control(kFieldText))
+            w->setFocus();
+        QWidget::show();
+        raise();
+        activateWindow();
+    } else {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        QWidget::show();
+        raise();
+    }
+    update();
+}
+
+void MessageWindow::resizeEvent(QResizeEvent* event) {
+    QtWindow::resizeEvent(event);
+    layout();
+}
+
+void MessageWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        if (m_session != nullptr && available(ICQPostMessage))
+            ICQPostMessage(m_session, 4109, 0, 0);
+        if (m_session != nullptr && available(ICQStoreWindowPos))
+            ICQStoreWindowPos(m_session, handle(), "msg");
+        releaseHandle();
+    }
+    event->accept();
+}
+
+void MessageWindow::clickFirst(std::initializer_list<int> ids) {
+    for (int id : ids) {
+        QWidget* w = control(id);
+        if (w != nullptr && w->isVisible() && w->isEnabled()) {
+            command(id);
+            platform::postMessage(handle(), kMsgCount, 0, 0);
+            return;
+        }
+    }
+}
+
+void MessageWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+        QtWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case kKeyF2:
+            clickFirst({kBtnSend, kBtnSendServer, kBtnReply});
+            return;
+        case kKeyF4:
+            if (m_message != nullptr && available(ICQDeleteMessage) &&
+                ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFF01)) {
+                quoteText();
+                countText();
+            }
+            return;
+        case kKeyF6:
+            if (m_type == 0xFF01 || m_type == 0xFF04) {
+                setType(m_type == 0xFF01 ? 0xFF04 : 0xFF01);
+                return;
+            }
+            for (int id : {kBtnOpen, kBtnCreateObject}) {
+                QWidget* w = control(id);
+                if (w != nullptr && w->isVisible() && w->isEnabled()) {
+                    clickFirst({id});
+                    return;
+                }
+            }
+            if (available(ICQDeleteMessage) &&
+                ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFF04)) {
+                setFieldText(kFieldSecond, {});
+                setFieldText(kFieldText, {});
+                countText();
+            }
+            return;
+        default:
+            QtWindow::keyPressEvent(event);
+    }
+}
+
+void MessageWindow::contextMenuEvent(QContextMenuEvent*) {
+    if ((m_type & 0xFF00) && m_session != nullptr && available(ICQPostMessage))
+        ICQPostMessage(m_session, 4108, 8, TelvoParam(handle()));
+}
+
+}  // namespace telvo::gui

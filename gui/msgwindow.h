@@ -1,0 +1,119 @@
+// The message window: one generic window for every received event and every
+// composing type. The core fills it by messages; a layout step shows, places
+// and hides its fixed set of controls by the window type.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "gui/qtwindow.h"
+#include "telvo/types.h"
+
+class QLabel;
+
+namespace telvo::gui {
+
+enum MsgIds {
+    kBtnAddToList = 109,
+    kBtnAuthorizeMe = 117,
+    kBtnReadNext = 107,
+    kBtnClose = 108,
+    kBtnRefuse = 110,
+    kBtnAuthorize = 111,
+    kBtnAccept = 128,
+    kBtnReject = 129,
+    kBtnReply = 114,
+    kBtnSendServer = 112,
+    kBtnSend = 113,
+    kBtnCreateObject = 115,
+    kBtnOpen = 116,
+    kBtnSelectFile = 131,
+    kFieldNick = 250,
+    kFieldUin = 251,
+    kFieldEmail = 252,
+    kFieldDate = 253,
+    kFieldTime = 254,
+    kFieldText = 255,
+    kFieldSecond = 256,
+    kFieldSubject = 257,
+    kCheckUrgent = 132,
+    kCheckAutoOpen = 118,
+    kBoxHeader = 370,
+    kBoxBody = 371,
+    kBoxAction = 372,
+    kLabelExtra = 389,
+    // Beyond the classic set: the room left before the byte limit.
+    kLabelRoom = 390,
+    kFirstPluginButton = 9000,
+};
+
+// Private messages of the window to itself.
+constexpr uint32_t kMsgCount = 4111;
+constexpr uint32_t kMsgScriptOutput = 0x7101;
+
+class MessageWindow : public QtWindow {
+  public:
+    MessageWindow(ICQSession* session, int type);
+    ~MessageWindow() override;
+
+    TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) override;
+
+    int type() const { return m_type; }
+    bool online() const { return m_online; }
+    bool direct() const { return m_direct; }
+    int textLength() const { return m_textLength; }
+    ICQUser* user() const { return m_user; }
+    ICQMessage* message() const { return m_message; }
+    // Room left in bytes for a send through the server and a direct one.
+    int roomLeft(bool server) const;
+
+    // A button command, as if clicked.
+    void command(int id);
+    void layout();
+    void countText();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void createControls();
+    void hideTypeControls();
+    void updateButtons();
+    void setType(int type);
+    void send(bool server);
+    void quoteText();
+    void reject();
+    void selectFile();
+    void createUrlObject();
+    void runCommandFile(const char* name, TelvoProfile profile);
+    void show(bool activate);
+    void setFieldText(int id, const QString& text);
+    QString fieldText(int id) const;
+    int textWidth(int id) const;
+    void clickFirst(std::initializer_list<int> ids);
+
+    int m_type;
+    uint32_t m_uin = 0;
+    int m_textLength = 0;
+    bool m_authRequired = false;
+    ICQSession* m_session;
+    ICQUser* m_user = nullptr;
+    ICQMessage* m_message = nullptr;
+    bool m_online = false;
+    bool m_direct = false;
+    int m_nextPluginButton = kFirstPluginButton;
+    bool m_readNext = false;
+    bool m_readNextEnabled = false;
+    bool m_controls = false;
+    QString m_firstName, m_lastName;
+    bool m_closing = false;
+};
+
+// Creates a push button for a plug-in (ICQPAddMsgButtons).
+int createPluginButton(TelvoWindow parent, int id, const char* caption);
+
+}  // namespace telvo::gui

@@ -1,0 +1,133 @@
+// Registration of the interface: hands the core's window jobs what they need
+// from the toolkit (the interface thread, geometry, fonts, clipboard).
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include "gui/coreapi.h"
+#include "gui/qtwindow.h"
+#include "telvo/gui.h"
+
+namespace telvo::gui {
+
+namespace {
+
+int desktopHeight() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().height() : 768;
+}
+
+QWidget* topLevel(TelvoWindow window) {
+    QtWindow* w = QtWindow::fromHandle(window);
+    return w != nullptr ? w->window() : nullptr;
+}
+
+// "8.Helv" names: size, a dot, a face; the classic faces map to ours.
+QFont fontFromName(const std::string& name) {
+    QString text = QString::fromStdString(name);
+    int dot = text.indexOf('.');
+    int size = dot > 0 ? text.left(dot).toInt() : 9;
+    QString face = dot >= 0 ? text.mid(dot + 1) : text;
+    QFont font;
+    if (face.compare("Helv", Qt::CaseInsensitive) == 0 || face.startsWith("Helvetica"))
+        font.setStyleHint(QFont::SansSerif);
+    else if (face.startsWith("Courier", Qt::CaseInsensitive) || face.startsWith("System VIO"))
+        font.setStyleHint(QFont::Monospace), font.setFamily("DejaVu Sans Mono");
+    else
+        font.setFamily(face);
+    // Sizes were chosen for low-resolution screens; one point more reads alike.
+    font.setPointSize(std::max(7, size + 1));
+    return font;
+}
+
+void installHost() {
+    windows::WindowHost& host = windows::windowHost();
+    host.onInterfaceThread = [] { return onInterfaceThread(); };
+    host.post = [](std::function<void()> job) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app != nullptr)
+            QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
+    };
+    host.geometry = [](TelvoWindow window, int& x, int& y, int& cx, int& cy, bool& visible) {
+        QWidget* w = topLevel(window);
+        if (w == nullptr)
+            return false;
+        QRect r = w->geometry();
+        x = r.x();
+        y = desktopHeight() - r.y() - r.height();
+        cx = r.width();
+        cy = r.height();
+        visible = w->isVisible() && !w->isMinimized();
+        return true;
+    };
+    host.moveTo = [](TelvoWindow window, int x, int y, int cx, int cy, bool size) {
+        QWidget* w = topLevel(window);
+        if (w == nullptr)
+            return;
+        int height = size ? cy : w->height();
+        if (size)
+            w->resize(cx, cy);
+        w->move(x, desktopHeight() - y - height);
+    };
+    host.show = [](TelvoWindow window) {
+        if (QWidget* w = topLevel(window))
+            w->show();
+    };
+    host.focus = [](TelvoWindow window) {
+        if (QWidget* w = topLevel(window)) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+    };
+    host.fontMetrics = [](TelvoWindow window, int& average, int& em) {
+        QWidget* w = topLevel(window);
+        QFontMetrics metrics(w != nullptr ? w->font() : QApplication::font());
+        average = metrics.averageCharWidth();
+        em = metrics.height();
+    };
+    host.desktopSize = [](int& cx, int& cy) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect r = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+        cx = r.width();
+        cy = r.height();
+    };
+    host.pointer = [](int& x, int& y) {
+        QPoint p = QCursor::pos();
+        x = p.x();
+        y = desktopHeight() - p.y() - 1;
+    };
+    host.setFont = [](TelvoWindow window, const std::string& name) {
+        if (QtWindow* w = QtWindow::fromHandle(window))
+            w->setFont(fontFromName(name));
+    };
+    host.clipboardText = []() -> std::string {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        return clipboard != nullptr ? clipboard->text().toStdString() : std::string();
+    };
+    host.waitPointer = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    notify::StartupSteps& steps = notify::startupSteps();
+    if (!steps.postToInterface)
+        steps.postToInterface = host.post;
+}
+
+}  // namespace
+
+}  // namespace telvo::gui
+
+extern "C" int ICQRegisterClasses(void*) {
+    try {
+        telvo::gui::installHost();
+    } catch (...) {
+    }
+    return 0;
+}
