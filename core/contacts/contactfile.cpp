@@ -1,8 +1,11 @@
 // Loading and writing the contact file.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -154,15 +157,22 @@ void loadContactFile(ICQSession* session) {
         session->flags.fetch_or(SF_LIST_LOADED);
         return;
     }
+    std::vector<ContactLine> lines;
     std::string text;
     while (readLine(file, text)) {
         ContactLine line = parseContactLine(text);
-        if (line.uin == 0)
-            continue;
-        insertUser(session, line.uin,
-                   {line.nick, line.email, line.firstName, line.lastName, line.sound}, line.flags,
-                   line.savedValue);
+        if (line.uin != 0)
+            lines.push_back(std::move(line));
     }
+    // Inserted from the last in nick order, each record goes to the front of
+    // the list: the same order as one by one from the top, without walking it.
+    std::stable_sort(lines.begin(), lines.end(), [](const ContactLine& a, const ContactLine& b) {
+        return strcasecmp(a.nick.c_str(), b.nick.c_str()) < 0;
+    });
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        insertUser(session, line->uin,
+                   {line->nick, line->email, line->firstName, line->lastName, line->sound},
+                   line->flags, line->savedValue, nullptr, true);
     if (std::ferror(file))
         unreadable(session, state, name, std::strerror(errno));
     std::fclose(file);

@@ -24,6 +24,11 @@ int compareNick(const void* element, const void* key) {
                       static_cast<const char*>(key));
 }
 
+// Equal nicks count as greater, so the new record goes in front of them.
+int compareNickBefore(const void* element, const void* key) {
+    return compareNick(element, key) >= 0 ? 1 : -1;
+}
+
 void moveHead(ICQUser* to, ICQUser* from) {
     to->mode.store(from->mode.load());
     to->ip.store(from->ip.load());
@@ -54,7 +59,7 @@ void moveHead(ICQUser* to, ICQUser* from) {
 }  // namespace
 
 ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
-                    int32_t savedValue, ICQUser* headFrom) {
+                    int32_t savedValue, ICQUser* headFrom, bool beforeEqual) {
     if (!session->contacts || uin == 0)
         return nullptr;
     size_t block = 0;
@@ -63,8 +68,9 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
         return nullptr;
 
     std::lock_guard lock(insertMutex());
-    void* at = listInsertSorted(session->contacts, sizeof(ICQUser) + block,
-                                strings[USER_NICK].c_str(), compareNick);
+    void* at =
+        listInsertSorted(session->contacts, sizeof(ICQUser) + block, strings[USER_NICK].c_str(),
+                         beforeEqual ? compareNickBefore : compareNick);
     if (!at)
         return nullptr;
     // The pool hands out zero-filled blocks: fields not set here start at 0.

@@ -17,8 +17,9 @@ using UserStrings = std::array<std::string, 5>;
 // record with the strings copied. headFrom, when given, hands its fields over
 // (refresh). flags and savedValue are stored, then uin last, which makes the
 // record visible to lookups. Null when out of memory.
+// beforeEqual puts it in front of records with an equal nick instead of after them.
 ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
-                    int32_t savedValue, ICQUser* headFrom = nullptr);
+                    int32_t savedValue, ICQUser* headFrom = nullptr, bool beforeEqual = false);
 
 // The record with that UIN that is not deleted (no check of running).
 ICQUser* findLiveUser(ICQSession* session, uint32_t uin);

@@ -81,9 +81,10 @@ TEST_F(ContactsTest, LoadSortsByNickAndSavesOnlyListMembers) {
                                                "3002,\"Alice\",\"\",\"w\",\"0\",\"\",\"\",\"\"\n"
                                                "junk line without number\n"
                                                "3003,\"carl\",\"\",\"?!\",\"0\",\"\",\"\",\"\"\n" +
-                                               std::string(70000, 'x') + "\n3004,\"dora\"\n");
+                                               std::string(70000, 'x') +
+                                               "\n3004,\"dora\"\n3006,\"BOB\"\n");
     contacts::loadContactFile(m_session);
-    EXPECT_EQ(nicks(m_session), (std::vector<std::string>{"Alice", "bob", "carl", "dora"}));
+    EXPECT_EQ(nicks(m_session), (std::vector<std::string>{"Alice", "bob", "BOB", "carl", "dora"}));
     EXPECT_TRUE(m_session->flags.load() & SF_LIST_LOADED);
     EXPECT_TRUE(m_session->flags.load() & SF_LIST_REBUILD);
     EXPECT_EQ(ICQQueryUser(m_session, 3001)->savedValue.load(), 5);
@@ -96,6 +97,7 @@ TEST_F(ContactsTest, LoadSortsByNickAndSavesOnlyListMembers) {
               std::string(contacts::kContactFileHeader) +
                   "3002,\"Alice\",\"\",\"w\",\"0\",\"\",\"\",\"\"\n"
                   "3001,\"bob\",\"\",\"\",\"5\",\"\",\"\",\"\"\n"
+                  "3006,\"BOB\",\"\",\"\",\"0\",\"\",\"\",\"\"\n"
                   "3004,\"dora\",\"\",\"\",\"0\",\"\",\"\",\"\"\n");
     EXPECT_FALSE(m_session->flags.load() & SF_LIST_CHANGED);
 }
