@@ -1,6 +1,8 @@
 #include "core/peer/link.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <arpa/inet.h>
@@ -9,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace telvo::peer {
@@ -35,6 +38,15 @@ void Link::adopt(int fd) {
     m_fd = fd;
 }
 
+void Link::takeOver(Link& other) {
+    m_in = std::move(other.m_in);
+    m_inPos = other.m_inPos;
+    other.m_in.clear();
+    other.m_inPos = 0;
+    m_cancelled = false;
+    m_fd = other.m_fd.exchange(-1);
+}
+
 bool Link::sendFrame(const Bytes& payload) {
     if (payload.size() > 0xFFFF)
         return false;
@@ -44,12 +56,35 @@ bool Link::sendFrame(const Bytes& payload) {
     int fd = m_fd.load();
     if (fd < 0 || m_cancelled)
         return false;
-    // one buffer so a small frame goes out in one segment
-    Bytes whole;
-    whole.reserve(payload.size() + 2);
-    whole.insert(whole.end(), head, head + 2);
-    whole.insert(whole.end(), payload.begin(), payload.end());
-    return sendAll(fd, whole.data(), whole.size());
+    // length and payload in one call, so a small frame goes out in one segment
+    iovec parts[2] = {{head, 2}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = payload.empty() ? 1 : 2;
+    ssize_t sent;
+    do {
+        sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent <= 0)
+        return false;
+    size_t total = payload.size() + 2;
+    size_t done = static_cast<size_t>(sent);
+    if (done == total)
+        return true;
+    // a partial send: the rest goes out in order
+    if (done < 2) {
+        if (!sendAll(fd, head + done, 2 - done))
+            return false;
+        done = 2;
+    }
+    return sendAll(fd, payload.data() + (done - 2), total - done);
+}
+
+void Link::setCoalescing(bool on) {
+    int fd = m_fd.load();
+    int noDelay = on ? 0 : 1;
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 }
 
 bool Link::sendRaw(const void* data, size_t size) {
@@ -60,23 +95,46 @@ bool Link::sendRaw(const void* data, size_t size) {
     return sendAll(fd, static_cast<const uint8_t*>(data), size);
 }
 
-ReadResult Link::readExact(void* data, size_t size) {
-    auto* at = static_cast<uint8_t*>(data);
-    while (size > 0) {
+ReadResult Link::fill() {
+    constexpr size_t kChunk = 64 * 1024;
+    m_in.resize(kChunk);
+    m_inPos = 0;
+    for (;;) {
         int fd = m_fd.load();
-        if (fd < 0 || m_cancelled)
+        if (fd < 0 || m_cancelled) {
+            m_in.clear();
             return ReadResult::Cancelled;
-        ssize_t got = ::recv(fd, at, size, 0);
+        }
+        ssize_t got = ::recv(fd, m_in.data(), kChunk, 0);
         if (got < 0 && errno == EINTR)
             continue;
-        if (m_cancelled)
+        int error = errno;
+        m_in.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        if (m_cancelled) {
+            m_in.clear();
             return ReadResult::Cancelled;
+        }
         if (got == 0)
             return ReadResult::Closed;
         if (got < 0)
-            return errno == ECONNRESET ? ReadResult::Reset : ReadResult::Error;
-        at += got;
-        size -= static_cast<size_t>(got);
+            return error == ECONNRESET ? ReadResult::Reset : ReadResult::Error;
+        return ReadResult::Ok;
+    }
+}
+
+ReadResult Link::readExact(void* data, size_t size) {
+    auto* at = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        if (m_inPos >= m_in.size()) {
+            ReadResult result = fill();
+            if (result != ReadResult::Ok)
+                return result;
+        }
+        size_t part = std::min(size, m_in.size() - m_inPos);
+        std::memcpy(at, m_in.data() + m_inPos, part);
+        m_inPos += part;
+        at += part;
+        size -= part;
     }
     return ReadResult::Ok;
 }
@@ -96,6 +154,8 @@ ReadResult Link::readFrame(Bytes& out, size_t limit) {
 }
 
 bool Link::readable(int milliseconds) {
+    if (m_inPos < m_in.size())
+        return true;
     int fd = m_fd.load();
     if (fd < 0)
         return true;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/peer/codec/bytes.h"
 
@@ -25,6 +27,8 @@ class Link {
     Link& operator=(const Link&) = delete;
 
     void adopt(int fd);
+    // Takes over another link's socket and the bytes it received but did not use.
+    void takeOver(Link& other);
     int fd() const { return m_fd.load(); }
     bool open() const { return m_fd.load() >= 0; }
 
@@ -49,8 +53,16 @@ class Link {
     uint16_t localPort() const;
     bool remote(uint32_t& address, uint16_t& port) const;
 
+    // Bulk senders let the kernel coalesce their frames.
+    void setCoalescing(bool on);
+
   private:
+    ReadResult fill();
+
     std::atomic<int> m_fd{-1};
+    // Received bytes not yet consumed; only the owning thread reads.
+    std::vector<uint8_t> m_in;
+    size_t m_inPos = 0;
     std::atomic<bool> m_cancelled{false};
     std::mutex m_sendMutex;
     std::mutex m_fdMutex;

@@ -30,32 +30,51 @@ std::string receivedFolder(ICQSession* session) {
     return folder;
 }
 
+// The file being received; data is written in large pieces.
 class ReceivedFile {
   public:
     ~ReceivedFile() { close(); }
     bool isOpen() const { return m_fd >= 0; }
-    void close() {
+    // False when the last data could not be written.
+    bool close() {
+        bool written = flush();
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
+        return written;
     }
-    void adopt(int fd) { m_fd = fd; }
+    void adopt(int fd) {
+        m_fd = fd;
+        m_pending.clear();
+    }
     int fd() const { return m_fd; }
     bool write(const uint8_t* data, size_t size) {
-        while (size > 0) {
-            ssize_t written = ::write(m_fd, data, size);
-            if (written < 0 && errno == EINTR)
+        m_pending.insert(m_pending.end(), data, data + size);
+        return m_pending.size() < kFlushSize || flush();
+    }
+    bool flush() {
+        const uint8_t* at = m_pending.data();
+        size_t size = m_pending.size();
+        bool written = true;
+        while (m_fd >= 0 && size > 0) {
+            ssize_t done = ::write(m_fd, at, size);
+            if (done < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
-                return false;
-            data += written;
-            size -= static_cast<size_t>(written);
+            if (done <= 0) {
+                written = false;
+                break;
+            }
+            at += done;
+            size -= static_cast<size_t>(done);
         }
-        return true;
+        m_pending.clear();
+        return written;
     }
 
   private:
+    static constexpr size_t kFlushSize = 256 * 1024;
     int m_fd = -1;
+    std::vector<uint8_t> m_pending;
 };
 
 bool answer(TransferRecord* transfer, uint64_t offset) {
@@ -140,7 +159,8 @@ bool receiving(uint8_t now) {
     return now == FILE_RECEIVING_DATA || now == FILE_ASK_SKIP || now == FILE_SKIPPED;
 }
 
-void receiveFiles(TransferRecord* transfer, ICQUser* user) {
+// True when received data could not be written.
+bool receiveFiles(TransferRecord* transfer, ICQUser* user) {
     ICQSession* session = transfer->session;
     Bytes packet;
     setState(transfer, FILE_HANDSHAKE);
@@ -149,7 +169,7 @@ void receiveFiles(TransferRecord* transfer, ICQUser* user) {
                      : std::nullopt;
     if (!start) {
         setState(transfer, FILE_FAILED);
-        return;
+        return false;
     }
     uint32_t own = static_cast<uint32_t>(readInt(session, nullptr, "File:Speed", 100));
     transfer->speed = own < start->speed ? own : start->speed;
@@ -158,17 +178,22 @@ void receiveFiles(TransferRecord* transfer, ICQUser* user) {
     std::string nick = readString(session, nullptr, "NICK", "");
     if (!transfer->link.sendFrame(encodeFileStartAnswer({transfer->speed.load(), nick}))) {
         setState(transfer, FILE_FAILED);
-        return;
+        return false;
     }
     setState(transfer, FILE_RECEIVING_DATA);
     std::string folder = receivedFolder(session);
     ReceivedFile file;
+    bool writeFailed = false;
     while (session->running && receiving(transfer->state)) {
         if (transfer->link.readFrame(packet, kMaxFilePacket) != ReadResult::Ok || packet.empty())
             break;
         switch (packet[0]) {
             case kFileInfo: {
-                file.close();
+                if (!file.close()) {
+                    writeFailed = true;
+                    setState(transfer, FILE_FAILED);
+                    break;
+                }
                 transfer->fileNumber.fetch_add(1);
                 auto info = decodeFileInfo(packet.data(), packet.size());
                 auto name = info ? receivedFileName(info->name) : std::nullopt;
@@ -203,7 +228,10 @@ void receiveFiles(TransferRecord* transfer, ICQUser* user) {
                 break;
             }
             case kFileSkip:
-                file.close();
+                if (!file.close()) {
+                    writeFailed = true;
+                    setState(transfer, FILE_FAILED);
+                }
                 break;
             case kFileSpeed:
                 if (auto speed = decodeFileSpeed(packet.data(), packet.size())) {
@@ -216,6 +244,7 @@ void receiveFiles(TransferRecord* transfer, ICQUser* user) {
                     break;  // data of a skipped file
                 if (!file.write(packet.data() + 1, packet.size() - 1)) {
                     // what arrived so far stays on disk
+                    writeFailed = true;
                     setState(transfer, FILE_FAILED);
                     break;
                 }
@@ -229,10 +258,14 @@ void receiveFiles(TransferRecord* transfer, ICQUser* user) {
         }
         if (transfer->state == FILE_ASK_SKIP) {
             setState(transfer, FILE_SKIPPED);
-            file.close();
+            writeFailed = !file.close() || writeFailed;
             transfer->link.sendFrame(encodeFileSkip(transfer->fileNumber));
         }
     }
+    // the last piece of data; what could be written stays on disk
+    if (!file.close())
+        writeFailed = true;
+    return writeFailed;
 }
 
 }  // namespace
@@ -252,14 +285,15 @@ void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port)
         return;  // the link closes the connection
     TransferRecord* transfer = holder.get();
     transfer->thread = nextToken();
-    transfer->link.adopt(first.fd());
     transfer->socket = first.fd();
-    first.adopt(-1);
-    receiveFiles(transfer, user);
+    transfer->link.takeOver(first);
+    bool writeFailed = receiveFiles(transfer, user);
     transfer->link.close();
     transfer->socket = -1;
     uint8_t now = transfer->state;
-    if (transfer->bytesDone == transfer->bytesTotal)
+    if (writeFailed)
+        setState(transfer, FILE_FAILED);
+    else if (transfer->bytesDone == transfer->bytesTotal)
         setState(transfer, FILE_RECEIVED);
     else if (now == FILE_SKIPPED)
         setState(transfer, FILE_SKIPPED);

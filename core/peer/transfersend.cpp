@@ -1,4 +1,5 @@
 // The sending side of a file connection.
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -119,25 +120,50 @@ bool pace(TransferRecord* transfer) {
     return true;
 }
 
+// At full speed the file is read in large pieces and sent as a run of whole
+// data packets; otherwise block by block with the waits between them.
+constexpr size_t kBlocksPerRun = 32;
+
+// Reads up to blocks data packets and frames them into out; the data bytes,
+// 0 at the end of the file, -1 on a read error.
+ssize_t framedRun(int fd, size_t blocks, Bytes& data, Bytes& out) {
+    data.resize(blocks * kFileBlock);
+    size_t have = 0;
+    while (have < data.size()) {
+        ssize_t got = ::read(fd, data.data() + have, data.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        have += static_cast<size_t>(got);
+    }
+    out.clear();
+    for (size_t at = 0; at < have; at += kFileBlock) {
+        size_t part = std::min(kFileBlock, have - at);
+        Writer(out)
+            .u16(static_cast<uint32_t>(part + 1))
+            .u8(kFileData)
+            .bytes(data.data() + at, part);
+    }
+    return static_cast<ssize_t>(have);
+}
+
 void sendData(TransferRecord* transfer, int fd) {
     ICQSession* session = transfer->session;
     setState(transfer, FILE_SENDING_DATA);
-    Bytes packet(kMaxFilePacket);
-    packet[0] = kFileData;
+    Bytes data;
+    Bytes frames;
     for (;;) {
-        ssize_t got = ::read(fd, packet.data() + 1, kFileBlock);
+        size_t blocks = transfer->speed >= 100 ? kBlocksPerRun : 1;
+        ssize_t got = framedRun(fd, blocks, data, frames);
         if (got == 0)
             return;  // the whole file went out
-        if (got < 0) {
+        if (got < 0 || !transfer->link.sendRaw(frames.data(), frames.size())) {
             setState(transfer, FILE_FAILED);
             return;
         }
-        packet.resize(static_cast<size_t>(got) + 1);
-        if (!transfer->link.sendFrame(packet)) {
-            setState(transfer, FILE_FAILED);
-            return;
-        }
-        packet.resize(kMaxFilePacket);
         transfer->filePosition.fetch_add(static_cast<uint64_t>(got));
         transfer->bytesDone.fetch_add(static_cast<uint64_t>(got));
         transfer->bytesCounted.fetch_add(static_cast<uint64_t>(got));
@@ -175,6 +201,7 @@ void sendThread(const std::shared_ptr<TransferRecord>& holder, uint16_t port) {
             setState(transfer, FILE_FAILED);
         } else {
             transfer->link.adopt(fd);
+            transfer->link.setCoalescing(true);
             transfer->socket = fd;
             setState(transfer, FILE_HANDSHAKE);
             uint16_t ownPort = state(session)->filePort;

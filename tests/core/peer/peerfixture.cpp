@@ -169,6 +169,7 @@ void fakeAway(ICQSession* session, uint32_t, const char* text, int, int) {
     TestPeer* peer = TestPeer::of(session);
     std::lock_guard lock(peer->mutex);
     peer->m_away.emplace_back(text);
+    ++peer->awayCount;
 }
 
 TelvoWindow fakeTransferWindow(ICQSession* session, void*) {

@@ -85,6 +85,7 @@ class TestPeer {
     std::atomic<TelvoWindow> transferWindow{0};
     std::atomic<uint8_t> existingDecision{FILE_DECIDE_RESUME};
     std::atomic<bool> acceptAll{false};
+    std::atomic<int> awayCount{0};
 
     static TestPeer* of(ICQSession* session);
 
