@@ -63,6 +63,7 @@ void countBeep(int frequency, int durationMs) {
 }
 
 TEST(Beep, GoesThroughTheHookWhenOneIsSet) {
+    g_beeps = 0;
     setBeepHook(countBeep);
     beep(440, 5);
     setBeepHook(nullptr);
