@@ -15,6 +15,9 @@ namespace telvo::history {
 
 namespace {
 
+// write-through: a record is on the disk when its write returns
+constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_DSYNC | O_CLOEXEC;
+
 std::mutex& historyMutex() {
     static std::mutex lock;
     return lock;
@@ -37,10 +40,10 @@ bool writeAll(int file, const uint8_t* data, size_t length) {
 int openHistory(ICQSession* session, const std::string& name) {
     ensureLogFolder(session);
     bool created = true;
-    int file = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int file = ::open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0600);
     if (file < 0 && errno == EEXIST) {
         created = false;
-        file = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        file = ::open(name.c_str(), kOpenFlags);
     }
     if (file < 0) {
         ICQWriteSysLog(session, "%s -> Error SYS%04d when opening", name.c_str(), errno);
