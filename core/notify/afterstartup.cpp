@@ -2,6 +2,8 @@
 #include <map>
 #include <mutex>
 
+#include <dlfcn.h>
+
 #include "core/notify/profileaccess.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
@@ -18,6 +20,14 @@ StartupSteps& startupSteps() {
 
 namespace {
 
+using ToolsEntry = int (*)(ICQSession*);
+
+// The tools library links against this one, so its exports are found in the
+// process rather than linked.
+ToolsEntry toolsEntry(const char* name) {
+    return reinterpret_cast<ToolsEntry>(::dlsym(RTLD_DEFAULT, name));
+}
+
 void runAfterStartup(ICQSession* session) {
     TelvoWindow main = session->mainWindow.load();
     if (main == 0 || session->running.load() == 0)
@@ -30,11 +40,16 @@ void runAfterStartup(ICQSession* session) {
         platform::sendMessage(main, UM_SYSTEMEVENT, SYSEVT_CONNECTING,
                               session->mode.load() & ICQ_STATUS_MASK);
     plugins::initializePlugins(session, main);
-    if (profileNumber(session->profile, uinApplicationName(session->uin), "OBJECT", 1) != 0 &&
-        steps.createDesktopObject)
-        steps.createDesktopObject(session);
+    if (profileNumber(session->profile, uinApplicationName(session->uin), "OBJECT", 1) != 0) {
+        if (steps.createDesktopObject)
+            steps.createDesktopObject(session);
+        else if (auto create = toolsEntry("ICQCreateObject"))
+            create(session);
+    }
     if (steps.addAutoAway)
         steps.addAutoAway(session);
+    else if (auto watch = toolsEntry("ICQAddAutoAway"))
+        watch(session);
 }
 
 // A window of the core's own on the main window's loop: a job posted to it

@@ -77,13 +77,16 @@ void afterStartup(ICQSession* session);
 TelvoWindow waitForMainWindow(ICQSession* session);
 
 // Seams for the steps of the after-start-up job that other libraries own. Each
-// is optional; unset ones are skipped. Set once before sessions start.
+// is optional: an unset dialog step is skipped; unset desktop-object and
+// auto-away steps call the tools library's ICQCreateObject / ICQAddAutoAway
+// when it is loaded. Set once before sessions start.
 struct StartupSteps {
     // ICQDlgInitialize: returns the dialog manager handle (0 none).
     std::function<uint32_t(ICQSession*)> initializeDialogs;
     std::function<void(ICQSession*)> createDesktopObject;
     std::function<void(ICQSession*)> addAutoAway;
-    // Runs a job on the interface thread; unset: runs it at once on the caller.
+    // Runs a job on the interface thread; unset: the job is posted to a window
+    // of the core's own on the main window's message loop.
     std::function<void(std::function<void()>)> postToInterface;
 };
 StartupSteps& startupSteps();

@@ -115,6 +115,9 @@ TEST_F(NotifyTest, AfterStartupRunsOnTheMainWindowsLoop) {
         ++dialogInits;
         return 55u;
     };
+    int objects = 0, watches = 0;
+    telvo::notify::startupSteps().createDesktopObject = [&](ICQSession*) { ++objects; };
+    telvo::notify::startupSteps().addAutoAway = [&](ICQSession*) { ++watches; };
     telvo::notify::afterStartup(m_session);
     EXPECT_EQ(dialogInits, 0);  // posted, not run on the calling thread
     m_window.pump();
@@ -123,5 +126,7 @@ TEST_F(NotifyTest, AfterStartupRunsOnTheMainWindowsLoop) {
     std::vector<Received> events = m_window.only(UM_SYSTEMEVENT);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, SYSEVT_CONNECTING);
-    telvo::notify::startupSteps().initializeDialogs = nullptr;
+    EXPECT_EQ(objects, 1);  // "OBJECT" defaults to 1
+    EXPECT_EQ(watches, 1);
+    telvo::notify::startupSteps() = telvo::notify::StartupSteps{};
 }
