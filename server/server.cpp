@@ -29,6 +29,7 @@ constexpr uint16_t kListProcessed = 540;
 constexpr uint16_t kGoAway = 40;
 constexpr size_t kMaxBatch = 1400;
 constexpr int kPollMs = 200;
+constexpr size_t kMaxRecorded = 100000;
 
 }  // namespace
 
@@ -98,6 +99,19 @@ bool Server::isOnline(uint32_t uin) {
     return found != m_clients.end() && found->second.online;
 }
 
+std::vector<Server::Received> Server::received() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+int Server::receivedCount(uint32_t uin, uint16_t command) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (const Received& one : m_received)
+        count += one.uin == uin && one.command == command ? 1 : 0;
+    return count;
+}
+
 void Server::log(const std::string& line) {
     if (m_options.verbose) {
         std::fprintf(stderr, "%s\n", line.c_str());
@@ -119,6 +133,9 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
     // the password never reaches the log: only command and size are shown
     log("recv " + std::to_string(header.uin) + " cmd " + std::to_string(header.command) + " len " +
         std::to_string(plain.size()));
+    if (m_received.size() < kMaxRecorded)
+        m_received.push_back(
+            {header.uin, header.command, count, count > 0 ? parameters[0] : uint8_t{0}});
     if (header.command == kAck)
         return;
     if (header.command == v5::kLogon) {

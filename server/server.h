@@ -38,7 +38,15 @@ class Server {
     void stop();
 
     // For tests and logs.
+    struct Received {
+        uint32_t uin;
+        uint16_t command;
+        size_t length;      // parameter bytes
+        uint8_t firstByte;  // the count byte of list packets
+    };
     bool isOnline(uint32_t uin);
+    std::vector<Received> received();
+    int receivedCount(uint32_t uin, uint16_t command);
     int logonCount() const { return m_logons.load(); }
 
   private:
@@ -94,6 +102,7 @@ class Server {
     std::map<uint32_t, Client> m_clients;
     std::map<uint32_t, std::vector<StoredMessage>> m_stored;
     std::atomic<int> m_logons{0};
+    std::vector<Received> m_received;
     int m_tryAgainLeft = 0;
     uint16_t m_sequenceBase = 0;
 };

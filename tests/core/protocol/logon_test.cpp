@@ -1,0 +1,210 @@
+#include "protocolfixture.h"
+
+namespace telvo::test {
+namespace {
+
+constexpr uint32_t kAlice = 1001;
+constexpr uint32_t kBob = 1002;
+constexpr int32_t kAwayWord = 0x00020001;  // away with "Hide IP"
+
+using Logon = ProtocolTest;
+
+TEST_F(Logon, TwoSessionsSeePresenceStatusAndDisconnect) {
+    startServer();
+    Client& alice = open(kAlice, "demo1", {kBob});
+    Client& bob = open(kBob, "demo2", {kAlice});
+    ASSERT_TRUE(logOn(alice));
+    EXPECT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
+    EXPECT_EQ(alice.events(ICQ_EVENT_CONTACTED), 1);
+    EXPECT_EQ(alice.events(ICQ_EVENT_ONLINE), 1);
+    ASSERT_TRUE(logOn(bob));
+    ASSERT_TRUE(waitUntil([&] { return contact(alice, kBob)->mode.load() == 0x00020000; }));
+    ASSERT_TRUE(waitUntil([&] { return contact(bob, kAlice)->mode.load() != -1; }));
+    EXPECT_EQ(alice.session->publicAddress.load(), htonl(INADDR_LOOPBACK));
+
+    ICQSetMode(alice.session, 1);
+    EXPECT_EQ(alice.mode(), kAwayWord);
+    ASSERT_TRUE(waitUntil([&] { return contact(bob, kAlice)->mode.load() == kAwayWord; }));
+    EXPECT_EQ(get(kAlice, "MODE"), "1");
+    EXPECT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_STATUS) == 1; }));
+
+    ICQSetMode(alice.session, 0x1FF);
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(alice.events(ICQ_EVENT_OFFLINE), 1);
+    EXPECT_EQ(alice.session->reconnectDelay.load(), 120);
+    // the contacts of a session that goes offline go offline with it
+    EXPECT_EQ(contact(alice, kBob)->mode.load(), -1);
+    ASSERT_TRUE(waitUntil([&] { return contact(bob, kAlice)->mode.load() == -1; }));
+    EXPECT_FALSE(m_server->get().isOnline(kAlice));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1080), 6);
+}
+
+TEST_F(Logon, LogonPacketCarriesPasswordStatusAndFreshRandomValues) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    uint32_t firstSession = alice.session->sessionId.load();
+    std::string firstSeed = get(kAlice, "RANDSEED").value_or("");
+    EXPECT_FALSE(firstSeed.empty());
+    ICQSetMode(alice.session, -1);
+    ASSERT_TRUE(logOn(alice));
+    EXPECT_NE(alice.session->sessionId.load(), firstSession);
+    EXPECT_NE(get(kAlice, "RANDSEED").value_or(""), firstSeed);
+    EXPECT_EQ(m_server->get().logonCount(), 2);
+    // with no contacts the chain still completes
+    EXPECT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 2; }));
+}
+
+TEST_F(Logon, StatusChangeWhileConnectingIsNotSent) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ICQSetMode(alice.session, 0);
+    ICQSetMode(alice.session, 0x13);
+    ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1240), 0);
+}
+
+TEST_F(Logon, WrongPasswordIsRejectedAndForgotten) {
+    startServer();
+    Client& alice = open(kAlice, "wrong");
+    set(kAlice, "REMEMBERPW", "1");
+    set(kAlice, "PASSWORD", "stored");
+    ICQSetMode(alice.session, 0);
+    ASSERT_TRUE(waitUntil([&] { return alice.received(UM_FATAL) == 1; }, alice.window.get()));
+    EXPECT_EQ(alice.events(ICQ_EVENT_REJECTED), 1);
+    ASSERT_TRUE(waitUntil([&] { return alice.session->wantedMode.load() == -1; }));
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(alice.session->reconnectDelay.load(), 0);
+    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "0");
+    EXPECT_FALSE(get(kAlice, "PASSWORD").has_value());
+    EXPECT_EQ(get(kAlice, "MODE"), "-1");
+}
+
+TEST_F(Logon, ContactListOf250GoesOutAs100And100And50) {
+    startServer();
+    std::vector<uint32_t> contacts;
+    for (uint32_t i = 0; i < 250; ++i) contacts.push_back(50000 + i);
+    Client& alice = open(kAlice, "demo1", contacts);
+    for (uint32_t i = 0; i < 3; ++i)
+        ICQSetUserFlags(contact(alice, 50000 + i), UF_CONFIRMED | UF_VISIBLE);
+    ASSERT_TRUE(logOn(alice));
+    ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
+    std::vector<int> counts;
+    int visible = 0;
+    for (const auto& one : m_server->get().received()) {
+        if (one.uin == kAlice && one.command == 1030)
+            counts.push_back(one.firstByte);
+        if (one.uin == kAlice && one.command == 1710)
+            visible = one.firstByte;
+    }
+    EXPECT_EQ(counts, (std::vector<int>{100, 100, 50}));
+    EXPECT_EQ(visible, 3);
+}
+
+TEST_F(Logon, ServerThatNeverAcknowledges1100StillCompletesTheLogon) {
+    server::ServerOptions options;
+    options.noAck.insert(1100);
+    startServer(options);
+    set(kAlice, "retry:Offline", "3");
+    Client& alice = open(kAlice, "demo1", {kBob});
+    ASSERT_TRUE(logOn(alice));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 0);
+    second(alice);  // the first resend of 1100
+    ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 1);
+    // 1100 running out of resends never takes the session offline
+    second(alice, 5);
+    EXPECT_TRUE(alice.loggedOn());
+    EXPECT_EQ(alice.mode(), 0x00020000);
+    EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
+}
+
+TEST_F(Logon, UnacknowledgedPacketGoesOutFourTimesThenOffline) {
+    server::ServerOptions options;
+    options.noAck.insert(1240);
+    startServer(options);
+    set(kAlice, "retry:Offline", "3");
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    ICQSetMode(alice.session, 1);
+    ASSERT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1240) == 1; }));
+    second(alice, 2);
+    EXPECT_TRUE(alice.loggedOn());
+    second(alice);
+    EXPECT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1240) == 4; }));
+    EXPECT_EQ(alice.mode(), -1);
+    // the same tick already counts the reconnect delay down
+    EXPECT_EQ(alice.session->reconnectDelay.load(), 119);
+    second(alice, 118);
+    EXPECT_EQ(alice.mode(), -1);
+    second(alice);
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+}
+
+TEST_F(Logon, ThreeSilentMinutesEndAnUnansweredLogon) {
+    // a socket that reads and never answers
+    int32_t sink = ICQOpenUDP();
+    ASSERT_EQ(ICQBindSocket(sink, 0), 0);
+    Client& alice = open(kAlice, "demo1", {}, static_cast<uint16_t>(ICQGetPort(sink)));
+    ICQSetMode(alice.session, 0);
+    ASSERT_TRUE(waitUntil([&] { return alice.session->logonThread.load() == -1; }));
+    EXPECT_NE(alice.mode(), -1);
+    minute(alice);
+    minute(alice);
+    EXPECT_NE(alice.mode(), -1);
+    minute(alice);
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(alice.session->reconnectDelay.load(), 120);
+    ICQCloseSocket(sink);
+}
+
+TEST_F(Logon, ReconnectAfterThreeSeconds) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice, 0x11));
+    ICQRecconect(alice.session);
+    EXPECT_EQ(alice.mode(), -1);
+    second(alice, 2);
+    EXPECT_EQ(alice.mode(), -1);
+    second(alice);
+    ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_EQ(alice.mode() & 0x1FF, 0x11);
+    EXPECT_EQ(m_server->get().logonCount(), 2);
+}
+
+TEST_F(Logon, GoAwayAndTryAgainSetTheirDelays) {
+    server::ServerOptions options;
+    options.tryAgain = 1;
+    options.goAwayAfter = 1;
+    startServer(options);
+    Client& alice = open(kAlice, "demo1");
+    ICQSetMode(alice.session, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return alice.events(ICQ_EVENT_TRY_AGAIN) == 1 && alice.session->reconnectDelay.load() == 2;
+    }));
+    EXPECT_EQ(alice.mode(), -1);
+    second(alice, 2);
+    // logged on, then the first packet after the logon makes the server send it away
+    ASSERT_TRUE(waitUntil([&] {
+        return alice.events(ICQ_EVENT_GO_AWAY) == 1 && alice.session->reconnectDelay.load() == 5;
+    }));
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(m_server->get().logonCount(), 1);
+}
+
+TEST_F(Logon, DisconnectStaysOffline) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    ICQDisconnect(alice.session);
+    ASSERT_TRUE(waitUntil([&] { return alice.session->wantedMode.load() == -1; }));
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(get(kAlice, "MODE"), "-1");
+    second(alice, 200);
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+}
+
+}  // namespace
+}  // namespace telvo::test
