@@ -1,6 +1,7 @@
 // The core's real functions behind the peer services table. They are weak
 // references: the peer code also runs (in its tests) without the rest of the
 // core, and then an entry is simply empty.
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -62,6 +63,19 @@ SessionHooks& sessionHooks() TELVO_WEAK;
 namespace telvo::peer {
 
 namespace {
+
+std::atomic<ICQAwayMsgHandler> g_awayHandler{nullptr};
+std::atomic<ICQTransferWindowOpener> g_transferOpener{nullptr};
+
+void awayMessage(ICQSession* session, uint32_t uin, const char* text, int mode, int code) {
+    if (auto show = g_awayHandler.load())
+        show(session, uin, text, mode, code);
+}
+
+TelvoWindow openTransferWindow(ICQSession* session, void* transfer) {
+    auto open = g_transferOpener.load();
+    return open ? open(session, static_cast<ICQTransfer*>(transfer)) : 0;
+}
 
 ICQUser* addUser(ICQSession* session, uint32_t uin) {
     return ICQAddUser(session, uin, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
@@ -167,6 +181,8 @@ PeerServices makeDefaults() {
         table.toRemote = toRemote;
     if (codepage::toLocal)
         table.toLocal = toLocal;
+    table.awayMessage = awayMessage;
+    table.openTransferWindow = openTransferWindow;
     if (platform::beep)
         table.beep = platform::beep;
     return table;
@@ -207,6 +223,18 @@ const bool kHooked = [] {
 }();
 
 }  // namespace
+
+}  // namespace telvo::peer
+
+extern "C" void ICQSetAwayMsgHandler(ICQAwayMsgHandler handler) {
+    telvo::peer::g_awayHandler = handler;
+}
+
+extern "C" void ICQSetTransferWindowOpener(ICQTransferWindowOpener opener) {
+    telvo::peer::g_transferOpener = opener;
+}
+
+namespace telvo::peer {
 
 const PeerServices& defaultServices() {
     static const PeerServices kServices = makeDefaults();

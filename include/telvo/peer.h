@@ -30,6 +30,12 @@ int ICQAcceptRequest(ICQUser* user, ICQMessage* message);
 /* Refuses a chat or file request with reason; 1 when handed on, 0 without a peer
    connection or for other types. */
 int ICQRejectRequest(ICQUser* user, ICQMessage* message, const char* reason);
+/* The dialog library names the function that shows a peer's away text
+   (ICQAwayMsg): the contact, the text (local code page), mode and status code. */
+typedef void (*ICQAwayMsgHandler)(ICQSession* session, uint32_t uin, const char* text, int mode,
+                                  int code);
+void ICQSetAwayMsgHandler(ICQAwayMsgHandler handler);
+
 /* 1 when a direct connection to the contact may be tried. */
 int ICQCanConnect(ICQSession* session, ICQUser* user);
 /* Address (network order) to connect to the contact, 0 when none. */

@@ -60,6 +60,11 @@ typedef struct ICQTransfer ICQTransfer;
 int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t uin, const char* description,
                    const char* specification);
 
+/* The transfer windows' library names the function that opens the window of a
+   new transfer (on its interface thread; it returns the window or 0). */
+typedef TelvoWindow (*ICQTransferWindowOpener)(ICQSession* session, ICQTransfer* transfer);
+void ICQSetTransferWindowOpener(ICQTransferWindowOpener opener);
+
 /* Changes the speed (0 pause to 100 full) from the transfer window and tells the
    peer (packet 5); 1 when sent. */
 int ICQSetFileSpeed(ICQTransfer* transfer, int speed);
