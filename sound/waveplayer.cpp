@@ -124,24 +124,32 @@ bool WavePlayer::open(ICQSession* session, const std::string& file) {
     if (uint64_t missing = missingBytes(file))
         ICQWriteSysLog(session, "Sound %s is truncated: %llu bytes missing", file.c_str(),
                        static_cast<unsigned long long>(missing));
-    std::string reason;
-    snd_pcm_t* pcm = openDevice(deviceName(session), info.channels, info.samplerate, &reason);
-    if (pcm == nullptr) {
-        ICQWriteSysLog(session, "Sound device %s: %s", deviceName(session).c_str(), reason.c_str());
-        sf_close(wave);
-        m_state.store(kIdle);
-        return false;
-    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_file = wave;
         m_info = info;
-        m_pcm = pcm;
         m_name = file;
     }
-    // the device is ours at once: opened, then handed over
-    notify(window, MM_MCINOTIFY, notifyParam(MCI_NOTIFY_SUCCESSFUL, kOpening), 0);
-    notify(window, MM_MCIPASSDEVICE, 0, MCI_GAINING_USE);
+    if (m_worker.joinable())
+        m_worker.join();
+    // a sound server can take a while to hand out its device: not on the caller's thread
+    std::string device = deviceName(session);
+    m_worker = std::thread([this, session, window, device, info] {
+        std::string reason;
+        snd_pcm_t* pcm = openDevice(device, info.channels, info.samplerate, &reason);
+        if (pcm == nullptr) {
+            ICQWriteSysLog(session, "Sound device %s: %s", device.c_str(), reason.c_str());
+            notify(window, MM_MCINOTIFY, notifyParam(MCI_NOTIFY_ERROR, kOpening), 0);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_pcm = pcm;
+        }
+        // opened, then handed over at once: nobody else shares it here
+        notify(window, MM_MCINOTIFY, notifyParam(MCI_NOTIFY_SUCCESSFUL, kOpening), 0);
+        notify(window, MM_MCIPASSDEVICE, 0, MCI_GAINING_USE);
+    });
     return true;
 }
 

@@ -180,3 +180,20 @@ TEST_F(SoundModuleTest, NothingWithoutMainWindowOrName) {
     TelvoSndSound(m_session, wave.c_str(), 0);
     ASSERT_TRUE(untilClosed());
 }
+
+TEST_F(SoundModuleTest, DeviceThatCannotOpenIsLoggedAndClosed) {
+    fs::path wave = m_folder / "tone.wav";
+    writeWave(wave, 800, 800);
+    setKey("snd:Device", "telvo_no_such_device");
+    TelvoSndSound(m_session, wave.c_str(), 0);
+    ASSERT_TRUE(untilClosed());
+    std::vector<Note> notes = take();
+    ASSERT_EQ(notes.size(), 2u);  // the failed open, then the close
+    EXPECT_NE(notes[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_NE(systemLog().find("Sound device telvo_no_such_device"), std::string::npos)
+        << systemLog();
+    setKey("snd:Device", "null");
+    TelvoSndSound(m_session, wave.c_str(), 0);
+    ASSERT_TRUE(untilClosed());
+    EXPECT_EQ(take().size(), 4u);
+}
