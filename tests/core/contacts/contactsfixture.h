@@ -15,6 +15,7 @@
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
+#include "core/contacts/listview.h"
 #include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
 #include "telvo/codepage.h"

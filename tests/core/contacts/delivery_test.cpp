@@ -1,4 +1,5 @@
 #include <cstring>
+#include <thread>
 
 #include "contactsfixture.h"
 #include "telvo/wm.h"
@@ -245,6 +246,40 @@ TEST_F(DeliveryTest, WindowsCodePagesArriveAsUtf8) {
     auto* plain = static_cast<ICQMessage*>(listNext(user->messageQueue, request));
     EXPECT_STREQ(request->text, "\xFE\xFE");
     EXPECT_STREQ(plain->text, "\xD1\x8E");  // ю
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+// Delivery from a receiver thread while the timer rebuilds, blinks and ages the
+// list: every message is filed once and nothing races (run under TSan).
+TEST_F(DeliveryTest, DeliveryRunsBesideTheTimerWork) {
+    constexpr int kMessages = 2000;
+    constexpr uint32_t kUsers = 20;
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+        for (int i = 0; i < kMessages; ++i)
+            deliver(9000 + static_cast<uint32_t>(i) % kUsers, MSG_TEXT, "x" + std::to_string(i));
+        done.store(true);
+    });
+    int rounds = 0;
+    while (!done.load() || rounds == 0) {
+        contacts::rebuildIfStale(m_session);
+        contacts::blinkUsers(m_session);
+        contacts::minuteHousekeeping(m_session);
+        ++rounds;
+    }
+    receiver.join();
+    size_t filed = 0;
+    for (uint32_t uin = 9000; uin < 9000 + kUsers; ++uin) {
+        ICQUser* user = ICQQueryUser(m_session, uin);
+        ASSERT_NE(user, nullptr);
+        filed += listCount(user->messageQueue);
+    }
+    EXPECT_EQ(filed, static_cast<size_t>(kMessages));
 }
 
 }  // namespace
