@@ -24,7 +24,7 @@ std::string binary(const char* name) {
     return std::string(folder != nullptr ? folder : ".") + "/" + name;
 }
 
-pid_t spawn(const std::vector<std::string>& arguments) {
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& folder = {}) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -33,6 +33,8 @@ pid_t spawn(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -133,6 +135,23 @@ TEST_F(Program, OneProcessPerUinAndCloseEndsIt) {
     EXPECT_EQ(text.find("still running"), std::string::npos);
     // nobody is left to answer
     EXPECT_EQ(run(ctl({"session"})), 2);
+}
+
+TEST_F(Program, DebugFilesInTheCurrentFolder) {
+    std::filesystem::path here = m_folder / "cwd";
+    std::filesystem::create_directories(here);
+    std::vector<std::string> arguments = telvo();
+    arguments.push_back("-d");
+    m_first = spawn(arguments, here.string());
+    ASSERT_GT(m_first, 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run(ctl({"session"})) != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(here / "Telvo.dbg"));
+    EXPECT_TRUE(std::filesystem::exists(here / "Telvo.out"));
+    EXPECT_EQ(run(ctl({"close"})), 0);
+    EXPECT_EQ(waitExit(m_first), 0);
+    m_first = -1;
 }
 
 TEST_F(Program, CtlUsageAndUnknownUin) {
