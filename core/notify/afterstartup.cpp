@@ -1,5 +1,6 @@
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <dlfcn.h>
@@ -72,16 +73,24 @@ bool postToLoopOf(TelvoWindow window, std::function<void()> job) {
     platform::MessageLoop* loop = platform::windowLoop(window);
     if (loop == nullptr)
         return false;
+    struct Known {
+        TelvoWindow handle = 0;
+        std::unique_ptr<JobWindow> receiver;
+    };
     static std::mutex lock;
-    static std::map<platform::MessageLoop*, TelvoWindow> windows;
+    static std::map<platform::MessageLoop*, Known> windows;
     TelvoWindow target = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
-        TelvoWindow& known = windows[loop];
+        Known& known = windows[loop];
         // a loop at the address of one that has gone gets a window of its own
-        if (known == 0 || platform::windowLoop(known) != loop)
-            known = platform::registerWindow(new JobWindow(), loop);
-        target = known;
+        if (known.handle == 0 || platform::windowLoop(known.handle) != loop) {
+            if (known.handle != 0)
+                platform::unregisterWindow(known.handle);
+            known.receiver = std::make_unique<JobWindow>();
+            known.handle = platform::registerWindow(known.receiver.get(), loop);
+        }
+        target = known.handle;
     }
     auto* block = new std::function<void()>(std::move(job));
     return platform::postOwnedMessage(target, kRunJob, 0, block, &releaseJob);
