@@ -151,7 +151,7 @@ QString MessageWindow::fieldText(int id) const {
 }
 
 void MessageWindow::setFieldText(int id, const QString& value) {
-    platform::ControlHost::setText(id, value.toStdString());
+    QtWindow::setText(id, value.toStdString());
 }
 
 TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam second) {
@@ -239,7 +239,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             m_authRequired = first != 0;
             return 0;
         case UM_ACTIVATE:
-            show(first != 0);
+            showWindow(first != 0);
             return 0;
         case UM_DELETED:
             setType(int(first & 0xFFFF));
@@ -275,7 +275,7 @@ void MessageWindow::setType(int type) {
         w->setFocus();
 }
 
-void MessageWindow::show(bool activate) {
+void MessageWindow::showWindow(bool activate) {
     if (available(ICQRestoreWindowPos))
         ICQRestoreWindowPos(m_session, handle(), "msg", 90, 23);
     if (width() < 200 || height() < 150)

@@ -90,7 +90,7 @@ class MessageWindow : public QtWindow {
     void selectFile();
     void createUrlObject();
     void runCommandFile(const char* name, TelvoProfile profile);
-    void show(bool activate);
+    void showWindow(bool activate);
     void setFieldText(int id, const QString& text);
     QString fieldText(int id) const;
     int textWidth(int id) const;

@@ -1,0 +1,98 @@
+#include <QPlainTextEdit>
+
+#include "tests/gui/guifixture.h"
+
+namespace telvo::test {
+namespace {
+
+class MsgWindowTest : public GuiTest {
+  protected:
+    gui::MessageWindow* make(int type, int width = 300, int height = 320) {
+        TelvoWindow handle = ICQCreateMsgWindow(fixture->session, type, nullptr);
+        auto* window = dynamic_cast<gui::MessageWindow*>(gui::QtWindow::fromHandle(handle));
+        platform::sendMessage(handle, UM_SETSESSION, reinterpret_cast<TelvoParam>(fixture->session),
+                              0);
+        window->resize(width, height);
+        window->show();
+        pump();
+        window->layout();
+        return window;
+    }
+    static bool shown(gui::MessageWindow* w, int id) { return w->control(id)->isVisible(); }
+};
+
+TEST_F(MsgWindowTest, ThreeActionButtonsShareThreeHundredPixels) {
+    gui::MessageWindow* w = make(2);
+    const int xs[] = {12, 104, 196};
+    const int ids[] = {gui::kBtnAccept, gui::kBtnReject, gui::kBtnReply};
+    for (int i = 0; i < 3; ++i) {
+        QRect r = w->control(ids[i])->geometry();
+        EXPECT_EQ(r.x(), xs[i]) << ids[i];
+        EXPECT_EQ(r.width(), 92) << ids[i];
+    }
+    w->close();
+}
+
+TEST_F(MsgWindowTest, AuthorizationButtonsByType) {
+    struct Case {
+        int type;
+        bool addToList, authorizeMe, actionBox;
+    };
+    const Case cases[] = {{2, false, false, true},   {3, false, false, true},
+                          {7, true, true, true},     {1, true, false, true},
+                          {13, false, false, false}, {14, false, false, false}};
+    for (const Case& c : cases) {
+        gui::MessageWindow* w = make(c.type, 420, 360);
+        EXPECT_EQ(shown(w, gui::kBtnAddToList), c.addToList) << c.type;
+        EXPECT_EQ(shown(w, gui::kBtnAuthorizeMe), c.authorizeMe) << c.type;
+        EXPECT_EQ(shown(w, gui::kBoxAction), c.actionBox) << c.type;
+        w->close();
+        pump();
+    }
+}
+
+TEST_F(MsgWindowTest, ByteCounterRefusesATooLongServerMessage) {
+    gui::MessageWindow* w = make(0xFF01, 460, 360);
+    platform::sendMessage(w->handle(), UM_SETTEXT, gui::kFieldUin,
+                          reinterpret_cast<TelvoParam>("4242"));
+    platform::sendMessage(w->handle(), UM_ONLINE, 1, 0);
+    w->setText(gui::kFieldText, std::string(500, 'a'));
+    pump();
+    EXPECT_EQ(w->roomLeft(true), -50);
+    EXPECT_EQ(w->roomLeft(false), 455);
+    EXPECT_NE(w->text(gui::kLabelRoom).find("-50"), std::string::npos) << w->text(gui::kLabelRoom);
+    w->command(gui::kBtnSendServer);
+    pump();
+    EXPECT_TRUE(w->isVisible()) << "a refused send keeps the window and its text";
+    EXPECT_EQ(w->text(gui::kFieldText).size(), 500u);
+    fixture->setUserKey("SRVMsgMax", "600");
+    EXPECT_EQ(w->roomLeft(true), 100);
+    w->close();
+}
+
+TEST_F(MsgWindowTest, NarrowWindowGetsNoPluginButtonsAndUrgentOnlyInMessageTypes) {
+    gui::MessageWindow* w = make(0xFF02, 420, 300);
+    EXPECT_FALSE(shown(w, gui::kCheckUrgent));
+    EXPECT_FALSE(shown(w, gui::kCheckAutoOpen));
+    w->close();
+    w = make(1, 420, 300);
+    EXPECT_TRUE(shown(w, gui::kCheckAutoOpen));
+    EXPECT_TRUE(shown(w, gui::kBtnReadNext));
+    w->close();
+}
+
+TEST_F(MsgWindowTest, LongTextsWrapInsteadOfOverflowing) {
+    gui::MessageWindow* w = make(1, 360, 300);
+    std::string word(3000, 'w');
+    platform::sendMessage(w->handle(), UM_SETTEXT, gui::kFieldText,
+                          reinterpret_cast<TelvoParam>(word.c_str()));
+    pump();
+    auto* edit = dynamic_cast<QPlainTextEdit*>(w->control(gui::kFieldText));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_LE(edit->geometry().right(), w->width());
+    EXPECT_NE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    w->close();
+}
+
+}  // namespace
+}  // namespace telvo::test
