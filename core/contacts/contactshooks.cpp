@@ -4,16 +4,43 @@
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/listview.h"
 #include "core/contacts/userrecord.h"
+#include "core/protocol/dump.h"
+#include "core/protocol/transport.h"
 #include "core/session/sessionhooks.h"
 #include "telvo/chat.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/peer.h"
+#include "telvo/protocol.h"
+
+namespace telvo::protocol {
+// The own details as a "you were added" (12) or authorization (6) message.
+int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                    const char* reason);
+}  // namespace telvo::protocol
 
 namespace telvo::contacts {
 
 namespace {
+
+constexpr uint16_t kCmdAddedToList = 0x053C;
+constexpr uint16_t kCmdUpdateList = 0x06B8;
+constexpr uint16_t kTypeAdded = 12;
+
+void addToServerList(ICQSession* session, uint32_t uin) {
+    uint8_t parameters[4];
+    for (int i = 0; i < 4; ++i) parameters[i] = static_cast<uint8_t>(uin >> (8 * i));
+    telvo::protocol::sendCommand(session, kCmdAddedToList, parameters, sizeof parameters);
+}
+
+void updateServerList(ICQSession* session, uint32_t uin, int list, int state) {
+    uint8_t parameters[6];
+    for (int i = 0; i < 4; ++i) parameters[i] = static_cast<uint8_t>(uin >> (8 * i));
+    parameters[4] = static_cast<uint8_t>(list);
+    parameters[5] = static_cast<uint8_t>(state);
+    telvo::protocol::sendCommand(session, kCmdUpdateList, parameters, sizeof parameters);
+}
 
 // The parts whose exports exist are called through their real functions.
 ContactHooks defaultHooks() {
@@ -25,6 +52,19 @@ ContactHooks defaultHooks() {
     };
     hooks.advancePendingChat = &telvo::chat::minuteTick;
     hooks.createObject = [](ICQSession* session) { ICQCreateObject(session); };
+    hooks.dumpPacket = [](ICQSession* session, ICQUser* user, const char* message, size_t length,
+                          const void* data) {
+        telvo::protocol::dumpPacket(session, user, message, length,
+                                    static_cast<const uint8_t*>(data), 0, 0);
+    };
+    hooks.addToServerList = &addToServerList;
+    hooks.sendYouWereAdded = [](ICQSession* session, uint32_t uin) {
+        telvo::protocol::sendUserDetails(session, 0, uin, kTypeAdded, "");
+    };
+    hooks.updateServerList = &updateServerList;
+    hooks.sendBasicInfo = [](ICQSession* session) { ICQSendBasicInfo(session); };
+    // the timer checks the birthday whenever the day it last saw changes
+    hooks.forceBirthdayCheck = [](ICQSession* session) { session->lastDay.store(0); };
     return hooks;
 }
 

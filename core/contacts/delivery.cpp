@@ -10,6 +10,7 @@
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/events.h"
+#include "telvo/protocol.h"
 #include "telvo/wm.h"
 
 namespace telvo::contacts {
@@ -83,15 +84,6 @@ ICQMessage* fileForSystem(ICQSession* session, const Incoming& in) {
     return &item->message;
 }
 
-void confirmUser(ICQSession* session, ICQUser* user) {
-    user->flags.fetch_or(UF_CONFIRMED);
-    user->flags.fetch_and(~UF_WAITAUTH);
-    markListChanged(session);
-    if (loggedOn(session))
-        if (auto add = contactHooks().addToServerList)
-            add(session, user->uin.load());
-}
-
 void logIgnored(ICQSession* session, ICQUser* user, const std::string& raw) {
     if (auto dump = contactHooks().dumpPacket)
         dump(session, user, "Ignored message", raw.size(), raw.data());
@@ -140,7 +132,7 @@ ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTim
             markListChanged(session);
             filed = fileForSystem(session, in);
         } else if (type == MSG_AUTH_GRANTED) {
-            confirmUser(session, user);
+            ICQConfirmUser(session, user);  // 0x1 set, 0x8 cleared, add-to-list
             filed = fileForUser(session, user, in);
         } else if (userFlags & (UF_IGNORE | UF_HIDDEN)) {
             logIgnored(session, user, raw);
