@@ -130,3 +130,19 @@ TEST_F(NotifyTest, AfterStartupRunsOnTheMainWindowsLoop) {
     EXPECT_EQ(watches, 1);
     telvo::notify::startupSteps() = telvo::notify::StartupSteps{};
 }
+
+TEST_F(NotifyTest, SystemQueueItemsRunTheirScriptAndAreRecordedNowhere) {
+    m_session->flags.fetch_or(SF_LOGMSG | SF_HISTORY | SF_USELOG);
+    setKey("Rexx:s0004", "/tools/url.sh %E %u");
+    ICQSystemItem* item = static_cast<ICQSystemItem*>(
+        telvo::listAppend(m_session->systemEvents, sizeof(ICQSystemItem) + 8, nullptr));
+    ASSERT_NE(item, nullptr);
+    item->message.type.store(MSG_URL);
+    telvo::notify::systemMessageFiled(m_session, item);
+    EXPECT_EQ(m_runner.commands(), (std::vector<std::string>{"cd '/tools' && '/tools/url.sh' 4 "}));
+    std::vector<Received> filed = m_window.only(UM_SYSTEMMSG);
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(filed[0].first, reinterpret_cast<TelvoParam>(item));
+    EXPECT_EQ(systemLog(), "");
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "Logs"));
+}
