@@ -1,6 +1,7 @@
 // Hands the window jobs to the contact list and the broadcasts when the core
 // library loads.
 #include "core/contacts/deliveryhooks.h"
+#include "core/session/sessionhooks.h"
 #include "telvo/windows.h"
 
 namespace telvo::windows {
@@ -17,6 +18,7 @@ struct InstallWindowJobs {
         hooks.userClick = &ICQUserClick;
         hooks.systemClick = &ICQSystemClick;
         telvo::windows::installDialogWalker();
+        telvo::sessionHooks().destroyWindows = &telvo::windows::closeSessionWindows;
     }
 };
 const InstallWindowJobs g_install;
