@@ -36,13 +36,15 @@ TEST_F(Logon, TwoSessionsSeePresenceStatusAndDisconnect) {
     EXPECT_EQ(contact(alice, kBob)->mode.load(), -1);
     ASSERT_TRUE(waitUntil([&] { return contact(bob, kAlice)->mode.load() == -1; }));
     EXPECT_FALSE(m_server->get().isOnline(kAlice));
-    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1080), 6);
+    EXPECT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1080) == 6; }));
 }
 
 TEST_F(Logon, LogonPacketCarriesPasswordStatusAndFreshRandomValues) {
     startServer();
     Client& alice = open(kAlice, "demo1");
     ASSERT_TRUE(logOn(alice));
+    // with no contacts the chain still completes
+    ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
     uint32_t firstSession = alice.session->sessionId.load();
     std::string firstSeed = get(kAlice, "RANDSEED").value_or("");
     EXPECT_FALSE(firstSeed.empty());
@@ -51,7 +53,6 @@ TEST_F(Logon, LogonPacketCarriesPasswordStatusAndFreshRandomValues) {
     EXPECT_NE(alice.session->sessionId.load(), firstSession);
     EXPECT_NE(get(kAlice, "RANDSEED").value_or(""), firstSeed);
     EXPECT_EQ(m_server->get().logonCount(), 2);
-    // with no contacts the chain still completes
     EXPECT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 2; }));
 }
 
@@ -109,9 +110,11 @@ TEST_F(Logon, ServerThatNeverAcknowledges1100StillCompletesTheLogon) {
     Client& alice = open(kAlice, "demo1", {kBob});
     ASSERT_TRUE(logOn(alice));
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 0);
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
     second(alice);  // the first resend of 1100
     ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 1);
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
     // 1100 running out of resends never takes the session offline
     second(alice, 5);
     EXPECT_TRUE(alice.loggedOn());
