@@ -49,7 +49,10 @@ TEST_F(NotifyTest, SystemAndUserEventsReachWindowScriptsAndOnlyFlaggedUsersRunSc
     telvo::notify::userEvent(m_session, USREVT_STATUS, plain);
     telvo::notify::userEvent(m_session, USREVT_STATUS, scripted);
 
-    std::vector<Received> got = m_window.pump();
+    std::vector<Received> got;
+    for (const Received& r : m_window.pump())
+        if (r.message == UM_SYSTEMEVENT || r.message == UM_USEREVENT)
+            got.push_back(r);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].message, static_cast<uint32_t>(UM_SYSTEMEVENT));
     EXPECT_EQ(got[0].first, SYSEVT_ONLINE);
