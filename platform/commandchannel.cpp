@@ -120,7 +120,7 @@ std::unique_ptr<CommandChannelServer> CommandChannelServer::create(
 }
 
 CommandChannelServer::~CommandChannelServer() {
-    closePending();
+    for (auto& [token, fd] : m_pending) ::close(fd);
     if (m_listen >= 0) {
         ::unlink(m_socketPath.c_str());
         ::close(m_listen);
@@ -129,15 +129,7 @@ CommandChannelServer::~CommandChannelServer() {
         ::close(m_lock);  // releases the flock
 }
 
-void CommandChannelServer::closePending() {
-    if (m_pending >= 0)
-        ::close(m_pending);
-    m_pending = -1;
-    m_pendingToken = 0;
-}
-
 std::optional<CommandRequest> CommandChannelServer::poll(int timeoutMs) {
-    closePending();
     pollfd wait{m_listen, POLLIN, 0};
     int ready = ::poll(&wait, 1, timeoutMs < 0 ? 0 : timeoutMs);
     if (ready <= 0 || (wait.revents & POLLIN) == 0)
@@ -158,9 +150,12 @@ std::optional<CommandRequest> CommandChannelServer::poll(int timeoutMs) {
     request.value = frame->value;
     request.data = std::move(frame->data);
     if (request.code == kCommandWithReply) {
-        m_pending = client;
-        m_pendingToken = m_nextToken++;
-        request.client = m_pendingToken;
+        if (m_pending.size() >= kMaxPendingReplies) {
+            ::close(m_pending.begin()->second);  // the oldest gives up
+            m_pending.erase(m_pending.begin());
+        }
+        request.client = m_nextToken++;
+        m_pending.emplace(request.client, client);
     } else {
         ::close(client);
     }
@@ -168,11 +163,12 @@ std::optional<CommandRequest> CommandChannelServer::poll(int timeoutMs) {
 }
 
 bool CommandChannelServer::reply(const CommandRequest& request, const std::vector<uint8_t>& data) {
-    if (request.client == 0 || request.client != m_pendingToken || m_pending < 0 ||
-        data.size() > kMaxCommandData)
+    auto it = m_pending.find(request.client);
+    if (it == m_pending.end())
         return false;
-    bool sent = wire::writeReply(m_pending, data);
-    closePending();
+    bool sent = data.size() <= kMaxCommandData && wire::writeReply(it->second, data);
+    ::close(it->second);
+    m_pending.erase(it);
     return sent;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ inline constexpr size_t kCommandHeader = 16;
 inline constexpr int kCommandDeadlineMs = 500;
 // The request that is answered.
 inline constexpr uint32_t kCommandWithReply = 5;
+// Request 5 clients a server keeps waiting for their replies at most.
+inline constexpr size_t kMaxPendingReplies = 8;
 
 // The channel folder, created 0700 and refused (empty result) when it is not
 // a folder of this user: TELVO_RUNTIME_DIR when set, else
@@ -62,7 +65,8 @@ class CommandChannelServer {
     // Waits up to timeoutMs for a client (0: only looks) and reads its request
     // within the deadline. nullopt when none came, or when the request was
     // refused: wrong uid, truncated, longer than kMaxCommandData (counted in
-    // rejectedCount). An earlier request 5 that was not answered is closed.
+    // rejectedCount). Requests 5 wait for reply(); past kMaxPendingReplies
+    // unanswered ones the oldest is closed.
     std::optional<CommandRequest> poll(int timeoutMs);
     // Sends the reply to a request 5 got from poll(); false when that client
     // is gone, was already answered, or the data is too long.
@@ -76,12 +80,10 @@ class CommandChannelServer {
 
   private:
     CommandChannelServer() = default;
-    void closePending();
 
     int m_lock = -1;
     int m_listen = -1;
-    int m_pending = -1;  // the request 5 client waiting for its reply
-    uint64_t m_pendingToken = 0;
+    std::map<uint64_t, int> m_pending;  // request 5 clients waiting for reply(), by token
     uint64_t m_nextToken = 1;
     uint64_t m_rejected = 0;
     uid_t m_peerUid = 0;

@@ -105,17 +105,35 @@ TEST_F(CommandChannelTest, RequestFiveIsAnsweredOverTheSameConnection) {
     EXPECT_EQ(reply, (std::vector<uint8_t>{0, 0, 9}));
 }
 
-TEST_F(CommandChannelTest, UnansweredRequestFiveFailsForTheClient) {
+TEST_F(CommandChannelTest, RepliesMayComeLaterAndOutOfOrderAndUnansweredOnesFail) {
     CommandChannelServer::Open open;
     auto server = makeServer(&open);
     ASSERT_NE(server, nullptr);
-    CommandResult result = CommandResult::Sent;
-    std::thread client([&] { result = sendRequest(kUin, {7}, nullptr, 10000, m_folder.path()); });
-    auto request = next(*server);
-    ASSERT_TRUE(request.has_value());
-    server->poll(0);  // moving on closes the waiting client
-    client.join();
-    EXPECT_EQ(result, CommandResult::Failed);
+    std::vector<uint8_t> replies[3];
+    CommandResult results[3] = {CommandResult::Sent, CommandResult::Sent, CommandResult::Sent};
+    std::vector<CommandRequest> requests;
+    std::vector<std::thread> clients;
+    for (uint8_t i = 0; i < 3; ++i) {
+        clients.emplace_back(
+            [&, i] { results[i] = sendRequest(kUin, {i}, &replies[i], 10000, m_folder.path()); });
+        auto request = next(*server);
+        ASSERT_TRUE(request.has_value());
+        requests.push_back(*request);
+    }
+    EXPECT_FALSE(server->poll(0).has_value());  // looking again keeps them waiting
+    EXPECT_TRUE(server->reply(requests[2], {static_cast<uint8_t>(requests[2].data[0] + 10)}));
+    EXPECT_TRUE(server->reply(requests[0], {static_cast<uint8_t>(requests[0].data[0] + 10)}));
+    server.reset();  // the third is never answered
+    for (auto& c : clients) c.join();
+    int failed = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (results[i] == CommandResult::Sent) {
+            EXPECT_EQ(replies[i], (std::vector<uint8_t>{static_cast<uint8_t>(i + 10)}));
+        } else {
+            ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 1);
 }
 
 TEST_F(CommandChannelTest, TruncatedOrOversizedRequestsDoNotStallTheServer) {
