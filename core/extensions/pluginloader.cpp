@@ -97,6 +97,17 @@ void loadOne(ICQSession* session, const std::string& file, PluginEntry& entry) {
     }
     entry.module = module;
     resolveEntries(entry);
+    bool any = configure != nullptr || entry.initialize != nullptr || entry.terminate != nullptr ||
+               entry.queryString != nullptr || entry.addConfigPage != nullptr ||
+               entry.addUserPage != nullptr || entry.open != nullptr ||
+               entry.messageReceived != nullptr || entry.systemEvent != nullptr ||
+               entry.userEvent != nullptr || entry.menu != nullptr ||
+               entry.messageChanged != nullptr;
+    if (!any) {
+        ICQWriteSysLog(session, "%s has no plug-in entry points; skipped", file.c_str());
+        std::memset(&entry, 0, sizeof entry);
+        platform::freeModule(module);
+    }
 }
 
 }  // namespace

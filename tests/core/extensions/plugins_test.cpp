@@ -67,7 +67,8 @@ class PluginTest : public telvo::exttest::SessionTest {
         install(testBin() / "plugins" / "counter.so", "3-counter.so");
         fs::copy_file(testBin() / "plugins" / "counter.svg", m_plugins / "counter.svg");
         install(testBin() / "testplugins" / "historian.so", "4-historian.so");
-        fs::create_directories(m_plugins / "5-folder.so");
+        install(testBin() / "testplugins" / "empty.so", "5-empty.so");
+        fs::create_directories(m_plugins / "6-folder.so");
         std::ofstream(m_plugins / "notes.txt") << "ignored";
     }
     std::string pluginLog() { return telvo::exttest::fileText(m_folder / "plugin.log"); }
@@ -79,12 +80,14 @@ class PluginTest : public telvo::exttest::SessionTest {
 TEST_F(PluginTest, DiscoveryNumbersInitializesAndRoutes) {
     installAll();
     telvo::plugins::loadPlugins(m_session);
-    EXPECT_EQ(telvo::plugins::pluginCount(m_session), 4);
+    EXPECT_EQ(telvo::plugins::pluginCount(m_session), 5);
     std::string log = systemLog();
     EXPECT_NE(log.find(": Error loading module\n"), std::string::npos) << log;
     EXPECT_NE(log.find("1-broken.so"), std::string::npos) << log;
     EXPECT_NE(log.find(": rc="), std::string::npos) << log;
     EXPECT_NE(log.find("2-declining.so declined to load"), std::string::npos) << log;
+    EXPECT_NE(log.find("5-empty.so has no plug-in entry points; skipped"), std::string::npos)
+        << log;
 
     telvo::plugins::initializePlugins(m_session, m_window.handle());
     EXPECT_EQ(pluginLog(), "initialize 0\n");
