@@ -123,6 +123,8 @@ void stopSession(ICQSession* session) {
     // never be handled: windows go now, directly
     if (hooks.destroyWindows != nullptr)
         hooks.destroyWindows(session);
+    else if (hooks.broadcast != nullptr)
+        hooks.broadcast(session, TELVO_WM_CLOSE, 0, 0);
 
     nameStuckThreads(session);
 

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include "platform/beep.h"
 #include "platform/commandchannel.h"
+#include "platform/modules.h"
 #include "sessionfixture.h"
 #include "telvo/wm.h"
 
@@ -138,14 +140,27 @@ TEST_F(SessionLifecycle, SoundModuleDisabledOrMissing) {
     stop(session);
     EXPECT_NE(log().find("Multimedia system unloaded"), std::string::npos);
 
+    // a module folder without the sound module
     set("MMOS2", "1");
+    platform::setModuleFolder(m_folder.string() + "/");
     session = start();
     ASSERT_NE(session, nullptr);
-    EXPECT_TRUE(logHas("Loading Multimedia system..."));
-    if (log().find("TELVOSND.DLL loaded...") == std::string::npos) {
-        EXPECT_TRUE(logHas("Can't load multimedia module"));
-        EXPECT_EQ(ICQMMLoaded(session), 0);
-    }
+    EXPECT_TRUE(logHas("Can't load multimedia module"));
+    std::string text = log();
+    EXPECT_NE(text.find("Loading Multimedia system..."), std::string::npos);
+    EXPECT_EQ(text.find("TELVOSND.DLL loaded..."), std::string::npos);
+    EXPECT_EQ(ICQMMLoaded(session), 0);
+    stop(session);
+    platform::setModuleFolder("");
+}
+
+TEST_F(SessionLifecycle, SoundModuleLoadsWhenBuilt) {
+    if (!std::filesystem::exists(platform::moduleFolder() + platform::moduleFileName("TELVOSND")))
+        GTEST_SKIP() << "no sound module in " << platform::moduleFolder();
+    ICQSession* session = start();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(logHas("TELVOSND.DLL loaded..."));
+    EXPECT_TRUE(waitUntil([&] { return ICQMMLoaded(session) == 1; }));
 }
 
 TEST_F(SessionLifecycle, FirstRunWritesServerAndConfiguredRunDoesNot) {
@@ -209,6 +224,52 @@ TEST_F(SessionLifecycle, MemoryExports) {
     for (int i = 0; i < 64; ++i) EXPECT_EQ(block[i], 0);
     EXPECT_EQ(ICQQueryMemoryManager(session), &session->memory);
     ICQFreeMemory(session, block);
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+std::atomic<int> g_beeps{0};
+std::atomic<bool> g_release{false};
+ICQSession* g_stuck = nullptr;
+
+TEST_F(SessionLifecycle, StuckThreadsAreNamedByBeepsAndWaitedFor) {
+    sessionHooks().udpReceiver = [](ICQSession*) {
+        // ignores running and cancels until the test lets it go
+        while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    platform::BeepHook previous = platform::beepHook();
+    platform::setBeepHook([](int, int) { ++g_beeps; });
+    g_beeps = 0;
+    g_release = false;
+
+    set("LogFile", m_logPath);
+    set("MMOS2", "0");  // a loaded sound module would take the beeps
+    session::StartOptions options;
+    options.clock = &m_clock;
+    ICQSession* session = session::startSession(m_uin, "pw", m_profile, options);
+    ASSERT_NE(session, nullptr);
+    g_stuck = session;
+    session->tcpThread.store(session::nextThreadToken());  // a peer listener that hangs too
+
+    std::thread stopper([session] { ICQStop(session); });
+    EXPECT_TRUE(logHas("Can't stop UDP thread"));
+    EXPECT_TRUE(logHas("Can't stop TCP thread"));
+    // nothing was freed yet: both still count as running
+    EXPECT_EQ(g_stuck->running.load(), 0);
+    g_stuck->tcpThread.store(-1);
+    g_release = true;
+    stopper.join();
+    platform::setBeepHook(previous);
+
+    EXPECT_EQ(g_beeps.load(), 1 + 3);  // UDP is first, TCP third
+    std::string text = log();
+    EXPECT_EQ(text.find("Can't stop Timer thread"), std::string::npos);
+    EXPECT_NE(text.find("Stopped"), std::string::npos);
+    EXPECT_EQ(text.find("still running"), std::string::npos);
 }
 
 }  // namespace
