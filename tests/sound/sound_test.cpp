@@ -197,3 +197,19 @@ TEST_F(SoundModuleTest, DeviceThatCannotOpenIsLoggedAndClosed) {
     ASSERT_TRUE(untilClosed());
     EXPECT_EQ(take().size(), 4u);
 }
+
+TEST_F(SoundModuleTest, ShippedEventWavesPlay) {
+    const char* source = std::getenv("TELVO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    int played = 0;
+    for (const auto& item : fs::directory_iterator(fs::path(source) / "data" / "sounds")) {
+        if (item.path().extension() != ".wav")
+            continue;
+        TelvoSndSound(m_session, item.path().c_str(), 0);
+        ASSERT_TRUE(untilClosed()) << item.path();
+        EXPECT_EQ(take().size(), 4u) << item.path();
+        ++played;
+    }
+    EXPECT_GE(played, 3);
+    EXPECT_EQ(systemLog(), "");
+}
