@@ -63,7 +63,8 @@ void showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoPara
         const char* text = reinterpret_cast<const char*>(second);
         tag = text != nullptr ? QByteArray(text, int(strnlen(text, 32))) : QByteArray();
     }
-    QWidget* owner = QtWindow::fromHandle(window);
+    // A fatal alert outlives the main window it closes, so it has no owner.
+    QWidget* owner = message == UM_FATAL ? nullptr : QtWindow::fromHandle(window);
     auto* box =
         new QMessageBox(message == UM_WARNING ? QMessageBox::Warning : QMessageBox::Critical,
                         alertTitle(tag.constData(), messageId, location),

@@ -172,23 +172,27 @@ void MessageWindow::send(bool server) {
         close();
 }
 
-void MessageWindow::quoteText() {
-    const QByteArray text = fieldText(kFieldText).toUtf8();
+QByteArray quoteLines(const QByteArray& text) {
     QByteArray quoted;
     int start = 0;
-    while (start <= text.size() && quoted.size() < kQuoteBuffer) {
+    while (quoted.size() < kQuoteBuffer) {
         int end = text.indexOf('\n', start);
         if (end < 0)
             end = int(text.size());
-        QByteArray line = text.mid(start, end - start);
+        const QByteArray line = text.mid(start, end - start);
         quoted += '>';
+        // A line that does not fit is left out; its '>' stays.
         if (quoted.size() + line.size() + 1 <= kQuoteFits)
             quoted += line + '\n';
-        start = end + 1;
         if (end >= text.size())
             break;
+        start = end + 1;
     }
-    setFieldText(kFieldText, QString::fromUtf8(quoted.left(kQuoteBuffer - 1)));
+    return quoted.left(kQuoteBuffer - 1);
+}
+
+void MessageWindow::quoteText() {
+    setFieldText(kFieldText, QString::fromUtf8(quoteLines(fieldText(kFieldText).toUtf8())));
     setFieldText(kFieldSecond, {});
 }
 

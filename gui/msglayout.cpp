@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 #include "gui/coreapi.h"
 #include "gui/msgwindow.h"
@@ -260,6 +261,17 @@ int MessageWindow::roomLeft(bool server) const {
 }
 
 void MessageWindow::countText() {
+    // The text field takes no more than its limit, like an entry field would.
+    if (auto* edit = dynamic_cast<QPlainTextEdit*>(control(kFieldText));
+        edit && !edit->isReadOnly()) {
+        const int limit =
+            edit->property("textLimit").isValid() ? edit->property("textLimit").toInt() : 512;
+        if (edit->toPlainText().size() > limit) {
+            QSignalBlocker block(edit);
+            edit->setPlainText(edit->toPlainText().left(limit));
+            edit->moveCursor(QTextCursor::End);
+        }
+    }
     const int length = int(fieldText(kFieldText).size() + fieldText(kFieldSecond).size());
     const bool had = m_textLength > 0;
     m_textLength = length;

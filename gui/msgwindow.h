@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <QByteArray>
 #include <QString>
 
 #include "gui/qtwindow.h"
@@ -112,6 +113,9 @@ class MessageWindow : public QtWindow {
     QString m_firstName, m_lastName;
     bool m_closing = false;
 };
+
+// The F4 quote of a text: each line prefixed with '>' within 1024 bytes.
+QByteArray quoteLines(const QByteArray& text);
 
 // Creates a push button for a plug-in (ICQPAddMsgButtons).
 int createPluginButton(TelvoWindow parent, int id, const char* caption);
