@@ -260,6 +260,11 @@ void sendThread(const std::shared_ptr<TransferRecord>& holder, uint16_t port) {
                         setState(transfer, FILE_SKIPPED);
                     else if (transfer->state == FILE_HANDSHAKE)
                         sendData(transfer, in);
+                    if (transfer->state == FILE_ASK_SKIP) {
+                        // Skip pressed before the data began
+                        transfer->link.sendFrame(encodeFileSkip(transfer->fileNumber));
+                        setState(transfer, FILE_SKIPPED);
+                    }
                     ::close(in);
                     uint8_t now = transfer->state;
                     if (now == FILE_SENDING_DATA || now == FILE_SKIPPED)

@@ -148,8 +148,13 @@ bool fakePostOwned(TelvoWindow window, uint32_t message, TelvoParam first, void*
     record(session, {window, message, first, 0, text});
     if (message == UM_CHATLINE)
         reinterpret_cast<ICQChatSession*>(first)->lineTaken = true;
-    if (message == UM_FILENAME)
-        reinterpret_cast<ICQTransfer*>(first)->nameTaken = true;
+    if (message == UM_FILENAME) {
+        auto* transfer = reinterpret_cast<ICQTransfer*>(first);
+        TestPeer* peer = TestPeer::of(session);
+        if (!peer->skipOnName.empty() && peer->skipOnName == text)
+            transfer->state = FILE_ASK_SKIP;
+        transfer->nameTaken = true;
+    }
     return true;
 }
 

@@ -86,6 +86,8 @@ class TestPeer {
     std::atomic<uint8_t> existingDecision{FILE_DECIDE_RESUME};
     std::atomic<bool> acceptAll{false};
     std::atomic<int> awayCount{0};
+    // The transfer window presses Skip when it is shown this file name.
+    std::string skipOnName;
 
     static TestPeer* of(ICQSession* session);
 

@@ -149,6 +149,19 @@ TEST_F(TransferLoopback, WithoutAWindowAnExistingFileIsSkippedAndLeft) {
     EXPECT_TRUE(has(a.fileEvents(), eventOf(FILE_SKIPPED)));
 }
 
+TEST_F(TransferLoopback, SkipPressedOnTheSendingSideGoesOnWithTheNextFile) {
+    a.transferWindow = 77003;
+    a.skipOnName = "b.txt";
+    write(outbox / "a.txt", "first");
+    write(outbox / "b.txt", randomText(9000, 7));
+    write(outbox / "c.txt", "third");
+    offerAndAccept((outbox / "*.txt").string());
+    EXPECT_EQ(contents(received / "a.txt"), "first");
+    EXPECT_LT(contents(received / "b.txt").size(), 9000u);
+    EXPECT_EQ(contents(received / "c.txt"), "third");
+    EXPECT_TRUE(has(a.fileEvents(), eventOf(FILE_SKIPPED)));
+}
+
 TEST_F(TransferLoopback, SpeedFiftyWaitsAfterEachBlock) {
     CountingClock clock;
     a.session()->timeSource = &clock;
