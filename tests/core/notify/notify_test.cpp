@@ -3,8 +3,10 @@
 
 #include "core/extensions/extfixture.h"
 #include "core/extensions/shellrunner.h"
+#include "telvo/chat.h"
 #include "telvo/events.h"
 #include "telvo/message.h"
+#include "telvo/transfer.h"
 #include "telvo/wm.h"
 
 using telvo::exttest::Received;
@@ -148,4 +150,29 @@ TEST_F(NotifyTest, SystemQueueItemsRunTheirScriptAndAreRecordedNowhere) {
     EXPECT_EQ(filed[0].first, reinterpret_cast<TelvoParam>(item));
     EXPECT_EQ(systemLog(), "");
     EXPECT_FALSE(std::filesystem::exists(m_folder / "Logs"));
+}
+
+TEST_F(NotifyTest, ChatAndFileEventsPostAndRunTheirScripts) {
+    setKey("Rexx:c0001", "/tools/chat.sh %E %u");
+    setKey("Rexx:F0009", "/tools/file.sh %P %n");
+    ICQUser* peer = addUser(300, "carl", 0);
+    ICQChatSession chat;
+    chat.session = m_session;
+    telvo::notify::chatEvent(&chat, CHTEVT_START);
+    ICQTransfer transfer;
+    transfer.session = m_session;
+    transfer.uin = 300;
+    transfer.currentName = "holiday $(rm).jpg";
+    telvo::notify::fileEvent(m_session, &transfer, FILEVT_RECEIVED);
+
+    std::vector<Received> chats = m_window.only(UM_CHATEVENT);
+    ASSERT_EQ(chats.size(), 1u);
+    EXPECT_EQ(chats[0].second, reinterpret_cast<TelvoParam>(&chat));
+    std::vector<Received> files = m_window.only(UM_FILEEVENT);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, FILEVT_RECEIVED);
+    EXPECT_EQ(m_runner.commands(),
+              (std::vector<std::string>{"cd '/tools' && '/tools/chat.sh' 1 ",
+                                        "cd '/tools' && '/tools/file.sh' holiday   rm .jpg carl"}));
+    (void)peer;
 }
