@@ -1,8 +1,10 @@
 // A running chat: the window, the byte stream, lines in both directions and
 // the end of the chat.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "core/chat/chatrecord.h"
 #include "core/peer/codec/chatpackets.h"
@@ -276,6 +278,21 @@ void minuteTick(ICQSession* session, ICQUser* user) {
     } else if (chat->state == CHAT_RUNNING) {
         post(session, chatWindow(chat), UM_CHATTICK, ++chat->idle, 0);
     }
+}
+
+void minuteTickAll(ICQSession* session) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;
+    std::vector<uint32_t> peers;
+    {
+        std::lock_guard lock(peer->mutex);
+        for (ICQChatSession* chat : peer->chats) peers.push_back(chat->peerUin);
+    }
+    // one tick per user: the user's chat is the one being timed
+    std::sort(peers.begin(), peers.end());
+    peers.erase(std::unique(peers.begin(), peers.end()), peers.end());
+    for (uint32_t uin : peers) minuteTick(session, findUser(session, uin));
 }
 
 void stopAll(ICQSession* session) {

@@ -188,6 +188,15 @@ PeerServices makeDefaults() {
     return table;
 }
 
+// The timer's second: transfers every second, chats every sixtieth.
+void secondTick(ICQSession* session) {
+    transfer::secondTick(session);
+    if (PeerState* peer = state(session)) {
+        if (peer->seconds.fetch_add(1) % 60 == 59)
+            chat::minuteTickAll(session);
+    }
+}
+
 int msgDirect(ICQSession* session, uint32_t uin, uint16_t type, const char* text) {
     return ICQMsgDirect(session, 0, uin, type, text, nullptr, 0);
 }
@@ -215,7 +224,7 @@ const bool kHooked = [] {
     SessionHooks& hooks = sessionHooks();
     hooks.msgDirect = msgDirect;
     hooks.connectContact = connectContact;
-    hooks.transfersSecond = transfer::secondTick;
+    hooks.transfersSecond = secondTick;
     hooks.cancelTransfers = cancelEverything;
     hooks.removeTransfers = removeEverything;
     hooks.otherThreadsAlive = threadsAlive;

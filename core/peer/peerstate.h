@@ -57,6 +57,7 @@ class ThreadGroup {
 struct PeerState {
     telvo::peer::PeerServices services;
     std::atomic<bool> stopping{false};
+    std::atomic<uint32_t> seconds{0};  // timer seconds seen, for the chats' minute
     telvo::peer::ThreadGroup threads;
 
     std::mutex mutex;  // guards the lists below, never held across a blocking call

@@ -82,11 +82,13 @@ bool answer(TransferRecord* transfer, uint64_t offset) {
         encodeFileResume({static_cast<uint32_t>(offset), transfer->speed.load()}));
 }
 
-uint8_t askDecision(TransferRecord* transfer, ICQUser* user) {
+uint8_t askDecision(TransferRecord* transfer) {
     ICQSession* session = transfer->session;
     uint8_t decision = transfer->decision;
     if (decision & FILE_DECIDE_ALL)
         return decision & 0x7F;
+    // the record may have been refreshed since the connection came in
+    ICQUser* user = findUser(session, transfer->uin);
     if (user && (user->flags & UF_RESUMEFILES))
         return FILE_DECIDE_RESUME;
     TelvoWindow window = transfer->window;
@@ -105,8 +107,7 @@ uint8_t askDecision(TransferRecord* transfer, ICQUser* user) {
 }
 
 // Opens the target of packet 2 and answers it; false when the transfer fails.
-bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string& path,
-                ICQUser* user) {
+bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
         file.adopt(fd);
@@ -120,7 +121,7 @@ bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string&
     if (fd < 0)
         return false;
     file.adopt(fd);
-    switch (askDecision(transfer, user)) {
+    switch (askDecision(transfer)) {
         case FILE_DECIDE_RESUME: {
             off_t size = ::lseek(fd, 0, SEEK_END);
             if (size < 0)
@@ -160,7 +161,7 @@ bool receiving(uint8_t now) {
 }
 
 // True when received data could not be written.
-bool receiveFiles(TransferRecord* transfer, ICQUser* user) {
+bool receiveFiles(TransferRecord* transfer) {
     ICQSession* session = transfer->session;
     Bytes packet;
     setState(transfer, FILE_HANDSHAKE);
@@ -209,7 +210,7 @@ bool receiveFiles(TransferRecord* transfer, ICQUser* user) {
                     postText(session, window, UM_FILENAME, reinterpret_cast<TelvoParam>(transfer),
                              *name);
                 }
-                if (!openTarget(transfer, file, folder + *name, user)) {
+                if (!openTarget(transfer, file, folder + *name)) {
                     setState(transfer, FILE_FAILED);
                     break;
                 }
@@ -287,7 +288,7 @@ void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port)
     transfer->thread = nextToken();
     transfer->socket = first.fd();
     transfer->link.takeOver(first);
-    bool writeFailed = receiveFiles(transfer, user);
+    bool writeFailed = receiveFiles(transfer);
     transfer->link.close();
     transfer->socket = -1;
     uint8_t now = transfer->state;

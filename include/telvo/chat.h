@@ -136,6 +136,8 @@ uint16_t listenerPort(ICQSession* session);
 bool startConnecting(ICQSession* session, uint32_t uin, uint16_t port);
 // Minute housekeeping of a user's pending or running chat (set-up time-out, 5360).
 void minuteTick(ICQSession* session, ICQUser* user);
+// minuteTick for every chat of the session (the peer code calls it once a minute).
+void minuteTickAll(ICQSession* session);
 // Stops the listener and every chat of the session (bounded wait).
 void stopAll(ICQSession* session);
 // Number of chat threads still running.
