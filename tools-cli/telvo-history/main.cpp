@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < result.records.size(); ++i) {
         const telvo::history::HistoryRecord& r = result.records[i];
         bool bad = isBad(result.badChecksumOffsets, result.recordOffsets[i]);
-        std::printf("%08zx %02d/%02d/%04d %02d:%02d:%02d %-16s type %04x %5zu bytes %s: %s\n",
+        std::printf("%8zu %02d/%02d/%04d %02d:%02d:%02d %-16s type %04x %5zu bytes %s: %s\n",
                     result.recordOffsets[i], r.month, r.day, r.year, r.hour, r.minute, r.second,
                     directionName(r.direction), r.type, r.text.size(), bad ? "CHECKSUM BAD" : "ok",
                     printable(r.text).c_str());
