@@ -1,8 +1,10 @@
 #include "loader/logondecision.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/profile/profilestore.h"
+#include "tools/passwordscramble.h"
 
 namespace telvo::loader {
 
@@ -21,8 +23,14 @@ bool storedLogon(platform::ProfileStore* profile, LogonParameters* parameters) {
     auto remember = profile->read(parameters->uin, "REMEMBERPW");
     if (!remember || std::atoi(remember->c_str()) == 0)
         return false;
-    auto size = profile->size(parameters->uin, "PASSWORD");
-    return size && *size == kStoredPasswordBytes;
+    auto stored = profile->read(parameters->uin, "PASSWORD");
+    if (!stored || stored->size() != kStoredPasswordBytes)
+        return false;
+    // an empty stored password counts as none, or the start would end quietly
+    std::vector<unsigned char> bytes(stored->begin(), stored->end());
+    scramblePassword(static_cast<uint32_t>(std::strtoul(parameters->uin.c_str(), nullptr, 10)),
+                     bytes.data(), bytes.size());
+    return bytes[0] != 0;
 }
 
 void recordDialogLogon(platform::ProfileStore* profile, const LogonParameters& parameters) {

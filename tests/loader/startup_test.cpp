@@ -6,6 +6,7 @@
 #include "loader/logondecision.h"
 #include "loader/profilelocation.h"
 #include "loaderfixture.h"
+#include "tools/passwordscramble.h"
 
 namespace telvo::test {
 namespace {
@@ -93,6 +94,11 @@ TEST_F(LogonDecision, StoredPasswordMustBeWhole) {
     EXPECT_FALSE(loader::storedLogon(m_store.get(), &parameters));  // no PASSWORD
     EXPECT_EQ(parameters.uin, "4321");
     put("4321", "PASSWORD", std::string(255, 'x'));
+    EXPECT_FALSE(loader::storedLogon(m_store.get(), &parameters));
+    // a whole value that decodes to an empty password asks again
+    std::string empty(256, '\0');
+    scramblePassword(4321, reinterpret_cast<unsigned char*>(empty.data()), empty.size());
+    put("4321", "PASSWORD", empty);
     EXPECT_FALSE(loader::storedLogon(m_store.get(), &parameters));
     put("4321", "PASSWORD", std::string(256, 'x'));
     EXPECT_TRUE(loader::storedLogon(m_store.get(), &parameters));
