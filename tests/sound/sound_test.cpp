@@ -213,3 +213,17 @@ TEST_F(SoundModuleTest, ShippedEventWavesPlay) {
     EXPECT_GE(played, 3);
     EXPECT_EQ(systemLog(), "");
 }
+
+TEST_F(SoundModuleTest, TonesForTheSpeakerTunes) {
+    auto tone = reinterpret_cast<TelvoSndToneEntry>(::dlsym(m_module, "TelvoSndTone"));
+    ASSERT_NE(tone, nullptr);
+    EXPECT_EQ(tone(m_session, 440, 30), 0);
+    EXPECT_EQ(tone(m_session, 0, 30), -1);
+    setKey("snd:Device", "telvo_no_such_device");
+    EXPECT_EQ(tone(m_session, 440, 30), -1);
+    setKey("snd:Device", "null");
+    // while the module is loaded the platform's beep plays through it
+    auto start = std::chrono::steady_clock::now();
+    ICQBeep(m_session, 880, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
