@@ -23,7 +23,8 @@ struct RecordedMessage {
 // test, or its own HeadlessLoop, which the wait helpers drain. Thread-safe.
 class RecordingWindow final : public MessageReceiver {
   public:
-    // Answers sends with this value unless a handler is set.
+    // Registers on the given loop, or on its own when none is given. Sends are
+    // answered with 0 unless a handler is set.
     explicit RecordingWindow(HeadlessLoop* loop = nullptr);
     ~RecordingWindow() override;
     RecordingWindow(const RecordingWindow&) = delete;
