@@ -68,6 +68,8 @@ void MessageWindow::createControls() {
     if (m_controls)
         return;
     m_controls = true;
+    if (available(ICQSetFont))
+        ICQSetFont(handle(), m_session, 6250);
     // Boxes first, so the fields drawn over them stay on top.
     for (int id : {kBoxHeader, kBoxBody, kBoxAction}) {
         auto* box = new QGroupBox(this);
@@ -100,6 +102,7 @@ void MessageWindow::createControls() {
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->document()->setDocumentMargin(2);
         } else {
+            edit->setFont(settingFont(m_session, 6251));
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             edit->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <QFont>
 #include <QWidget>
 
 #include "platform/controls.h"
@@ -63,6 +64,10 @@ class QtWindow : public QWidget, public platform::MessageReceiver, public platfo
 // The loop that delivers posted messages on the interface (GUI) thread.
 platform::MessageLoop* interfaceLoop();
 bool onInterfaceThread();
+
+// A font named the classic way ("8.Helv"), and the font of a font setting.
+QFont fontFromName(const std::string& name);
+QFont settingFont(ICQSession* session, int fontId);
 
 // Tags a child widget with its control id.
 void setControlId(QWidget* widget, int id);

@@ -1,5 +1,7 @@
 // Registration of the interface: hands the core's window jobs what they need
 // from the toolkit (the interface thread, geometry, fonts, clipboard).
+#include <cstdio>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -26,6 +28,8 @@ QWidget* topLevel(TelvoWindow window) {
     return w != nullptr ? w->window() : nullptr;
 }
 
+}  // namespace
+
 // "8.Helv" names: size, a dot, a face; the classic faces map to ours.
 QFont fontFromName(const std::string& name) {
     QString text = QString::fromStdString(name);
@@ -43,6 +47,19 @@ QFont fontFromName(const std::string& name) {
     font.setPointSize(std::max(7, size + 1));
     return font;
 }
+
+QFont settingFont(ICQSession* session, int fontId) {
+    char key[16];
+    std::snprintf(key, sizeof key, "font:%04d", fontId);
+    char name[41] = {};
+    if (session != nullptr && available(ICQLoadString))
+        ICQLoadString(session, key, sizeof name, name, "");
+    if (name[0] == 0 && available(ICQLoadMsg))
+        ICQLoadMsg(nullptr, fontId, sizeof name, name);
+    return name[0] != 0 ? fontFromName(name) : QApplication::font();
+}
+
+namespace {
 
 void installHost() {
     windows::WindowHost& host = windows::windowHost();

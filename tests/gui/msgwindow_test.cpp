@@ -96,3 +96,20 @@ TEST_F(MsgWindowTest, LongTextsWrapInsteadOfOverflowing) {
 
 }  // namespace
 }  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(MsgWindowTest, PostsToAClosedWindowAreDropped) {
+    gui::MessageWindow* w = make(1);
+    const TelvoWindow handle = w->handle();
+    EXPECT_TRUE(platform::postMessage(handle, UM_SETTEXT, gui::kFieldText, 0));
+    w->close();
+    pump();
+    EXPECT_FALSE(platform::isWindow(handle));
+    EXPECT_FALSE(platform::postMessage(handle, UM_SETTEXT, gui::kFieldText, 0));
+    pump();
+}
+
+}  // namespace
+}  // namespace telvo::test
