@@ -3,7 +3,8 @@
    A plug-in is a shared library (ELF .so) placed in the folder "plugins/" below
    the program folder. The core loads every "*.so" found there when a session
    starts, in name order, and numbers them 1, 2, ... in that order (a module
-   that fails to load keeps its number).
+   that fails to load keeps its number; one that exports none of the entry
+   points below is not a plug-in and is skipped, with a line in the system log).
 
    Life of a plug-in:
      1. ICQPConfigure(session, module) right after loading. Return 0 to stay
