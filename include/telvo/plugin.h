@@ -32,6 +32,12 @@
    the ids below with a NUL-terminated string that stays valid while the module
    is loaded, or a null pointer for "none".
 
+   Building. Compile with -fPIC -fvisibility=hidden and mark the entry points
+   __attribute__((visibility("default"))); link against nothing of the core
+   unless you call its exports (they are found in the running program). The
+   user and message records are opaque to C; C++ plug-ins may read them through
+   telvo/user.h and telvo/message.h. plugins/counter/ is a complete example.
+
    Versions. This header is only ever appended to. A plug-in may export
    ICQPInterfaceVersion() returning TELVO_PLUGIN_INTERFACE as it was when the
    plug-in was built; a plug-in built for a newer interface than the core's is
