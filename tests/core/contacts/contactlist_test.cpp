@@ -1,5 +1,6 @@
 #include "contactsfixture.h"
 #include "core/contacts/listview.h"
+#include "core/contacts/messagequeue.h"
 #include "telvo/wm.h"
 
 namespace telvo::test {
@@ -223,6 +224,24 @@ TEST_F(ContactListTest, ModeBitmaps) {
                                              {4, 40},   {5, 40},       {16, 12}, {17, 12}, {32, 13},
                                              {256, 14}, {0x10011, 12}, {3, 39}};
     for (const auto& [mode, bitmap] : table) EXPECT_EQ(ICQQueryModeBitmap(mode), bitmap) << mode;
+}
+
+TEST_F(ContactListTest, PendingUsersBlinkBetweenTheirIcons) {
+    ICQUser* user = add(6001, "blink");
+    user->mode.store(0);
+    contacts::updatePendingState(user);
+    EXPECT_TRUE(contacts::blinkUsers(m_session));  // offline picture -> online
+    EXPECT_EQ(user->shownIcon.load(), 5);
+    EXPECT_FALSE(contacts::blinkUsers(m_session));
+    makePending(user);
+    EXPECT_TRUE(contacts::blinkUsers(m_session));
+    EXPECT_EQ(user->shownIcon.load(), 0);  // message icon
+    EXPECT_TRUE(contacts::blinkUsers(m_session));
+    EXPECT_EQ(user->shownIcon.load(), 5);
+    user->shownMessage.store(static_cast<ICQMessage*>(listFirst(user->messageQueue)));
+    contacts::blinkUsers(m_session);
+    EXPECT_EQ(user->shownIcon.load(), 0);  // steady while it is read
+    EXPECT_FALSE(contacts::blinkUsers(m_session));
 }
 
 }  // namespace
