@@ -8,6 +8,7 @@
 
 #include "core/windows/sessionfixture.h"
 #include "platform/recordingwindow.h"
+#include "telvo/dialogdata.h"
 #include "telvo/events.h"
 #include "telvo/windows.h"
 #include "telvo/wm.h"
@@ -241,6 +242,51 @@ TEST_F(WindowJobsTest, DialogListFeedsTheUserBroadcast) {
     mine.processPending();
     EXPECT_EQ(mine.count(UM_USERCHANGED), 1);
     ICQDeRegisterDialog(fixture->session, other.handle());
+}
+
+TEST_F(WindowJobsTest, MessageToAStrangerFillsTheDetailsAndRegistersADialog) {
+    EXPECT_EQ(ICQMessageTo(fixture->session, 8080, "Stranger", "s@example.org", "Sam", "Stone", 0),
+              1);
+    ASSERT_EQ(g_made.size(), 1u);
+    Made* made = g_made[0];
+    EXPECT_EQ(made->type, 0xFF01);
+    EXPECT_EQ(made->texts[251], "8080");
+    EXPECT_EQ(made->texts[250], "Stranger");
+    EXPECT_EQ(made->texts[252], "s@example.org");
+    EXPECT_EQ(made->texts[260], "Sam");
+    EXPECT_EQ(made->texts[261], "Stone");
+    // Registered as a dialog: broadcasts reach it until it closes.
+    ICQWinBroadcast(fixture->session, UM_MINUTE, 0, 0);
+    EXPECT_TRUE(made->window->waitForMessage(UM_MINUTE, std::chrono::seconds(5)));
+    close(made);
+    ICQWinBroadcast(fixture->session, UM_MINUTE, 0, 0);
+    made->window->processPending();
+    EXPECT_EQ(made->window->count(UM_MINUTE), 1);
+}
+
+TEST_F(WindowJobsTest, OpenWindowHandsTheDialogItsDataBlock) {
+    ICQUser* user = fixture->add(1006, "Subject");
+    static platform::RecordingWindow* dialog = nullptr;
+    platform::RecordingWindow window;
+    dialog = &window;
+    auto make = [](ICQSession*, TelvoWindow, void* argument) -> TelvoWindow {
+        EXPECT_EQ(argument, reinterpret_cast<void*>(0x42));
+        return dialog->handle();
+    };
+    EXPECT_EQ(
+        ICQOpenWindow(fixture->session, user, 0, "userinfo", make, reinterpret_cast<void*>(0x42)),
+        1);
+    auto data = window.last(UM_SETDATA);
+    ASSERT_TRUE(data.has_value());
+    auto* block = reinterpret_cast<const ICQDialogData*>(data->first);
+    EXPECT_EQ(block->window, window.handle());
+    EXPECT_EQ(block->uin, 1006u);
+    EXPECT_EQ(block->user, user);
+    EXPECT_STREQ(block->windowName, "userinfo");
+    ICQUserBroadcast(user, UM_USERCHANGED, 0, 0);
+    EXPECT_TRUE(window.waitForMessage(UM_USERCHANGED, std::chrono::seconds(5), 2));
+    windows::windowDestroyed(window.handle());
+    dialog = nullptr;
 }
 
 }  // namespace
