@@ -95,6 +95,11 @@ struct SessionHooks {
     void (*removeAutoAway)(ICQSession* session) = nullptr;
     void (*terminateDialogs)(ICQSession* session, uint32_t dialogManager) = nullptr;
 
+    // --- interface (gui/) ---
+    // The mouse pointer, for the "MoveMouse" nudge: false when unknown.
+    bool (*pointerPosition)(int* x, int* y) = nullptr;
+    void (*movePointer)(int x, int y) = nullptr;
+
     // Threads other parts start (logon, peer, file, chat, go offline): how many
     // still run. ICQStop waits for 0 before it frees anything.
     int (*otherThreadsAlive)(ICQSession* session) = nullptr;

@@ -16,6 +16,9 @@ constexpr int kIdleMs = 10;
 constexpr int kSweepEveryMinutes = 12;
 
 struct TimerState {
+    bool moveMouse = false;
+    int pointerX = -1;
+    int pointerY = -1;
     uint8_t rounds = 0;
     int blinkCounter = 0;
     int minuteCounter = 0;
@@ -34,12 +37,30 @@ DateTime clockCopy(ICQSession* session) {
     return session->clock;
 }
 
-void everySecond(ICQSession* session) {
+// An idle pointer moves by one pixel and back, every other second.
+void nudgePointer(TimerState& state) {
+    SessionHooks& hooks = sessionHooks();
+    int x = 0;
+    int y = 0;
+    if (hooks.pointerPosition == nullptr || !hooks.pointerPosition(&x, &y))
+        return;
+    if (x == state.pointerX && y == state.pointerY && hooks.movePointer != nullptr) {
+        x ^= 1;
+        y ^= 1;
+        hooks.movePointer(x, y);
+    }
+    state.pointerX = x;
+    state.pointerY = y;
+}
+
+void everySecond(ICQSession* session, TimerState& state) {
     SessionHooks& hooks = sessionHooks();
     if (hooks.transfersSecond != nullptr)
         hooks.transfersSecond(session);
     if (hooks.verifyEvent != nullptr)
         hooks.verifyEvent(session);
+    if (state.moveMouse)
+        nudgePointer(state);
     if (hooks.protocolSecond != nullptr)
         hooks.protocolSecond(session);
 }
@@ -75,7 +96,7 @@ void blinkRound(ICQSession* session, TimerState& state) {
     if (now.day != session->lastDay.load())
         birthdayCheck(session);
     if (now.seconds != state.lastSecond) {
-        everySecond(session);
+        everySecond(session, state);
         state.lastSecond = now.seconds;
     }
     ++state.blinkCounter;
@@ -102,6 +123,9 @@ void birthdayCheck(ICQSession* session) {
 
 void timerThreadMain(ICQSession* session) {
     TimerState state;
+    state.moveMouse = readNumber(session->profile, "ReservedKeys", "MoveMouse", 0) != 0;
+    if (state.moveMouse && sessionHooks().pointerPosition != nullptr)
+        sessionHooks().pointerPosition(&state.pointerX, &state.pointerY);
     readClock(session);
     birthdayCheck(session);
     DateTime start = clockCopy(session);

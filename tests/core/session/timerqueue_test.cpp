@@ -128,6 +128,35 @@ TEST_F(TimerQueue, BirthdayFollowsTheDay) {
     EXPECT_TRUE(waitUntil([&] { return (session->flags.load() & SF_BIRTHDAY) == 0; }));
 }
 
+std::atomic<int> g_pointerX{100};
+std::atomic<int> g_pointerY{200};
+
+TEST_F(TimerQueue, MoveMouseNudgesAnIdlePointerEverySecond) {
+    store()->write("ReservedKeys", "MoveMouse", "1", 1);
+    sessionHooks().pointerPosition = [](int* x, int* y) {
+        *x = g_pointerX;
+        *y = g_pointerY;
+        return true;
+    };
+    sessionHooks().movePointer = [](int x, int y) {
+        g_pointerX = x;
+        g_pointerY = y;
+    };
+    ICQSession* session = start();
+    ASSERT_NE(session, nullptr);
+    waitForTimer(session);
+    m_clock.advanceSeconds(1);
+    EXPECT_TRUE(waitUntil([] { return g_pointerX == 101 && g_pointerY == 201; }));
+    m_clock.advanceSeconds(1);
+    EXPECT_TRUE(waitUntil([] { return g_pointerX == 100 && g_pointerY == 200; }));
+    // a pointer that moved is left alone for that second
+    int before = m_seen.seconds.load();
+    g_pointerX = 50;
+    m_clock.advanceSeconds(1);
+    EXPECT_TRUE(waitUntil([&] { return m_seen.seconds.load() > before; }));
+    EXPECT_EQ(g_pointerX.load(), 50);
+}
+
 TEST_F(TimerQueue, ModeRequests) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
