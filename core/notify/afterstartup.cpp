@@ -1,3 +1,4 @@
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,17 +97,46 @@ bool postToLoopOf(TelvoWindow window, std::function<void()> job) {
     return platform::postOwnedMessage(target, kRunJob, 0, block, &releaseJob);
 }
 
+// Jobs not yet run, by session: a session that stops first must not be
+// reached by its job later.
+std::mutex g_pendingLock;
+std::map<ICQSession*, std::shared_ptr<std::atomic<bool>>> g_pending;
+
 }  // namespace
 
 void afterStartup(ICQSession* session) {
     if (session == nullptr)
         return;
+    auto live = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard<std::mutex> lock(g_pendingLock);
+        g_pending[session] = live;
+    }
+    auto job = [session, live] {
+        {
+            std::lock_guard<std::mutex> lock(g_pendingLock);
+            if (!live->load())
+                return;
+            auto found = g_pending.find(session);
+            if (found != g_pending.end() && found->second == live)
+                g_pending.erase(found);
+        }
+        runAfterStartup(session);
+    };
     StartupSteps& steps = startupSteps();
-    auto job = [session] { runAfterStartup(session); };
     if (steps.postToInterface)
         steps.postToInterface(job);
     else if (!postToLoopOf(session->mainWindow.load(), job))
         ICQWriteSysLog(session, "No main window: start-up notifications skipped");
+}
+
+void cancelAfterStartup(ICQSession* session) {
+    std::lock_guard<std::mutex> lock(g_pendingLock);
+    auto found = g_pending.find(session);
+    if (found == g_pending.end())
+        return;
+    found->second->store(false);
+    g_pending.erase(found);
 }
 
 }  // namespace telvo::notify

@@ -14,6 +14,7 @@ void systemEventHook(ICQSession* session, int event, TelvoParam) {
 }
 
 void unloadHook(ICQSession* session) {
+    telvo::notify::cancelAfterStartup(session);
     telvo::plugins::unloadPlugins(session);
     telvo::history::closeAllUserFiles(session);
     // tunes hold the session; it must outlive them

@@ -72,6 +72,8 @@ void blinkStep(ICQSession* session, int tick);
 // connecting notice, plug-in initialization with their menu entries, desktop
 // object, automatic away watch. Posted; never waits.
 void afterStartup(ICQSession* session);
+// At stop: a start-up job still waiting for this session will not run.
+void cancelAfterStartup(ICQSession* session);
 
 // Waits up to 400 x 10 ms for the main window; returns it or 0.
 TelvoWindow waitForMainWindow(ICQSession* session);

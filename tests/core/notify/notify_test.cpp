@@ -176,3 +176,16 @@ TEST_F(NotifyTest, ChatAndFileEventsPostAndRunTheirScripts) {
                                         "cd '/tools' && '/tools/file.sh' holiday   rm .jpg carl"}));
     (void)peer;
 }
+
+TEST_F(NotifyTest, AStoppedSessionsStartUpJobDoesNotRun) {
+    int dialogInits = 0;
+    telvo::notify::startupSteps().initializeDialogs = [&](ICQSession*) {
+        ++dialogInits;
+        return 1u;
+    };
+    telvo::notify::afterStartup(m_session);
+    telvo::notify::cancelAfterStartup(m_session);
+    m_window.pump();
+    EXPECT_EQ(dialogInits, 0);
+    telvo::notify::startupSteps() = telvo::notify::StartupSteps{};
+}
