@@ -152,6 +152,27 @@ TEST(WindowRegistry, PostsFromAHandlerWaitForTheNextRound) {
     EXPECT_EQ(window.last(1)->first, 3);
 }
 
+TEST(WindowRegistry, NestedLoopInsideAHandlerLosesNothing) {
+    // like a modal dialog that runs the event loop from inside a handler
+    HeadlessLoop loop;
+    RecordingWindow window(&loop);
+    window.setHandler([&](uint32_t message, TelvoParam, TelvoParam) {
+        if (message == 1) {
+            postMessage(window.handle(), 2, 0, 0);
+            loop.processPending();  // the window is busy: 2 must wait, not vanish
+            EXPECT_EQ(window.count(2), 0);
+        }
+        return 0;
+    });
+    postMessage(window.handle(), 1, 0, 0);
+    loop.processPending();
+    EXPECT_TRUE(window.waitForMessage(2));
+    auto got = window.messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, 1u);
+    EXPECT_EQ(got[1].message, 2u);
+}
+
 TEST(WindowRegistry, UnregisterWaitsForADeliveryOnAnotherThread) {
     HeadlessLoop loop;
     auto window = std::make_unique<RecordingWindow>(&loop);
