@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
@@ -18,6 +17,7 @@
 #include "core/contacts/listview.h"
 #include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
+#include "support/tempfolder.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -71,11 +71,8 @@ class ContactsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_savedHooks = contacts::contactHooks();
-        static std::atomic<int> counter{0};
-        m_folder =
-            std::filesystem::temp_directory_path() /
-            ("telvo-contacts-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_folder);
+        m_temp = std::make_unique<support::TempFolder>("telvo-contacts");
+        m_folder = m_temp->path();
         std::string error;
         m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
         ASSERT_NE(m_profile, 0u) << error;
@@ -91,8 +88,7 @@ class ContactsTest : public ::testing::Test {
         for (ICQSession* session : m_sessions) freeSession(session);
         contacts::contactHooks() = m_savedHooks;
         platform::closeProfile(m_profile);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        m_temp.reset();
     }
 
     ICQSession* newSession(uint32_t uin) {
@@ -153,6 +149,7 @@ class ContactsTest : public ::testing::Test {
         return ICQAddUser(m_session, uin, nick, "mail@example.org", "First", "Last", "", flags);
     }
 
+    std::unique_ptr<support::TempFolder> m_temp;
     std::filesystem::path m_folder;
     TelvoProfile m_profile = 0;
     ManualClock m_clock;
