@@ -6,6 +6,10 @@
 #include "telvo/scripts.h"
 #include "telvo/user.h"
 
+// The peer connection code may be missing from a build of the core parts alone.
+extern "C" uint32_t ICQQueryUserIP(ICQUser* user) __attribute__((weak));
+extern "C" int ICQCanConnect(ICQSession* session, ICQUser* user) __attribute__((weak));
+
 namespace telvo::scripts {
 
 namespace {
@@ -49,10 +53,13 @@ ScriptContext contextFor(ICQSession* session, ICQUser* user, int event, const ch
         c.userEmail = userString(user, USER_EMAIL);
         c.userFirstName = userString(user, USER_FIRSTNAME);
         c.userLastName = userString(user, USER_LASTNAME);
+        // the address and reachability the peer connection code would choose
         uint32_t ip = user->ip.load();
-        c.userAddress = ip != 0 ? ip : user->realIp.load();
+        c.userAddress = ICQQueryUserIP != nullptr ? ICQQueryUserIP(user) : ip;
         c.userStatus = user->mode.load();
-        c.userDirect = c.userStatus != ICQ_OFFLINE && ip != 0 && user->port.load() != 0;
+        c.userDirect = ICQCanConnect != nullptr
+                           ? ICQCanConnect(session, user) != 0
+                           : c.userStatus != ICQ_OFFLINE && ip != 0 && user->port.load() != 0;
     }
     return c;
 }
