@@ -65,6 +65,7 @@
 #pragma weak ICQPAddMsgButtons
 #pragma weak ICQPSetButtonFactory
 #pragma weak ICQCreateURLObject
+#pragma weak ICQOpenURL
 #pragma weak ICQAllocMemory
 #pragma weak ICQFreeMemory
 #pragma weak ICQUserClick

@@ -67,7 +67,6 @@ QString dataPath(ICQSession* session, const char* key) {
 using OpenSession = int(ICQSession*);
 using OpenWithWindow = int(ICQSession*, TelvoWindow);
 using OpenUserInfo = int(ICQSession*, ICQUser*, TelvoWindow);
-using OpenUrl = int(ICQSession*, const char*);
 }  // namespace
 
 void MainWindow::createMenus() {
@@ -239,8 +238,8 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             const auto* b = reinterpret_cast<const uint8_t*>(&address);
             QByteArray url =
                 QString("http://%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]).toUtf8();
-            if (auto* open = lookup<OpenUrl>("ICQOpenURL"))
-                open(m_session, url.constData());
+            if (available(ICQOpenURL))
+                ICQOpenURL(m_session, url.constData());
             else
                 notAvailable("View Homepage");
             break;

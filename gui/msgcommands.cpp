@@ -86,10 +86,9 @@ void MessageWindow::command(int id) {
             createUrlObject();
             break;
         case kBtnOpen: {
-            using OpenUrl = int(ICQSession*, const char*);
             QByteArray url = utf8(fieldText(kFieldSecond), 1023);
-            if (auto* open = lookup<OpenUrl>("ICQOpenURL"))
-                open(m_session, url.constData());
+            if (available(ICQOpenURL))
+                ICQOpenURL(m_session, url.constData());
             break;
         }
         case kBtnAuthorizeMe: {
