@@ -6,7 +6,7 @@ if(TARGET telvo_platform)
 endif()
 
 function(telvo_ext_test name)
-  set(deps telvodll telvo_platform ${CMAKE_DL_LIBS})
+  set(deps telvodll telvo_platform telvo_test_support ${CMAKE_DL_LIBS})
   if(TARGET telvokit)
     list(APPEND deps telvokit)
   endif()

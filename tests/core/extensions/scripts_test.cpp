@@ -1,5 +1,9 @@
 #include "telvo/scripts.h"
 
+#include "support/wait.h"
+
+namespace fs = std::filesystem;
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -154,4 +158,19 @@ TEST_F(ScriptRunTest, FailedStartIsLogged) {
     EXPECT_NE(log.find(": cd '/nowhere' && '/nowhere/x'\n"), std::string::npos) << log;
     EXPECT_NE(log.find(": no such program\n"), std::string::npos) << log;
     EXPECT_NE(log.find(": Error SYS0002 starting session\n"), std::string::npos) << log;
+}
+
+// Through the platform's own spawn, as the program runs them.
+TEST_F(ScriptRunTest, PlatformRunsDetachedAndCaptured) {
+    ICQUser* user = addUser(12345, "a&b;$(touch x)", UF_SCRIPTS);
+    char output[64] = {};
+    ASSERT_EQ(ICQExecuteScript(0, m_session, user, 7, "START echo %n %E", sizeof output, output),
+              1);
+    EXPECT_STREQ(output, "a b touch x 7\n");  // plain words for echo
+
+    fs::path made = m_folder / "made";
+    std::string templ = "START touch " + made.string();
+    ASSERT_EQ(ICQExecuteScript(0, m_session, nullptr, 1, templ.c_str(), 0, nullptr), 1);
+    EXPECT_TRUE(telvo::support::waitUntil([&] { return fs::exists(made); }));
+    EXPECT_FALSE(fs::exists(m_folder / "x"));
 }
