@@ -3,6 +3,7 @@
 
 #include "core/extensions/extfixture.h"
 #include "core/extensions/shellrunner.h"
+#include "telvo/alerts.h"
 #include "telvo/chat.h"
 #include "telvo/events.h"
 #include "telvo/message.h"
@@ -188,4 +189,17 @@ TEST_F(NotifyTest, AStoppedSessionsStartUpJobDoesNotRun) {
     m_window.pump();
     EXPECT_EQ(dialogInits, 0);
     telvo::notify::startupSteps() = telvo::notify::StartupSteps{};
+}
+
+TEST_F(NotifyTest, AlertsCarryStringIdLocationAndTag) {
+    static const char kTag[] = "CONTACT";
+    ICQPostWarning(m_window.handle(), 6, 158, kTag);
+    ICQPostNetError(m_window.handle(), 4, 12, 10061);
+    std::vector<Received> got = m_window.pump();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, static_cast<uint32_t>(UM_WARNING));
+    EXPECT_EQ(got[0].first, (158 << 16) | 6);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got[0].second), "CONTACT");
+    EXPECT_EQ(got[1].message, static_cast<uint32_t>(UM_NETERROR));
+    EXPECT_EQ(got[1].second, 10061);
 }
