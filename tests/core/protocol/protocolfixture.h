@@ -3,13 +3,16 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/protocol/dump.h"
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
@@ -42,6 +45,13 @@ inline bool waitUntil(const std::function<bool()>& condition, RecordingWindow* w
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 struct Client {

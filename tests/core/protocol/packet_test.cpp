@@ -1,0 +1,190 @@
+// The packet layer against crafted datagrams: a socket of the test stands in
+// for the login server and sees every packet the session sends.
+#include "core/protocol/receiver.h"
+#include "protocolfixture.h"
+
+namespace telvo::test {
+namespace {
+
+constexpr uint32_t kUin = 1001;
+constexpr uint32_t kFriend = 4242;
+constexpr uint32_t kSessionId = 0x01020304;
+
+class FakeServer {
+  public:
+    FakeServer() {
+        m_socket = ICQOpenUDP();
+        ICQBindSocket(m_socket, 0);
+        ICQSetSockTimeout(m_socket, nullptr, nullptr, 1);
+    }
+    ~FakeServer() { ICQCloseSocket(m_socket); }
+    uint16_t port() const { return static_cast<uint16_t>(ICQGetPort(m_socket)); }
+
+    // The plain client packets that arrived, waiting up to a second for each.
+    std::vector<std::vector<uint8_t>> drain(size_t atLeast = 0) {
+        std::vector<std::vector<uint8_t>> packets;
+        for (;;) {
+            uint8_t buffer[2048];
+            int got = ICQRecvFrom(m_socket, nullptr, nullptr, buffer, sizeof buffer);
+            if (got <= 0) {
+                if (packets.size() >= atLeast)
+                    return packets;
+                return packets;
+            }
+            std::vector<uint8_t> plain;
+            if (v5::decode(buffer, static_cast<size_t>(got), plain, nullptr))
+                packets.push_back(plain);
+            if (atLeast > 0 && packets.size() >= atLeast)
+                return packets;
+        }
+    }
+
+  private:
+    int32_t m_socket = -1;
+};
+
+uint16_t commandOf(const std::vector<uint8_t>& plain) {
+    return v5::get16(plain.data() + 14);
+}
+
+class PacketLayer : public ProtocolTest {
+  protected:
+    void SetUp() override {
+        ProtocolTest::SetUp();
+        m_client = &open(kUin, "pw", {kFriend}, m_fake.port());
+        ICQSession* s = m_client->session;
+        s->serverAddress.store(htonl(INADDR_LOOPBACK));
+        s->serverPort.store(m_fake.port());
+        s->sessionId.store(kSessionId);
+        s->hostAddress.store(htonl(INADDR_LOOPBACK));
+        s->mode.store(0);
+        s->flags.fetch_or(SF_LOGGED_ON);
+    }
+
+    std::vector<uint8_t> serverPacket(uint16_t command, const std::vector<uint8_t>& parameters,
+                                      uint16_t sequence, uint32_t uin = kUin,
+                                      uint32_t sessionId = kSessionId) {
+        v5::ServerHeader header{5, sessionId, command, sequence, sequence, uin};
+        return v5::buildServerPacket(header, parameters.data(), parameters.size());
+    }
+    void deliver(const std::vector<uint8_t>& datagram, uint16_t port = 0) {
+        protocol::processDatagram(m_client->session, datagram.data(), datagram.size(),
+                                  htonl(INADDR_LOOPBACK), port != 0 ? port : m_fake.port());
+    }
+    std::vector<uint8_t> statusChange(int32_t word) {
+        std::vector<uint8_t> p;
+        v5::Writer(p).u32(kFriend).u32(static_cast<uint32_t>(word));
+        return p;
+    }
+    int userEvents() { return m_client->received(UM_USEREVENT); }
+
+    FakeServer m_fake;
+    Client* m_client = nullptr;
+};
+
+TEST_F(PacketLayer, RepeatIsAcknowledgedTwiceAndProcessedOnce) {
+    std::vector<uint8_t> packet = serverPacket(420, statusChange(0x11), 7);
+    deliver(packet);
+    deliver(packet);
+    std::vector<std::vector<uint8_t>> sent = m_fake.drain(2);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& plain : sent) {
+        EXPECT_EQ(commandOf(plain), protocol::kCmdAck);
+        EXPECT_EQ(plain.size(), 28u);
+        EXPECT_EQ(v5::get16(plain.data() + 16), 7);
+        EXPECT_EQ(v5::get32(plain.data() + 10), kSessionId);
+    }
+    EXPECT_EQ(contact(*m_client, kFriend)->mode.load(), 0x11);
+    EXPECT_TRUE(waitUntil([&] { return userEvents() == 1; }, m_client->window.get()));
+}
+
+TEST_F(PacketLayer, ForeignSessionOrUinIsDroppedUnacknowledged) {
+    deliver(serverPacket(420, statusChange(0x11), 1, kUin, kSessionId + 1));
+    deliver(serverPacket(420, statusChange(0x11), 2, kUin + 1));
+    deliver({1, 2, 3});
+    deliver(serverPacket(420, {1, 2, 3}, 3));  // shorter than a status change
+    std::vector<std::vector<uint8_t>> sent = m_fake.drain();
+    ASSERT_EQ(sent.size(), 1u);  // only the short packet had a valid header
+    EXPECT_EQ(contact(*m_client, kFriend)->mode.load(), -1);
+    std::string log = readFile((m_folder / "sys1001.log").string());
+    EXPECT_NE(log.find("Invalid session number received"), std::string::npos);
+    EXPECT_NE(log.find("Invalid UIN number received"), std::string::npos);
+}
+
+TEST_F(PacketLayer, CombinedPacketThatLiesAboutItsPartsKeepsTheWholeOnes) {
+    v5::ServerHeader header{5, kSessionId, 0, 0, 0, kUin};
+    std::vector<uint8_t> online = serverPacket(420, statusChange(0x20), 50);
+    std::vector<uint8_t> combined = v5::buildCombined(header, {online, online});
+    combined[21] = 3;  // claims a third part
+    header.sequence1 = header.sequence2 = 9;
+    v5::put16(combined.data() + 9, 9);
+    v5::put16(combined.data() + 11, 9);
+    deliver(combined);
+    EXPECT_TRUE(
+        waitUntil([&] { return m_client->received(UM_FATAL) == 1; }, m_client->window.get()));
+    EXPECT_EQ(contact(*m_client, kFriend)->mode.load(), 0x20);
+    // one acknowledgement for the whole datagram
+    EXPECT_EQ(m_fake.drain().size(), 1u);
+}
+
+TEST_F(PacketLayer, OldFormatRejectionOnlyFromTheServer) {
+    std::vector<uint8_t> rejection = {3, 0, 100, 0, 0, 0};
+    deliver(rejection, static_cast<uint16_t>(m_fake.port() + 1));
+    EXPECT_EQ(m_client->events(ICQ_EVENT_REJECTED), 0);
+    deliver(rejection);
+    EXPECT_TRUE(waitUntil([&] { return m_client->events(ICQ_EVENT_REJECTED) == 1; }));
+}
+
+TEST_F(PacketLayer, ParameterLimitAndFillerBytes) {
+    ICQSession* s = m_client->session;
+    std::vector<uint8_t> big(512, 7);
+    EXPECT_TRUE(protocol::sendCommand(s, 1120, big.data(), big.size()));
+    big.push_back(7);
+    EXPECT_FALSE(protocol::sendCommand(s, 1120, big.data(), big.size()));
+    EXPECT_TRUE(protocol::sendCommand(s, 1100, nullptr, 0));
+    std::vector<std::vector<uint8_t>> sent = m_fake.drain(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].size(), 24u + 512u);
+    EXPECT_EQ(sent[1].size(), 28u);
+    EXPECT_TRUE(
+        waitUntil([&] { return m_client->received(UM_FATAL) == 1; }, m_client->window.get()));
+    EXPECT_EQ(protocol::pendingCount(s), 2u);
+}
+
+TEST_F(PacketLayer, AcknowledgementMatchesTheSecondSequenceNumber) {
+    ICQSession* s = m_client->session;
+    protocol::sendKeepAlive(s);
+    protocol::sendCommand(s, 1120, nullptr, 0);
+    std::vector<std::vector<uint8_t>> sent = m_fake.drain(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(v5::get16(sent[0].data() + 18), 0);  // keep-alive: no second number
+    uint16_t second = v5::get16(sent[1].data() + 18);
+    EXPECT_NE(second, 0);
+    EXPECT_EQ(v5::get16(sent[1].data() + 16), v5::get16(sent[0].data() + 16) + 1);
+    deliver(serverPacket(10, {}, 0));
+    EXPECT_EQ(protocol::pendingCount(s), 1u);
+    v5::ServerHeader header{5, kSessionId, 10, 0, second, kUin};
+    deliver(v5::buildServerPacket(header, nullptr, 0));
+    EXPECT_EQ(protocol::pendingCount(s), 0u);
+    EXPECT_TRUE(m_fake.drain().empty());  // acknowledgements are not acknowledged
+}
+
+TEST_F(PacketLayer, DumpLinesShowHexAndText) {
+    std::string lines = protocol::dumpLines(reinterpret_cast<const uint8_t*>("AB\x01"), 3);
+    ASSERT_EQ(lines.size(), 80u);
+    EXPECT_EQ(lines.substr(0, 9), "41 42 01 ");
+    EXPECT_EQ(lines.substr(50, 3), "AB.");
+    EXPECT_EQ(protocol::dumpLines(nullptr, 0), std::string(79, ' ') + "\n");
+}
+
+TEST_F(PacketLayer, StatusWordCarriesTheFlags) {
+    ICQSession* s = m_client->session;
+    EXPECT_EQ(protocol::buildStatusWord(s, 1), 0x00020001);
+    set(kUin, "HIDEIP", "0");
+    s->flags.fetch_or(SF_BEHIND_NAT | SF_WEBPRES);
+    EXPECT_EQ(protocol::buildStatusWord(s, 0x13), 0x00110013);
+    EXPECT_EQ(protocol::buildStatusWord(s, -1), -1);
+}
+
+}  // namespace
+}  // namespace telvo::test
