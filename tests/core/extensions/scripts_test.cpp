@@ -147,6 +147,12 @@ TEST_F(ScriptRunTest, EventScriptFromTheProfile) {
     EXPECT_EQ(systemLog(), "");
 
     EXPECT_EQ(ICQExecuteScript(0, m_session, nullptr, 0, "  ", 0, nullptr), 0);
+
+    // a 10 KB template from the profile is cut at the command line
+    setKey("Rexx:S0005", "/tools/long.sh " + std::string(10240, 'y'));
+    EXPECT_TRUE(telvo::scripts::runEventScript(m_session, 'S', 5, nullptr));
+    ASSERT_EQ(runner.commands().size(), 2u);
+    EXPECT_EQ(runner.commands()[1].size(), static_cast<size_t>(ICQ_SCRIPT_MAX_COMMAND - 1));
 }
 
 TEST_F(ScriptRunTest, FailedStartIsLogged) {
