@@ -1,0 +1,41 @@
+// The base of every window and page of the dialog library: a registered
+// window whose children are reachable by control id, with the messages all
+// of them share (session, data block, activation, close, alerts).
+#pragma once
+
+#include <QString>
+
+#include "gui/qtwindow.h"
+#include "telvo/dialogdata.h"
+
+class QCloseEvent;
+
+namespace telvo::dialogs {
+
+class DialogWindow : public gui::QtWindow {
+  public:
+    explicit DialogWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~DialogWindow() override;
+
+    TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) override;
+
+    ICQDialogData* data() const { return m_data; }
+    ICQSession* session() const;
+
+  protected:
+    // Messages a window handles itself; true when handled.
+    virtual bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
+                           TelvoParam& result);
+    // The block arrived (UM_SETDATA).
+    virtual void dataArrived() {}
+
+    ICQDialogData* m_data = nullptr;
+    ICQSession* m_session = nullptr;
+};
+
+// The core's string id, or fallback when the table has none.
+QString coreText(int id, const char* fallback = "");
+// This library's string id (empty when missing).
+QString dialogText(int id);
+
+}  // namespace telvo::dialogs

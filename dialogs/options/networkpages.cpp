@@ -1,0 +1,140 @@
+// The core's server and connection page, and the address-translation page
+// of the network library.
+#include <QVBoxLayout>
+
+#include "dialogs/options/optionpage.h"
+#include "dialogs/widgets.h"
+#include "telvo/dialogs.h"
+#include "telvo/kit.h"
+#include "telvo/options.h"
+
+namespace telvo::dialogs {
+
+namespace {
+
+constexpr int kReconnectMax = 10000;
+
+class ServerPage final : public OptionPage {
+  public:
+    explicit ServerPage(QWidget* parent) : OptionPage(parent) {
+        auto* form = makeForm();
+        form->addRow("Server:", makeEdit(162));
+        m_port = makeEdit(163, 5);
+        m_port->setText("4000");
+        m_port->setMaximumWidth(80);
+        form->addRow("Port:", m_port);
+        auto* retry = new QHBoxLayout;
+        m_reconnect = tagged(new QSpinBox, 170);
+        m_reconnect->setRange(0, kReconnectMax);
+        retry->addWidget(new QLabel("Retry every"));
+        retry->addWidget(m_reconnect);
+        retry->addWidget(new QLabel("seconds (0 disable)"));
+        retry->addStretch();
+        auto* options = new QVBoxLayout;
+        options->addWidget(makeCheck(153, "Don't show my IP address to other users"));
+        options->addWidget(makeCheck(102, "Don't accept connections from unknow users"));
+        options->addWidget(makeCheck(101, "Hide Window when disconnected"));
+        options->addLayout(retry);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(makeGroup("Login server", form));
+        layout->addWidget(makeGroup("Connection", options));
+        layout->addStretch();
+    }
+
+  protected:
+    void load() override {
+        ICQSession* s = session();
+        ICQLoadDlgText(m_data, handle(), 162, "SERVER");
+        ICQLoadDlgText(m_data, handle(), 163, "SRVPort");
+        setChecked(153, ICQLoadLong(s, "HIDEIP", 1) != 0);
+        // Stored the other way round: the box says "don't accept".
+        setChecked(102, ICQLoadLong(s, "ACCEPTALL", 0) == 0);
+        setChecked(101, ICQLoadLong(s, "AUTOHIDE", 0) != 0);
+        m_reconnect->setValue(ICQLoadLong(s, "RECONNECT", 120));
+    }
+    void save() override {
+        ICQSession* s = session();
+        ICQSaveDlgText(m_data, handle(), 162, "SERVER");
+        ICQSaveDlgText(m_data, handle(), 163, "SRVPort");
+        ICQSaveLong(s, "HIDEIP", checked(153) ? 1 : 0);
+        ICQSaveLong(s, "ACCEPTALL", checked(102) ? 0 : 1);
+        ICQSaveLong(s, "AUTOHIDE", checked(101) ? 1 : 0);
+        ICQSaveLong(s, "RECONNECT", m_reconnect->value());
+    }
+
+  private:
+    QLineEdit* m_port = nullptr;
+    QSpinBox* m_reconnect = nullptr;
+};
+
+class NatPage final : public OptionPage {
+  public:
+    explicit NatPage(QWidget* parent) : OptionPage(parent) {
+        auto* nat = new QVBoxLayout;
+        for (auto [id, text] : {std::pair{167, "Always enabled"}, std::pair{168, "Always disabled"},
+                                std::pair{169, "Auto-detect"}}) {
+            QRadioButton* radio = makeRadio(id, text);
+            connect(radio, &QRadioButton::toggled, this, [this] { updateField(); });
+            nat->addWidget(radio);
+        }
+        auto* interfaces = makeForm();
+        interfaces->addRow("Interfaces:", makeEdit(175));
+        nat->addLayout(interfaces);
+        auto* personal = new QVBoxLayout;
+        personal->addWidget(makeRadio(164, "Always enabled"));
+        personal->addWidget(makeRadio(165, "Always disabled"));
+        personal->addWidget(makeRadio(166, "Search for local Webserver (presence of http port)"));
+        personal->addWidget(makeCheck(154, "Disabled if NAT/Socks"));
+        m_personal = makeGroup("Personal page", personal);
+        m_personal->setEnabled(false);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(makeGroup("Nat/Socks", nat));
+        layout->addWidget(m_personal);
+        layout->addStretch();
+    }
+
+  protected:
+    void load() override {
+        char text[256];
+        ICQLoadString(session(), "Interfaces", sizeof text, text, "lan0,ppp0");
+        setText(175, text);
+        setChecked(154, false);
+        const int16_t values[] = {1, 2, 0, -1};
+        ICQLoadRadioButton(m_data, handle(), 167, "NATCHECK", 2, values);
+        updateField();
+    }
+    void save() override {
+        int32_t mode = 0;
+        if (checked(167))
+            mode = 1;
+        else if (checked(168))
+            mode = 2;
+        ICQSaveLong(session(), "NATCHECK", mode);
+        ICQSaveDlgText(m_data, handle(), 175, "Interfaces");
+    }
+
+  private:
+    void updateField() { setEnabled(175, checked(169)); }
+
+    QGroupBox* m_personal = nullptr;
+};
+
+}  // namespace
+
+OptionPage* makeServerPage(QWidget* parent) {
+    return new ServerPage(parent);
+}
+OptionPage* makeNatPage(QWidget* parent) {
+    return new NatPage(parent);
+}
+
+}  // namespace telvo::dialogs
+
+extern "C" int ICQConfigureNetwork(ICQSession*, TelvoWindow notebook) {
+    try {
+        return ICQMntDialog(notebook, ICQ_TAB_NONE, &telvo::dialogs::libraryPage,
+                            ICQ_MODULE_DIALOGS, 601, 8500) != 0;
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,0 +1,287 @@
+// The interface's pages: event sounds, event helpers, and when message
+// windows open by themselves and the icon and title change.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <dlfcn.h>
+
+#include "dialogs/options/optionpage.h"
+#include "dialogs/widgets.h"
+#include "telvo/core.h"
+#include "telvo/dialogs.h"
+#include "telvo/kit.h"
+#include "telvo/options.h"
+
+namespace telvo::dialogs {
+
+namespace {
+
+constexpr int kFirstEventString = 6300;
+constexpr int kEventKeyChars = 7;
+constexpr int kFieldBytes = 255;
+
+// A list of the core's events with one text per event stored under a key of
+// the event's letter and number.
+class EventPage : public OptionPage {
+  public:
+    EventPage(QWidget* parent, const char* prefix, const QString& eventLabel,
+              const QString& fieldLabel)
+        : OptionPage(parent), m_prefix(prefix) {
+        m_list = makeList(101);
+        m_form = makeForm();
+        m_form->addRow(eventLabel, makeEdit(102, 127, true));
+        m_field = makeEdit(103, kFieldBytes);
+        m_fieldRow = new QHBoxLayout;
+        m_fieldRow->addWidget(m_field, 1);
+        m_form->addRow(fieldLabel, m_fieldRow);
+        connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
+    }
+
+  protected:
+    // The event key of row n.
+    std::string eventKey(int row) const {
+        const QString text = coreText(kFirstEventString + row);
+        const int dot = text.indexOf('.');
+        return m_prefix + text.left(std::min(dot < 0 ? 0 : dot, kEventKeyChars)).toStdString();
+    }
+    void fillEvents() {
+        m_list->blockSignals(true);
+        m_list->clear();
+        m_rows.clear();
+        for (int n = 0;; ++n) {
+            const QString text = coreText(kFirstEventString + n);
+            if (text.isEmpty())
+                break;
+            const int dot = text.indexOf('.');
+            if (dot < 0)
+                continue;
+            m_list->addItem(text.mid(dot + 1));
+            m_rows.push_back(n);
+        }
+        m_list->blockSignals(false);
+        enableFields(false);
+    }
+    // Stores the event shown, then shows the selected one.
+    void selectionChanged() {
+        const int row = m_list->currentRow();
+        storeShown();
+        if (row < 0) {
+            enableFields(false);
+            setText(102, "");
+            setText(103, "");
+            return;
+        }
+        setText(102, m_list->item(row)->text().toStdString());
+        setText(103, "");
+        ICQLoadDlgText(m_data, handle(), 103, eventKey(m_rows[size_t(row)]).c_str());
+        enableFields(true);
+    }
+    void storeShown() {
+        const QString shown = QString::fromStdString(text(102));
+        if (shown.isEmpty())
+            return;
+        const auto found = m_list->findItems(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty())
+            return;
+        const int row = m_list->row(found.first());
+        ICQSaveDlgText(m_data, handle(), 103, eventKey(m_rows[size_t(row)]).c_str());
+    }
+    virtual void enableFields(bool on) = 0;
+
+    std::string m_prefix;
+    QListWidget* m_list = nullptr;
+    QFormLayout* m_form = nullptr;
+    QLineEdit* m_field = nullptr;
+    QHBoxLayout* m_fieldRow = nullptr;
+    std::vector<int> m_rows;
+};
+
+using PlaySound = int(ICQSession*, const char*, int);
+
+class SoundsPage final : public EventPage {
+  public:
+    explicit SoundsPage(QWidget* parent) : EventPage(parent, "sound:", "Event:", "File/Macro:") {
+        m_browse = makeButton(104, "Browse");
+        m_play = makeButton(105, "Play");
+        m_fieldRow->addWidget(m_browse);
+        m_fieldRow->addWidget(m_play);
+        m_form->addRow(
+            "",
+            new QLabel("(For speaker sounds use %frequency1,duration1,frequency2,duration2,...)"));
+        auto* modes = new QGridLayout;
+        for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
+            modes->addWidget(makeCheck(108 + i, {}), i / 4, i % 4);
+        modes->addWidget(makeCheck(106, "Offline"), 1, 3);
+        auto* events = new QVBoxLayout;
+        events->addWidget(m_list);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(makeGroup("Events", events), 1);
+        layout->addLayout(m_form);
+        layout->addWidget(makeGroup("Enable sounds when", modes));
+        layout->addWidget(makeCheck(107, "The sound device is shareable"));
+        connect(m_field, &QLineEdit::textEdited, this, [this] { enableFields(true); });
+        connect(m_browse, &QPushButton::clicked, this, [this] {
+            m_browse->setEnabled(false);
+            ICQSelectFile(handle(), 103, m_data, "Sounds/*.wav", "Select sound");
+            enableFields(true);
+        });
+        connect(m_play, &QPushButton::clicked, this, [this] { play(); });
+    }
+
+  protected:
+    void load() override {
+        fillEvents();
+        ICQLoadModeFlags(handle(), 108, 106, "SoundModes", -1, m_data);
+        const bool loaded = ICQMMLoaded(session()) != 0;
+        setEnabled(104, loaded);
+        setEnabled(107, loaded);
+        if (loaded)
+            setChecked(107, ICQLoadLong(session(), "SNDShare", 1) != 0);
+    }
+    void save() override {
+        selectionChanged();
+        ICQSaveModeFlags(handle(), 108, 106, "SoundModes", m_data);
+        ICQSaveLong(session(), "SNDShare", checked(107) ? 1 : 0);
+    }
+    void enableFields(bool on) override {
+        setEnabled(103, on);
+        const std::string sound = text(103);
+        if (m_data != nullptr && ICQMMLoaded(session()) != 0) {
+            setEnabled(104, on);
+            setEnabled(105, on && !sound.empty());
+        } else {
+            setEnabled(104, false);
+            setEnabled(105, on && !sound.empty() && sound[0] == '%');
+        }
+    }
+
+  private:
+    void play() {
+        if (m_data == nullptr || session() == nullptr)
+            return;
+        copyText(103, m_data->buffer, kFieldBytes + 1);
+        if (m_data->buffer[0] == 0)
+            return;
+        if (auto* sound = reinterpret_cast<PlaySound*>(dlsym(RTLD_DEFAULT, "TelvoSndSound")))
+            sound(session(), m_data->buffer, 0);
+    }
+    void copyText(int id, char* buffer, size_t size) {
+        const std::string value = text(id);
+        const size_t n = std::min(value.size(), size - 1);
+        value.copy(buffer, n);
+        buffer[n] = 0;
+    }
+
+    QPushButton* m_browse = nullptr;
+    QPushButton* m_play = nullptr;
+};
+
+class HelpersPage final : public EventPage {
+  public:
+    explicit HelpersPage(QWidget* parent) : EventPage(parent, "Rexx:", "Event name:", "Execute:") {
+        m_browse = makeButton(105, "Browse");
+        m_fieldRow->addWidget(m_browse);
+        auto* events = new QVBoxLayout;
+        events->addWidget(m_list);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(makeGroup("Events", events), 1);
+        auto* details = makeGroup("Details", m_form);
+        layout->addWidget(details);
+        connect(m_browse, &QPushButton::clicked, this, [this] {
+            m_browse->setEnabled(false);
+            ICQSelectFile(handle(), 103, m_data, "Scripts/*.cmd", "Select event helper");
+            m_browse->setEnabled(true);
+        });
+    }
+
+  protected:
+    void load() override { fillEvents(); }
+    void save() override { selectionChanged(); }
+    void enableFields(bool on) override {
+        setEnabled(103, on);
+        setEnabled(105, on);
+    }
+
+  private:
+    QPushButton* m_browse = nullptr;
+};
+
+class AutoOpenPage final : public OptionPage {
+  public:
+    explicit AutoOpenPage(QWidget* parent) : OptionPage(parent) {
+        auto radios = [](int first) {
+            auto* box = new QVBoxLayout;
+            box->addWidget(makeRadio(first, "Never"));
+            box->addWidget(makeRadio(first + 1, "Only on mode change"));
+            box->addWidget(makeRadio(first + 2, "Always"));
+            return box;
+        };
+        auto* modes = new QGridLayout;
+        for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
+            modes->addWidget(makeCheck(108 + i, {}), i / 4, i % 4);
+        QCheckBox* urgent = makeCheck(104, "Urgent Messages");
+        urgent->setEnabled(false);
+        modes->addWidget(urgent, 1, 3);
+        auto* top = new QHBoxLayout;
+        top->addWidget(makeGroup("Change tasklist icon", radios(101)));
+        top->addWidget(makeGroup("Change Window title", radios(105)));
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(top);
+        layout->addWidget(makeGroup("Enable auto-open", modes));
+        layout->addStretch();
+    }
+
+  protected:
+    void load() override {
+        ICQLoadModeFlags(handle(), 108, 0, "AUTOOPEN", -1, m_data);
+        ICQLoadRadioButton(m_data, handle(), 101, "TaskIcon", 0, kTaskIcon);
+        ICQLoadRadioButton(m_data, handle(), 105, "swlFlags", 0, kTitle);
+    }
+    void save() override {
+        ICQSaveModeFlags(handle(), 108, 0, "AUTOOPEN", m_data);
+        ICQSaveRadioButton(m_data, handle(), 101, "TaskIcon", kTaskIcon);
+        ICQSaveRadioButton(m_data, handle(), 105, "swlFlags", kTitle);
+    }
+
+  private:
+    static constexpr int16_t kTaskIcon[] = {0, 1, 7, -1};
+    static constexpr int16_t kTitle[] = {0, 1, 3, -1};
+};
+
+}  // namespace
+
+OptionPage* makeSoundsPage(QWidget* parent) {
+    return new SoundsPage(parent);
+}
+OptionPage* makeHelpersPage(QWidget* parent) {
+    return new HelpersPage(parent);
+}
+OptionPage* makeAutoOpenPage(QWidget* parent) {
+    return new AutoOpenPage(parent);
+}
+
+}  // namespace telvo::dialogs
+
+extern "C" {
+
+int ICQConfigureSkinManager(ICQSession*, TelvoWindow notebook) {
+    try {
+        using telvo::dialogs::libraryPage;
+        ICQMntDialog(notebook, ICQ_TAB_MAJOR, &libraryPage, ICQ_MODULE_DIALOGS, 623, 623);
+        return ICQMntDialog(notebook, ICQ_TAB_MAJOR, &libraryPage, ICQ_MODULE_DIALOGS, 625, 625) !=
+               0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int ICQSkinManagerOptions(ICQSession*, TelvoWindow notebook) {
+    try {
+        return ICQMntDialog(notebook, ICQ_TAB_MINOR, &telvo::dialogs::libraryPage,
+                            ICQ_MODULE_DIALOGS, 626, 626) != 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // extern "C"

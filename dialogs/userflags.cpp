@@ -1,0 +1,136 @@
+// The user options page: the flags of one contact, or the default flags new
+// contacts get ("usrFlags") when the page sits in the options notebook.
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "dialogs/options/optionpage.h"
+#include "dialogs/widgets.h"
+#include "telvo/contacts.h"
+#include "telvo/dialogs.h"
+#include "telvo/history.h"
+#include "telvo/kit.h"
+#include "telvo/options.h"
+#include "telvo/protocol.h"
+#include "telvo/session.h"
+#include "telvo/user.h"
+#include "telvo/wm.h"
+
+namespace telvo::dialogs {
+
+namespace {
+
+struct FlagBox {
+    int id;
+    const char* text;
+    uint32_t flag;
+};
+
+constexpr FlagBox kBoxes[] = {
+    {143, "Waiting for authorization", UF_WAITAUTH},
+    {144, "Ignore user", UF_IGNORE},
+    {146, "Enable Helpers", UF_SCRIPTS},
+    {147, "Auto-Open", UF_AUTOOPEN},
+    {149, "Don't show away", UF_NOAWAYSHOW},
+    {155, "Don't send away", UF_NOAWAYSEND},
+    {101, "Always accept", UF_ACCEPTFILES},
+    {102, "Always resume", UF_RESUMEFILES},
+};
+constexpr int kLogBox = 145;
+
+class UserFlagsPage final : public OptionPage {
+  public:
+    explicit UserFlagsPage(QWidget* parent) : OptionPage(parent) {
+        auto* boxes = new QGridLayout;
+        int row = 0;
+        for (const FlagBox& box : kBoxes) {
+            boxes->addWidget(makeCheck(box.id, box.text), row / 2, row % 2);
+            ++row;
+        }
+        boxes->addWidget(makeCheck(kLogBox, "Enable log"), row / 2, row % 2);
+        auto* visibility = new QVBoxLayout;
+        visibility->addWidget(makeRadio(140, "Normal behavior"));
+        visibility->addWidget(makeRadio(141, "Always Invisible"));
+        visibility->addWidget(makeRadio(142, "Always Visible"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(makeGroup("User options", boxes));
+        layout->addWidget(makeGroup("Visibility", visibility));
+        layout->addWidget(
+            new QLabel("The auto-open feature needs configuration in the global options"));
+        layout->addStretch();
+    }
+
+  protected:
+    bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
+                   TelvoParam& result) override {
+        if (message == UM_ONLINE) {
+            setEnabled(143, first != 0);
+            return true;
+        }
+        return OptionPage::onMessage(message, first, second, result);
+    }
+    void load() override {
+        ICQSession* s = session();
+        ICQUser* user = m_data->user;
+        const uint32_t flags =
+            user != nullptr ? user->flags.load() : uint32_t(ICQLoadLong(s, "usrFlags", 0));
+        for (const FlagBox& box : kBoxes) setChecked(box.id, (flags & box.flag) != 0);
+        const uint32_t logFlag = logFlagOf(s);
+        setText(kLogBox, logFlag == UF_HISTORY ? "Enable History" : "Enable log");
+        setChecked(kLogBox, (flags & logFlag) != 0);
+        setEnabled(kLogBox, s != nullptr && ICQQueryLogMode(s) == 0);
+        setChecked(141, (flags & UF_INVISIBLE) != 0);
+        setChecked(142, (flags & UF_VISIBLE) != 0);
+        setChecked(140, (flags & (UF_INVISIBLE | UF_VISIBLE)) == 0);
+        // New contacts wait for nobody's authorization: the box is for one user.
+        if (QWidget* box = control(143))
+            box->setVisible(user != nullptr);
+    }
+    void save() override {
+        ICQSession* s = session();
+        ICQUser* user = m_data->user;
+        const uint32_t before = user != nullptr ? user->flags.load() : 0;
+        uint32_t flags = before;
+        auto apply = [&flags](bool on, uint32_t flag) {
+            flags = on ? flags | flag : flags & ~flag;
+        };
+        for (const FlagBox& box : kBoxes) apply(checked(box.id), box.flag);
+        apply(checked(kLogBox), logFlagOf(s));
+        apply(checked(141), UF_INVISIBLE);
+        apply(checked(142), UF_VISIBLE);
+        if (user == nullptr) {
+            ICQSaveLong(s, "usrFlags", int32_t(flags));
+            return;
+        }
+        if ((before ^ flags) & UF_WAITAUTH) {
+            if (flags & UF_WAITAUTH)
+                user->flags.fetch_or(UF_WAITAUTH);
+            else
+                ICQConfirmUser(s, user);
+        }
+        const uint32_t kept = UF_CONFIRMED | UF_WAITAUTH;
+        ICQSetUserFlags(user, (flags & ~kept) | (user->flags.load() & kept));
+    }
+
+  private:
+    static uint32_t logFlagOf(ICQSession* s) {
+        return s != nullptr && (s->flags.load() & SF_PLUGIN_LOADED) ? UF_HISTORY : UF_LOG;
+    }
+};
+
+}  // namespace
+
+OptionPage* makeUserFlagsPage(QWidget* parent) {
+    return new UserFlagsPage(parent);
+}
+
+}  // namespace telvo::dialogs
+
+extern "C" int ICQConfigureDialogManager(ICQSession* session, TelvoWindow notebook) {
+    try {
+        ICQMntDialog(notebook, ICQ_TAB_MAJOR, &telvo::dialogs::libraryPage, ICQ_MODULE_DIALOGS, 501,
+                     4153);
+        return ICQSkinManagerOptions(session, notebook);
+    } catch (...) {
+        return 0;
+    }
+}
