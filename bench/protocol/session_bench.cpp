@@ -1,0 +1,137 @@
+// Logon time (status request to logged on) and the status-change round trip
+// (one session changes its status, the other sees it) against telvo-server.
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "core/session/sessionthreads.h"
+#include "platform/profile/profilestore.h"
+#include "server/server.h"
+#include "telvo/contacts.h"
+#include "telvo/core.h"
+#include "telvo/protocol.h"
+#include "telvo/user.h"
+
+namespace {
+
+using namespace telvo;
+
+bool waitFor(const std::function<bool()>& condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class Setup {
+  public:
+    Setup() {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("telvo-bench-protocol-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        std::string error;
+        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
+        write("MAIN", "DataPath", m_folder.string() + "/");
+        server::ServerOptions options;
+        options.port = 0;
+        m_accounts.addDemo();
+        m_server = std::make_unique<server::Server>(options, m_accounts);
+        m_server->start(error);
+        m_thread = std::thread([this] { m_server->run(); });
+    }
+    ~Setup() {
+        for (ICQSession* session : m_sessions) ICQStop(session);
+        m_server->stop();
+        m_thread.join();
+        platform::closeProfile(m_profile);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    ICQSession* open(uint32_t uin, const char* password, uint32_t contact) {
+        std::string app = std::to_string(uin);
+        write(app, "SERVER", "127.0.0.1");
+        write(app, "SRVPort", std::to_string(m_server->port()));
+        write(app, "SEARCH", "0");
+        session::StartOptions options;
+        options.clock = &m_clock;
+        ICQSession* session = session::startSession(uin, password, m_profile, options);
+        m_sessions.push_back(session);
+        waitFor([&] {
+            return session->udpSocket.load() > 0 && (session->flags.load() & SF_LIST_LOADED) != 0;
+        });
+        ICQAddUser(session, contact, "contact", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
+        return session;
+    }
+
+  private:
+    // The clock stands still: no timer work disturbs the measurement.
+    class StillClock final : public Clock {
+      public:
+        DateTime now() override { return {}; }
+        void sleepMs(int) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    };
+    void write(const std::string& app, const std::string& key, const std::string& value) {
+        platform::profileStore(m_profile)->write(app, key, value.data(), value.size());
+    }
+    std::filesystem::path m_folder;
+    TelvoProfile m_profile = 0;
+    StillClock m_clock;
+    server::Accounts m_accounts;
+    std::unique_ptr<server::Server> m_server;
+    std::thread m_thread;
+    std::vector<ICQSession*> m_sessions;
+};
+
+void BM_LogonTime(benchmark::State& state) {
+    Setup setup;
+    ICQSession* alice = setup.open(1001, "demo1", 1002);
+    for (auto _ : state) {
+        ICQSetMode(alice, 0);
+        if (!waitFor([&] { return (alice->flags.load() & SF_LOGGED_ON) != 0; })) {
+            state.SkipWithError("logon did not complete");
+            break;
+        }
+        state.PauseTiming();
+        ICQSetMode(alice, -1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LogonTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_StatusRoundTrip(benchmark::State& state) {
+    Setup setup;
+    ICQSession* alice = setup.open(1001, "demo1", 1002);
+    ICQSession* bob = setup.open(1002, "demo2", 1001);
+    ICQSetMode(alice, 0);
+    ICQSetMode(bob, 0);
+    ICQUser* seen = ICQQueryUser(bob, 1001);
+    if (!waitFor([&] { return seen->mode.load() != -1; })) {
+        state.SkipWithError("sessions did not see each other");
+        return;
+    }
+    int32_t status = 1;
+    for (auto _ : state) {
+        ICQSetMode(alice, status);
+        int32_t expected = status;
+        if (!waitFor([&] { return (seen->mode.load() & 0x1FF) == expected; })) {
+            state.SkipWithError("status change did not arrive");
+            break;
+        }
+        status = status == 1 ? 0x11 : 1;
+    }
+}
+BENCHMARK(BM_StatusRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
