@@ -18,8 +18,6 @@ namespace {
 constexpr uint16_t kCmdOnlineMessage = 270;
 constexpr uint16_t kCmdOfflineMessage = 1110;
 constexpr uint16_t kCmdAddedToList = 1340;
-constexpr uint16_t kTypeAuthRequest = 6;
-constexpr uint16_t kTypeRefused = 7;
 constexpr uint16_t kTypeAuthorized = 8;
 constexpr uint16_t kTypeAdded = 12;
 constexpr size_t kBlockTrailer = 16;
