@@ -28,9 +28,23 @@ uint32_t uinNumber(const std::string& text) {
     return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
 }
 
+// Qt ends the process when it finds no window system; the loader ends with -1.
+bool windowSystemAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int runLoader(int argc, char** argv) {
+    if (!windowSystemAvailable()) {
+        std::fprintf(stderr, "telvo: no window system (DISPLAY, WAYLAND_DISPLAY)\n");
+        return -1;
+    }
     QApplication application(argc, argv);
     std::vector<std::string> arguments(argv, argv + argc);
 

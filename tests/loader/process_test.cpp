@@ -154,6 +154,31 @@ TEST_F(Program, DebugFilesInTheCurrentFolder) {
     m_first = -1;
 }
 
+TEST_F(Program, NoWindowSystemEndsWithMinusOne) {
+    std::vector<std::string> keep;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        if (text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 &&
+            text.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            keep.push_back(text);
+    }
+    std::vector<char*> env;
+    for (std::string& text : keep) env.push_back(text.data());
+    env.push_back(nullptr);
+    std::vector<std::string> arguments = telvo();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()), 0);
+    EXPECT_EQ(waitExit(pid), 255);
+    // nothing else happened: the folders were not written
+    std::string error;
+    auto store = platform::openProfileStore(profilePath(), &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_FALSE(store->read("MAIN", "DataPath"));
+}
+
 TEST_F(Program, CtlUsageAndUnknownUin) {
     EXPECT_EQ(run({binary("telvo-ctl")}), 1);
     EXPECT_EQ(run({binary("telvo-ctl"), "12", "dance"}), 1);
