@@ -24,7 +24,8 @@ std::string binary(const char* name) {
     return std::string(folder != nullptr ? folder : ".") + "/" + name;
 }
 
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& folder = {}) {
+pid_t spawn(const std::vector<std::string>& arguments, const std::string& folder = {},
+            const std::string& errors = {}) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -35,6 +36,8 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& folder
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -177,6 +180,30 @@ TEST_F(Program, NoWindowSystemEndsWithMinusOne) {
     auto store = platform::openProfileStore(profilePath(), &error);
     ASSERT_TRUE(store) << error;
     EXPECT_FALSE(store->read("MAIN", "DataPath"));
+}
+
+TEST_F(Program, UnreadableProfileIsReportedAndTheLoaderGoesOn) {
+    std::filesystem::path odd = m_folder / "odd";
+    std::filesystem::create_directories(odd);
+    std::ofstream(odd / "Telvo.INI") << "this is not a profile";
+    std::string errors = (m_folder / "errors.txt").string();
+    pid_t pid = spawn({binary("telvo"), "-p", (odd / "telvo").string()}, {}, errors);
+    ASSERT_GT(pid, 0);
+    // without a profile the loader goes on to ask for UIN and password
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string text;
+    while (text.find("can't open the profile") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(errors);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(text.find("can't open the profile"), std::string::npos) << text;
+    EXPECT_EQ(waitExit(pid, 0), -1000);  // still running, not crashed
+    ::kill(pid, SIGTERM);
+    waitExit(pid);
+    std::ifstream still(odd / "Telvo.INI");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "this is not a profile");
 }
 
 TEST_F(Program, CtlUsageAndUnknownUin) {
