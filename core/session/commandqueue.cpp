@@ -15,6 +15,8 @@ class ChannelQueue final : public CommandQueue {
     explicit ChannelQueue(std::unique_ptr<platform::CommandChannelServer> server)
         : m_server(std::move(server)) {}
 
+    platform::CommandChannelServer* server() override { return m_server.get(); }
+
     bool waiting() override {
         if (!m_next)
             m_next = m_server->poll(0);

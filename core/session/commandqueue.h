@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+namespace telvo::platform {
+class CommandChannelServer;
+}
+
 namespace telvo::session {
 
 // Request codes of the command channel.
@@ -34,6 +38,7 @@ class CommandQueue {
     virtual bool read(QueueElement* element) = 0;
     // Sends the answered block of a request 5 back to its client.
     virtual void reply(const QueueElement& element, const std::vector<uint8_t>& block) = 0;
+    virtual platform::CommandChannelServer* server() = 0;
 };
 
 enum class QueueOpen { Created, Exists, Failed };

@@ -63,6 +63,7 @@ ICQSession* startSession(uint32_t uin, const char* password, TelvoProfile profil
         return nullptr;
     }
     session->threads->queue = std::move(queue);
+    session->commandQueue = session->threads->queue->server();
     session->uin = uin;
     session->mode.store(-1);
     session->timeSource = options.clock;

@@ -153,6 +153,7 @@ void stopSession(ICQSession* session) {
     unloadSoundModule(session);
 
     closeSystemLog(session, "Stopped");
+    session->commandQueue = nullptr;
     session->threads->queue.reset();
     delete session->threads;
     delete session;

@@ -15,7 +15,10 @@
 
 namespace telvo {
 struct LockedList;
+namespace platform {
+class CommandChannelServer;
 }
+}  // namespace telvo
 
 // Per-subsystem state the record carries but whose layout belongs to its owner.
 struct ProtocolState;
@@ -23,7 +26,6 @@ struct PeerState;
 struct ContactState;
 struct ExtensionState;
 struct SessionThreads;
-struct CommandChannelServer;
 
 // Session flags.
 enum : uint32_t {
@@ -108,7 +110,8 @@ struct ICQSession {
     std::atomic<uint32_t> sessionId{0};
     std::atomic<uint32_t> lastReceived{0};
     std::atomic<TelvoWindow> searchWindow{0};
-    CommandChannelServer* commandQueue = nullptr;
+    // The per-UIN command channel; owned by the session core.
+    telvo::platform::CommandChannelServer* commandQueue = nullptr;
     std::atomic<uint32_t> infoRequestUser{0};
     void* codepageModule = nullptr;
     std::atomic<void*> recodeEntry{nullptr};
