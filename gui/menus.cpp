@@ -297,6 +297,11 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             close();
             break;
         case 1126: {
+            using About = void(ICQSession*, TelvoWindow);
+            if (auto* about = lookup<About>("ICQAboutBox")) {
+                about(m_session, handle());
+                break;
+            }
             auto* box = new QMessageBox(QMessageBox::Information, "About Telvo",
                                         "Telvo\nAn instant messenger for the ICQ network.",
                                         QMessageBox::Ok, this);

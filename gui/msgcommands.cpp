@@ -14,6 +14,7 @@
 #include "gui/coreapi.h"
 #include "gui/msgwindow.h"
 #include "gui/texts.h"
+#include "telvo/dialogdata.h"
 #include "telvo/gui.h"
 
 namespace telvo::gui {
@@ -223,6 +224,15 @@ void MessageWindow::reject() {
 }
 
 void MessageWindow::selectFile() {
+    using SelectFile = int(TelvoWindow, int, ICQDialogData*, const char*, const char*);
+    if (auto* select = lookup<SelectFile>("ICQSelectFile")) {
+        ICQDialogData data{};
+        data.session = m_session;
+        QByteArray title = coreText(6053, "Select file to send").left(19).toUtf8();
+        std::strncpy(data.buffer, title.constData(), sizeof data.buffer - 1);
+        select(handle(), kFieldSecond, &data, "*.*", data.buffer);
+        return;
+    }
     auto* dialog = new QFileDialog(this, coreText(6053, "Select file to send").left(19));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
