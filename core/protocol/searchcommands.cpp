@@ -116,9 +116,12 @@ extern "C" int ICQRequestExtendedInfo(ICQSession* session, TelvoWindow, uint32_t
             user->flags.fetch_or(UF_INFOPENDING);
         std::vector<uint8_t> parameters;
         telvo::v5::Writer(parameters).u16(kSubDetails).u32(uin);
-        if (!sendCommand(session, kCmdInfoService, parameters.data(), parameters.size()))
-            return 0;
+        // set before sending: the replies may be back before the send returns
         session->infoRequestUser.store(uin);
+        if (!sendCommand(session, kCmdInfoService, parameters.data(), parameters.size())) {
+            session->infoRequestUser.store(0);
+            return 0;
+        }
         broadcast(session, UM_USERINFOREPLY2, static_cast<TelvoParam>(uin), 0);
         return 1;
     } catch (...) {

@@ -110,8 +110,12 @@ TEST_F(Commands, DetailsRequestIsOneAtATime) {
     Client& alice = open(kAlice, "demo1", {kBob});
     logOnFully(alice);
     EXPECT_EQ(ICQCanRequestUserInfo(alice.session), 1);
-    EXPECT_EQ(ICQRequestExtendedInfo(alice.session, 0, kBob), 1);
+    // an open request (its end not yet in) refuses the next one
+    alice.session->infoRequestUser.store(kEcho);
+    EXPECT_EQ(ICQCanRequestUserInfo(alice.session), 0);
     EXPECT_EQ(ICQRequestExtendedInfo(alice.session, 0, kBob), 0);
+    alice.session->infoRequestUser.store(0);
+    EXPECT_EQ(ICQRequestExtendedInfo(alice.session, 0, kBob), 1);
     ASSERT_TRUE(waitUntil([&] { return alice.session->infoRequestUser.load() == 0; }));
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1610), 1);
     EXPECT_STREQ(ICQQueryUserNick(contact(alice, kBob)), "Bob");
