@@ -1,0 +1,103 @@
+// The real program against the real server: two processes, driven from
+// outside through telvo-ctl only.
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "support/tempfolder.h"
+#include "support/wait.h"
+#include "tests/e2e/processes.h"
+
+namespace telvo::e2e {
+namespace {
+
+class ProgramAgainstServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string run = m_folder.file("run");
+        std::filesystem::create_directories(run);
+        ::chmod(run.c_str(), 0700);
+        // Inherited by telvo and telvo-ctl: their own command channel folder.
+        ::setenv("TELVO_RUNTIME_DIR", run.c_str(), 1);
+        std::filesystem::create_directories(m_folder.file("data"));
+        ::setenv("XDG_DATA_HOME", m_folder.file("data").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        m_server = std::make_unique<DemoServer>(m_folder.path());
+        m_port = m_server->port();
+        ASSERT_NE(m_port, 0) << "telvo-server did not start: " << m_server->log();
+        ASSERT_EQ(writeDemoProfile(m_folder.path(), m_port), "");
+    }
+    void TearDown() override {
+        if (m_client > 0 && waitExit(m_client, std::chrono::milliseconds(0)) == -1000) {
+            ::kill(m_client, SIGKILL);
+            waitExit(m_client);
+        }
+        if (m_server) {
+            EXPECT_EQ(m_server->stop(), 0) << m_server->log();
+        }
+    }
+
+    // telvo-ctl 1001 arguments: exit status and standard output.
+    std::pair<int, std::string> ctl(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {binary("telvo-ctl"), "1001"});
+        const std::string out = m_folder.file("ctl.out");
+        int status = runProcess(arguments, {.input = {}, .output = out, .errors = errors()});
+        return {status, readFile(out)};
+    }
+    std::string errors() const { return m_folder.file("client.err"); }
+
+    support::TempFolder m_folder{"telvo-e2e"};
+    std::unique_ptr<DemoServer> m_server;
+    int m_port = 0;
+    pid_t m_client = -1;
+};
+
+TEST_F(ProgramAgainstServer, LogsOnSeesEchoOnlineAndClosesCleanly) {
+    m_client =
+        spawnProcess({binary("telvo"), "-p", m_folder.path() + "/", "-u", "1001"},
+                     {.input = {}, .output = m_folder.file("client.out"), .errors = errors()});
+    ASSERT_GT(m_client, 0);
+
+    // Logged on: the session answers, is not connecting any more and its mode is
+    // online (status 0 in the low word; the high word carries flags).
+    std::pair<int, std::string> session;
+    bool loggedOn = support::waitUntil(
+        [&] {
+            session = ctl({"session"});
+            if (session.first != 0 || session.second.rfind("connecting 0\nmode ", 0) != 0)
+                return false;
+            long long mode = std::atoll(session.second.c_str() + 18);
+            return mode != -1 && (mode & 0xFFFF) == 0;
+        },
+        kProcessWait, std::chrono::milliseconds(50));
+    ASSERT_TRUE(loggedOn) << "telvo-ctl session: " << session.first << " " << session.second
+                          << "\nclient errors:\n"
+                          << readFile(errors()) << "\nserver log:\n"
+                          << m_server->log();
+
+    // Echo (1000) is online: its status word is 0.
+    std::pair<int, std::string> echo;
+    ASSERT_TRUE(support::waitUntil(
+        [&] {
+            echo = ctl({"query-status", "1000"});
+            return echo.first == 0 && echo.second == "0\n";
+        },
+        kProcessWait, std::chrono::milliseconds(50)))
+        << "telvo-ctl query-status 1000: " << echo.first << " " << echo.second;
+    // Bob has not logged on.
+    std::pair<int, std::string> bob = ctl({"query-status", "1002"});
+    EXPECT_EQ(bob.first, 0);
+    EXPECT_EQ(bob.second, "-1\n");
+
+    EXPECT_EQ(ctl({"close"}).first, 0);
+    EXPECT_EQ(waitExit(m_client), 0) << readFile(errors());
+    m_client = -1;
+    // Nobody answers for 1001 any more.
+    EXPECT_EQ(ctl({"session"}).first, 2);
+}
+
+}  // namespace
+}  // namespace telvo::e2e
