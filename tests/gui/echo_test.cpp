@@ -1,0 +1,127 @@
+// The whole road in one process: a local server with the demo accounts, a real
+// session, the main window; a message to Echo through the server comes back,
+// is filed for Echo and opens with its text.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <QApplication>
+
+#include "core/session/sessionthreads.h"
+#include "platform/profile/profilestore.h"
+#include "server/serverfixture.h"
+#include "support/tempfolder.h"
+#include "telvo/contacts.h"
+#include "telvo/core.h"
+#include "telvo/protocol.h"
+#include "tests/gui/guifixture.h"
+
+namespace telvo::test {
+namespace {
+
+constexpr uint32_t kDemoUin = 1001;
+constexpr uint32_t kEchoUin = 1000;
+
+class EchoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        application();
+        ICQRegisterClasses(nullptr);
+        ::setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
+        std::string error;
+        m_profile = platform::openProfile(m_folder.file("Telvo.INI"), &error);
+        ASSERT_NE(m_profile, 0u) << error;
+        m_server.accounts().addDemo();
+        ASSERT_TRUE(m_server.start());
+        write("MAIN", "DataPath", m_folder.path() + "/");
+        write("MAIN", "ProgramPath", m_folder.path() + "/");
+        const std::string uin = std::to_string(kDemoUin);
+        write(uin, "SERVER", "127.0.0.1");
+        write(uin, "SRVPort", std::to_string(m_server.port()));
+        write(uin, "Configure", "2");
+        write(uin, "TrayIcon", "0");
+        write(uin, "SEARCH", "0");
+        m_session = session::startSession(kDemoUin, "demo1", m_profile, session::StartOptions{});
+        ASSERT_NE(m_session, nullptr);
+    }
+    void TearDown() override {
+        if (m_main != nullptr) {
+            m_main->close();
+            pump();
+        }
+        if (m_session != nullptr)
+            ICQStop(m_session);
+        delete m_main;
+        pump();
+        m_server.stop();
+        platform::closeProfile(m_profile);
+    }
+    void write(const std::string& application, const std::string& key, const std::string& value) {
+        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+    }
+    ICQUser* echo() { return ICQQueryUser(m_session, kEchoUin); }
+
+    support::TempFolder m_folder{"telvo-echo"};
+    LocalServer m_server;
+    TelvoProfile m_profile = 0;
+    ICQSession* m_session = nullptr;
+    gui::MainWindow* m_main = nullptr;
+};
+
+TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
+    ICQAddUser(m_session, kEchoUin, "Echo", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
+    TelvoWindow handle = ICQCreateMainWindow(m_session, m_profile);
+    ASSERT_NE(handle, 0u);
+    m_main = dynamic_cast<gui::MainWindow*>(gui::QtWindow::fromHandle(handle));
+    ASSERT_NE(m_main, nullptr);
+
+    ICQSetMode(m_session, 0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return (m_session->flags.load() & SF_LOGGED_ON) && echo() != nullptr &&
+               echo()->mode.load() != -1;
+    })) << "Echo never showed online";
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& row : m_main->list()->rows())
+            if (row.user != nullptr && row.user->uin.load() == kEchoUin &&
+                row.user->mode.load() != -1)
+                return true;
+        return false;
+    }));
+
+    ICQUserClick(echo(), 1);
+    gui::MessageWindow* compose = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = dynamic_cast<gui::MessageWindow*>(w); m && m->isVisible())
+                compose = m;
+        return compose != nullptr;
+    }));
+    EXPECT_EQ(compose->type(), 0xFF01);
+    const TelvoWindow composeHandle = compose->handle();
+    compose->setText(gui::kFieldText, "ping from the interface test");
+    ASSERT_TRUE(pumpUntil([&] { return compose->enabled(gui::kBtnSendServer); }));
+    compose->command(gui::kBtnSendServer);
+    ASSERT_TRUE(pumpUntil([&] { return !platform::isWindow(composeHandle); }))
+        << "an accepted send closes the window";
+
+    ASSERT_TRUE(pumpUntil([&] {
+        return echo() != nullptr && ICQQueryMsgType(m_session, echo()) == 1;
+    })) << "Echo's answer was not filed";
+    ICQUserClick(echo(), 1);
+    gui::MessageWindow* reading = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = dynamic_cast<gui::MessageWindow*>(w);
+                m && m->isVisible() && m->type() == 1)
+                reading = m;
+        return reading != nullptr;
+    }));
+    EXPECT_EQ(reading->text(gui::kFieldText), "ping from the interface test");
+    EXPECT_EQ(reading->text(gui::kFieldUin), "1000");
+    reading->close();
+    pump();
+    EXPECT_EQ(ICQQueryMsgType(m_session, echo()), 0) << "closing deletes the shown message";
+}
+
+}  // namespace
+}  // namespace telvo::test
