@@ -1,0 +1,329 @@
+#include "chatwin/transfer/transferwindow.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "chatwin/library.h"
+#include "telvo/contacts.h"
+#include "telvo/kit.h"
+#include "telvo/windows.h"
+#include "telvo/wm.h"
+
+namespace telvo::chatwin {
+
+namespace {
+
+constexpr int kMaxName = 255;
+constexpr int kStateTexts = 6270;
+
+QString nickOf(ICQSession* session, uint32_t uin) {
+    ICQUser* user = session != nullptr ? ICQQueryUser(session, uin) : nullptr;
+    const char* nick = user != nullptr ? ICQQueryUserNick(user) : nullptr;
+    return QString::fromUtf8(nick != nullptr ? nick : "");
+}
+
+// The name after its last folder separator.
+QString lastComponent(const QString& name) {
+    int cut = -1;
+    for (QChar separator : {QChar('\\'), QChar('/'), QChar(':')})
+        cut = std::max(cut, int(name.lastIndexOf(separator)));
+    return name.mid(cut + 1);
+}
+
+}  // namespace
+
+TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
+    : gui::QtWindow(nullptr, Qt::Window), m_session(session), m_transfer(transfer) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(gui::settingFont(session, 6255));
+    const bool sending = transfer->direction == FILE_SENDING;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    auto label = [](const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    grid->addWidget(label("Files:"), 0, 0);
+    grid->addWidget(addField(kFiles, {}), 0, 1, 1, 3);
+    grid->addWidget(addField(kFileNumber, "1/1"), 0, 4);
+    grid->addWidget(label("Current:"), 1, 0);
+    grid->addWidget(addField(kCurrent, {}), 1, 1, 1, 4);
+    grid->addWidget(label("Status:"), 2, 0);
+    grid->addWidget(addField(kStatus, "Starting"), 2, 1, 1, 4);
+    auto* fileBar = new QProgressBar;
+    auto* allBar = new QProgressBar;
+    for (auto [bar, id] :
+         {std::pair{fileBar, int(kFileProgress)}, std::pair{allBar, int(kAllProgress)}}) {
+        gui::setControlId(bar, id);
+        bar->setRange(0, kProgressSteps);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(14);
+    }
+    grid->addWidget(fileBar, 3, 1, 1, 2);
+    grid->addWidget(label("Size:"), 3, 3);
+    grid->addWidget(addField(kFileDone, "0"), 3, 4);
+    grid->addWidget(allBar, 4, 1, 1, 2);
+    grid->addWidget(label("Size:"), 4, 3);
+    grid->addWidget(addField(kTotal, "0"), 4, 4);
+    grid->addWidget(label("Elapsed:"), 5, 0);
+    grid->addWidget(addField(kElapsed, "00:00:00"), 5, 1);
+    grid->addWidget(label("Remaining:"), 5, 2);
+    grid->addWidget(addField(kRemaining, "00:00:00"), 5, 3);
+    grid->addWidget(label("CPS:"), 6, 0);
+    grid->addWidget(addField(kRate, "0"), 6, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* speedLabel = new QLabel(QStringLiteral("Speed:"));
+    gui::setControlId(speedLabel, 123);
+    m_speed = new QSlider(Qt::Horizontal);
+    gui::setControlId(m_speed, kSpeed);
+    m_speed->setRange(0, 100);
+    m_speed->setPageStep(10);
+    connect(m_speed, &QSlider::valueChanged, this, [this](int position) { speedMoved(position); });
+    auto* speedRow = new QHBoxLayout;
+    speedRow->addWidget(speedLabel);
+    speedRow->addWidget(m_speed, 1);
+
+    auto button = [this](int id, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text));
+        gui::setControlId(b, id);
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            if (id == kClose) {
+                for (int off : {kClose, kSkip, kAbort}) setEnabled(off, false);
+                close();
+            } else if (m_transfer != nullptr) {
+                setEnabled(id, false);
+                m_transfer->state = id == kSkip ? FILE_ASK_SKIP : FILE_ASK_ABORT;
+            }
+        });
+        return b;
+    };
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(button(kSkip, "Skip"));
+    buttons->addWidget(button(kAbort, "Abort"));
+    buttons->addWidget(button(kClose, "Close"));
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addLayout(speedRow);
+    outer->addLayout(buttons);
+
+    // attach
+    transfer->window = handle();
+    for (int id : {kSpeed, kSkip, kAbort}) setEnabled(id, false);
+    setEnabled(kClose, false);
+    setText(kFiles, transfer->text.substr(0, kMaxName));
+    m_data.window = handle();
+    m_data.session = session;
+    m_data.uin = session->uin;
+    m_data.user = ICQQueryUser(session, transfer->uin);
+    m_data.profile = session->profile;
+    std::snprintf(m_data.windowName, sizeof m_data.windowName, "%s",
+                  sending ? "sendfile" : "recvfile");
+    transfer->windowData = &m_data;
+    setText(kFileNumber, QStringLiteral("0/%1").arg(transfer->fileCount.load()).toStdString());
+    QString title = chatText(sending ? 9100 : 9101);
+    title.replace(QLatin1String("%s"), nickOf(session, transfer->uin))
+        .replace(QLatin1String("%d"), QString::number(transfer->uin));
+    setWindowTitle(title);
+    QSignalBlocker block(m_speed);
+    m_speed->setValue(100 - int(std::min<uint32_t>(transfer->speed, 100)));
+    resize(520, sizeHint().height());
+}
+
+TransferWindow::~TransferWindow() {
+    detach();
+    releaseHandle();
+}
+
+QWidget* TransferWindow::addField(int id, const QString& text) {
+    auto* field = new QLineEdit(text);
+    gui::setControlId(field, id);
+    field->setReadOnly(true);
+    field->setMaxLength(kMaxName);
+    if (id != kFiles && id != kCurrent && id != kStatus)
+        field->setAlignment(Qt::AlignRight);
+    return field;
+}
+
+QProgressBar* TransferWindow::progress(int id) const {
+    return qobject_cast<QProgressBar*>(control(id));
+}
+
+void TransferWindow::showPlaced() {
+    if (ICQRestoreWindowPos(m_session, handle(), m_data.windowName, 0, 0) == 0 || !isVisible())
+        show();
+}
+
+void TransferWindow::setProgress(int id, uint64_t done, uint64_t total) {
+    if (total == 0)
+        return;
+    if (QProgressBar* bar = progress(id))
+        bar->setValue(int(std::min<uint64_t>(done, total) * kProgressSteps / total));
+}
+
+void TransferWindow::refreshSliders() {
+    ICQTransfer* t = m_transfer;
+    if (t->direction == FILE_SENDING && t->filePosition < t->fileSize && t->fileSize != 0)
+        setProgress(kFileProgress, t->filePosition, t->fileSize);
+    setProgress(kAllProgress, t->bytesDone, t->bytesTotal);
+}
+
+void TransferWindow::refreshStatistics() {
+    ICQTransfer* t = m_transfer;
+    ++m_seconds;
+    setText(kElapsed, clockText(m_seconds).toStdString());
+    setText(kFileDone, groupedNumber(t->filePosition).toStdString());
+    const uint64_t counted = t->bytesCounted;
+    const uint32_t active = t->activeSeconds;
+    if (counted != 0 && active != 0)
+        setText(kRate, groupedNumber(counted / active).toStdString());
+    const uint64_t done = t->bytesDone;
+    const uint64_t total = t->bytesTotal;
+    if (done > 0 && done < total)
+        setText(kRemaining, clockText((total - done) * m_seconds / done).toStdString());
+}
+
+void TransferWindow::showState(uint8_t state) {
+    const int id = kStateTexts + (state & 15);
+    if (id == 6275 || id == 6276)
+        return;  // no text: the field keeps its own
+    QString text = coreText(id, "");
+    if (!text.isEmpty())
+        setText(kStatus, text.toStdString());
+}
+
+void TransferWindow::takeName(const char* name) {
+    ICQTransfer* t = m_transfer;
+    const uint32_t number = t->fileNumber;
+    const uint32_t count = t->fileCount;
+    setText(kFileNumber, QStringLiteral("%1/%2").arg(number).arg(count).toStdString());
+    setText(kTotal, groupedNumber(t->bytesTotal).toStdString());
+    for (int id : {kSpeed, kSkip, kAbort}) setEnabled(id, true);
+    ICQStoreWindowPos(m_session, handle(), m_data.windowName);
+    setText(kCurrent, lastComponent(QString::fromUtf8(name != nullptr ? name : "")).toStdString());
+    t->nameTaken = true;  // the transfer thread waits for it
+    QSignalBlocker block(m_speed);
+    m_speed->setValue(100 - int(std::min<uint32_t>(t->speed, 100)));
+    if (t->direction == FILE_RECEIVING && count != 0)
+        setProgress(kFileProgress, number > 0 ? number - 1 : 0, count);
+}
+
+void TransferWindow::speedMoved(int position) {
+    if (m_transfer == nullptr)
+        return;
+    const int speed = 100 - std::clamp(position, 0, 100);
+    if (uint32_t(speed) == m_transfer->speed)
+        return;
+    m_transfer->speed = uint32_t(speed);
+    // a pause is not kept for the next transfer
+    if (speed != 0)
+        ICQSaveLong(m_session, "File:Speed", speed);
+    if (core().setFileSpeed != nullptr)
+        core().setFileSpeed(m_transfer, speed);
+}
+
+void TransferWindow::ask() {
+    if (m_question != nullptr)
+        return;
+    ICQTransfer* t = m_transfer;
+    m_question =
+        new ExistingFileDialog(this, m_session, t, QString::fromStdString(text(kCurrent)), [this] {
+            if (m_transfer == nullptr)
+                return;
+            m_transfer->askWindow = 0;
+        });
+    t->askWindow = m_question->handle();
+    // window-modal: the other windows and this one's messages go on meanwhile
+    m_question->setWindowModality(Qt::WindowModal);
+    m_question->show();
+}
+
+void TransferWindow::detach() {
+    ICQTransfer* t = m_transfer;
+    if (t == nullptr)
+        return;
+    refreshStatistics();
+    if (m_question != nullptr) {
+        // the answer of a window that goes is a skip; the record is still ours here
+        m_question->close();
+    }
+    m_transfer = nullptr;
+    t->window = 0;
+    t->windowData = nullptr;
+    if (t->thread.load() > 0)
+        t->state = FILE_TERMINATED;
+    for (int id : {kSpeed, kSkip, kAbort}) setEnabled(id, false);
+    if (m_session != nullptr)
+        ICQStoreWindowPos(m_session, handle(), m_data.windowName);
+}
+
+void TransferWindow::closeEvent(QCloseEvent* event) {
+    m_closing = true;
+    detach();
+    event->accept();
+}
+
+TelvoParam TransferWindow::receive(uint32_t message, TelvoParam first, TelvoParam second) {
+    switch (message) {
+        case UM_ACTIVATE:
+            show();
+            return 0;
+        case TELVO_WM_CLOSE:
+            close();
+            return 0;
+        default:
+            break;
+    }
+    // a detached window ignores the transfer's messages
+    if (m_transfer == nullptr)
+        return 0;
+    switch (message) {
+        case UM_FILEENDED:
+            detach();
+            setEnabled(kClose, true);
+            return 0;
+        case UM_FILESTATE: {
+            const auto state = uint8_t(second);
+            refreshSliders();
+            if (state == 8 || state == FILE_RECEIVED)
+                setProgress(kFileProgress, m_transfer->fileNumber, m_transfer->fileCount);
+            else if (state == 9 || state == FILE_SENT)
+                setProgress(kFileProgress, 1, 1);
+            showState(state);
+            return 0;
+        }
+        case UM_FILENAME:
+            // (transfer, name copy): the registry frees the copy
+            if (reinterpret_cast<ICQTransfer*>(first) == m_transfer)
+                takeName(reinterpret_cast<const char*>(second));
+            return 0;
+        case UM_FILESPEED: {
+            QSignalBlocker block(m_speed);
+            m_speed->setValue(100 - int(std::min<uint32_t>(m_transfer->speed, 100)));
+            return 0;
+        }
+        case UM_FILEEXISTS:
+            if (reinterpret_cast<ICQTransfer*>(first) == m_transfer)
+                ask();
+            return 0;
+        case UM_FILETICK:
+            refreshSliders();
+            refreshStatistics();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace telvo::chatwin
