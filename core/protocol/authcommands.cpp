@@ -3,15 +3,13 @@
 
 #include <dlfcn.h>
 
+#include "core/protocol/commands.h"
 #include "core/protocol/protocolstate.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/protocol.h"
 
 namespace telvo::protocol {
-
-int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
-                    const char* reason);
 
 namespace {
 

@@ -1,6 +1,9 @@
 // Commands through the server that the connection itself needs.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "telvo/session.h"
 
 namespace telvo::protocol {
@@ -11,6 +14,13 @@ constexpr uint16_t kCmdInfoService = 1610;
 // Timer, once a second while logged on: the first contact that needs its basic
 // information and has no request pending.
 void requestNextBasicInfo(ICQSession* session);
+// The own details as a user-details message (type 6 authorization request or
+// 12 "you were added") with a reason: 0 sent, -1 not connected (alert posted).
+int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                    const char* reason);
+// Bytes a message through the server may take with its zero ("SRVMsgMax").
+size_t serverMessageLimit(ICQSession* session);
+
 // The security-settings number of "AUTHORIZE", "WEBPRES", "HIDEIP".
 int32_t securityNumber(ICQSession* session);
 

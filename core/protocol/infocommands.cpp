@@ -7,6 +7,7 @@
 #include "core/protocol/commands.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
+#include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/protocol.h"
 
@@ -18,10 +19,8 @@ constexpr uint16_t kSubBasicInfo = 1000;
 constexpr uint16_t kSubSecurity = 1060;
 constexpr int kFieldMax = 255;
 
-// Text fields reach the server in its code page; without a converter they pass as they are.
 std::string toNetwork(ICQSession* session, const std::string& text) {
-    (void)session;
-    return text;
+    return codepage::toRemote(session, text);
 }
 
 }  // namespace

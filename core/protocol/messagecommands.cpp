@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/protocol/codec/bytes.h"
+#include "core/protocol/commands.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
 #include "telvo/codepage.h"
