@@ -37,6 +37,7 @@ struct Folder {
         std::filesystem::create_directories(path / "run");
         ::chmod((path / "run").c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", (path / "run").c_str(), 1);
+        ::unsetenv("TELVO_RUNTIME_DIR");
         ::setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
         std::string error;
         profile = telvo::platform::openProfile((path / "Telvo.INI").string(), &error);

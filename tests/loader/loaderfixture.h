@@ -25,6 +25,7 @@ class LoaderTest : public ::testing::Test {
         ::chmod((m_folder / "run").c_str(), 0700);
         ::setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
+        ::unsetenv("TELVO_RUNTIME_DIR");  // it would share one channel folder
         std::string error;
         m_store = platform::openProfileStore(profilePath(), &error);
         ASSERT_TRUE(m_store) << error;

@@ -58,6 +58,7 @@ class SessionTest : public ::testing::Test {
             ("telvo-session-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(m_folder);
         ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        ::unsetenv("TELVO_RUNTIME_DIR");  // it would share one channel folder
         std::string error;
         m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
         ASSERT_NE(m_profile, 0u) << error;
