@@ -8,7 +8,7 @@ BUILD_DIR ?= build-$(SANITIZE)
 endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup configure build test run bench format clean
+.PHONY: setup configure build test run bench fuzz format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -29,8 +29,15 @@ run: build
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
+# libFuzzer targets need clang: a separate build folder, each target for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-address build-thread
+	rm -rf build build-address build-thread build-fuzz
