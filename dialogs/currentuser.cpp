@@ -1,0 +1,305 @@
+// The own details and logon options, and the window that shows a peer's away
+// message or refusal.
+#include <cstdio>
+#include <memory>
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "dialogs/widgets.h"
+#include "dialogs/windows.h"
+#include "telvo/contacts.h"
+#include "telvo/dialogs.h"
+#include "telvo/kit.h"
+#include "telvo/session.h"
+#include "telvo/user.h"
+#include "telvo/windows.h"
+#include "telvo/wm.h"
+
+namespace telvo::dialogs {
+
+namespace {
+
+constexpr int kUin = 251, kNick = 250, kEmail = 252, kFirst = 260, kLast = 261, kMonth = 101,
+              kDay = 102, kSavePassword = 127, kAuthorize = 111, kWebAware = 103, kRefresh = 105,
+              kSave = 125, kClose = 108;
+
+std::string cut(const std::string& text, size_t bytes) {
+    size_t n = std::min(text.size(), bytes);
+    while (n > 0 && n < text.size() && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+}  // namespace
+
+CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* form = makeForm();
+    form->addRow("ICQ#:", makeEdit(kUin, 15, true));
+    form->addRow("Nick:", makeEdit(kNick, 19));
+    form->addRow("E-Mail:", makeEdit(kEmail, 255));
+    form->addRow("First name:", makeEdit(kFirst, 79));
+    form->addRow("Last name:", makeEdit(kLast, 79));
+    auto* birthday = new QHBoxLayout;
+    QListWidget* month = makeList(kMonth);
+    QListWidget* day = makeList(kDay);
+    month->setFixedHeight(90);
+    day->setFixedHeight(90);
+    day->setMaximumWidth(70);
+    birthday->addWidget(month);
+    birthday->addWidget(day);
+    form->addRow("Birthday:", birthday);
+    auto* options = new QVBoxLayout;
+    options->addWidget(makeCheck(kSavePassword, "Save password"));
+    options->addWidget(makeCheck(kAuthorize, "Authorize"));
+    options->addWidget(makeCheck(kWebAware, "Enable Web-Aware"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* refresh = makeButton(kRefresh, "Refresh");
+    QPushButton* save = makeButton(kSave, "Save");
+    QPushButton* closeButton = makeButton(kClose, "Close");
+    buttons->addWidget(refresh);
+    buttons->addWidget(save);
+    buttons->addWidget(closeButton);
+    connect(save, &QPushButton::clicked, this, [this] { saveDetails(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
+    refresh->setEnabled(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(makeGroup("Options", options));
+    layout->addLayout(buttons);
+}
+
+CurrentUserWindow::~CurrentUserWindow() {
+    releaseHandle();
+}
+
+void CurrentUserWindow::fill() {
+    ICQSession* s = session();
+    if (s == nullptr)
+        return;
+    deleteAllItems(kDay);
+    for (int d = 1; d <= 31; ++d) insertItem(kDay, std::to_string(d), d, false);
+    deleteAllItems(kMonth);
+    for (int m = 0; m < 12; ++m)
+        insertItem(kMonth, dialogText(4100 + m).toStdString(), m + 1, false);
+    selectItem(kDay, ICQLoadLong(s, "BDAY", 0) - 1);
+    selectItem(kMonth, ICQLoadLong(s, "BMONTH", 0) - 1);
+    setText(kUin, std::to_string(s->uin));
+    char nick[40];
+    ICQLoadString(s, "NICK", sizeof nick, nick, "");
+    setText(kNick, nick);
+    setWindowTitle(dialogText(503)
+                       .replace("%s", QString::fromUtf8(nick))
+                       .replace("%d", QString::number(s->uin)));
+    char text[256];
+    const std::pair<int, const char*> fields[] = {
+        {kEmail, "E-MAIL"}, {kFirst, "FIRST_NAME"}, {kLast, "LAST_NAME"}};
+    for (auto [id, key] : fields) {
+        ICQLoadString(s, key, sizeof text, text, "");
+        setText(id, text);
+    }
+    // It can only be switched off here: a password is stored at logon.
+    const bool remembered = ICQLoadLong(s, "REMEMBERPW", 0) != 0;
+    setChecked(kSavePassword, remembered);
+    setEnabled(kSavePassword, remembered);
+    setChecked(kAuthorize, ICQLoadLong(s, "AUTHORIZE", 1) != 0);
+    setChecked(kWebAware, ICQLoadLong(s, "WEBPRES", 0) != 0);
+    setEnabled(kSave, true);
+}
+
+void CurrentUserWindow::saveDetails() {
+    ICQSession* s = session();
+    if (s == nullptr)
+        return;
+    setEnabled(kSave, false);
+    const std::string nick = cut(text(kNick), 19), email = cut(text(kEmail), 255),
+                      first = cut(text(kFirst), 79), last = cut(text(kLast), 79);
+    ICQSaveLong(s, "WEBPRES", checked(kWebAware) ? 1 : 0);
+    if (!checked(kSavePassword) && enabled(kSavePassword)) {
+        setEnabled(kSavePassword, false);
+        ICQSaveLong(s, "REMEMBERPW", 0);
+    }
+    ICQSaveLong(s, "BDAY", selectedItem(kDay) + 1);
+    ICQSaveLong(s, "BMONTH", selectedItem(kMonth) + 1);
+    ICQSaveUserInfo(s, nick.c_str(), first.c_str(), last.c_str(), email.c_str(),
+                    checked(kAuthorize) ? 1 : 0);
+}
+
+bool CurrentUserWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam, TelvoParam&) {
+    switch (message) {
+        case UM_USERCHANGED:
+        case UM_INFOSAVED:
+            fill();
+            return true;
+        case UM_ONLINE:
+            setEnabled(kRefresh, first != 0);
+            return true;
+        case UM_SETTEXT:
+        case UM_ENABLE:
+        case UM_CONFIG:
+        case UM_AUTHREQUIRED:
+        case UM_USERSTATUS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CurrentUserWindow::dataArrived() {
+    fill();
+}
+
+void CurrentUserWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closed && session() != nullptr) {
+        m_closed = true;
+        ICQStoreWindowPos(session(), handle(), "CurrentUser");
+    }
+    event->accept();
+}
+
+QString awayTitle(int code, const QString& nick) {
+    const char* fallback = "";
+    switch (code) {
+        case 1:
+            fallback = "Request refused by %s";
+            break;
+        case 4:
+            fallback = "%s is away";
+            break;
+        case 9:
+            fallback = "%s is busy";
+            break;
+        case 10:
+            fallback = "%s is in DND mode";
+            break;
+        case 14:
+            fallback = "%s is Not available";
+            break;
+        default:
+            break;
+    }
+    QString title = coreText(6100 + code, fallback);
+    if (!title.isEmpty())
+        return title.replace("%s", nick);
+    if ((code & 0xF) == 0)
+        return {};
+    return QString::asprintf("User is unavailable (%04x)", unsigned(code));
+}
+
+AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
+    : DialogWindow(nullptr, Qt::Window), m_user(user) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("User is Currently not available");
+    auto* form = makeForm();
+    form->addRow("ICQ#:", makeEdit(251, 15, true));
+    form->addRow("Nick:", makeEdit(250, 19, true));
+    auto* message = tagged(new QPlainTextEdit, 255);
+    message->setReadOnly(true);
+    auto* buttons = new QHBoxLayout;
+    QCheckBox* hide = makeCheck(125, "Don't show for this user");
+    buttons->addWidget(hide);
+    buttons->addStretch();
+    QPushButton* ok = makeButton(113, "Ok");
+    QPushButton* cancel = makeButton(110, "Cancel");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    connect(ok, &QPushButton::clicked, this, [this, hide] {
+        if (m_user != nullptr) {
+            ICQSetUserFlags(m_user, hide->isChecked() ? m_user->flags.load() | UF_NOAWAYSHOW
+                                                      : m_user->flags.load() & ~UF_NOAWAYSHOW);
+            ICQSaveContactList(m_user->session);
+        }
+        close();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(message, 1);
+    layout->addLayout(buttons);
+    resize(420, 280);
+
+    const QString nick = QString::fromUtf8(user != nullptr ? ICQQueryUserNick(user) : "");
+    if (const QString title = awayTitle(code, nick); !title.isEmpty())
+        setWindowTitle(title);
+    if (user != nullptr) {
+        setText(251, std::to_string(user->uin.load()));
+        setText(250, ICQQueryUserNick(user));
+    }
+    message->setPlainText(QString::fromStdString(text));
+}
+
+AwayWindow::~AwayWindow() {
+    releaseHandle();
+}
+
+bool AwayWindow::onMessage(uint32_t message, TelvoParam, TelvoParam, TelvoParam&) {
+    // The core's notices would overwrite what the window was opened with.
+    return message == UM_USERCHANGED || message == UM_SETTEXT || message == UM_ENABLE ||
+           message == UM_CONFIG || message == UM_AUTHREQUIRED || message == UM_USERSTATUS ||
+           message == UM_ONLINE;
+}
+
+void AwayWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closed && session() != nullptr) {
+        m_closed = true;
+        ICQStoreWindowPos(session(), handle(), "AwayMsg");
+    }
+    event->accept();
+}
+
+namespace {
+
+struct AwayParameters {
+    ICQUser* user;
+    int code;
+    std::string text;
+};
+
+TelvoWindow createCurrentUser(ICQSession*, TelvoWindow, void*) {
+    return (new CurrentUserWindow)->handle();
+}
+
+TelvoWindow createAway(ICQSession*, TelvoWindow, void* argument) {
+    std::unique_ptr<AwayParameters> parameters(static_cast<AwayParameters*>(argument));
+    return (new AwayWindow(parameters->user, parameters->code, parameters->text))->handle();
+}
+
+}  // namespace
+
+}  // namespace telvo::dialogs
+
+extern "C" {
+
+int ICQDlgOpenCurrentUser(ICQSession* session, TelvoWindow owner) {
+    try {
+        if (session == nullptr)
+            return 0;
+        return ICQOpenWindow(session, nullptr, owner, "CurrentUser",
+                             &telvo::dialogs::createCurrentUser, nullptr);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int ICQAwayMsg(ICQSession* session, ICQUser* user, TelvoWindow owner, int code, const char* text) {
+    try {
+        if (session == nullptr)
+            return 0;
+        // The window gets its own copy: the caller's text may be gone when it opens.
+        auto* parameters =
+            new telvo::dialogs::AwayParameters{user, code, text != nullptr ? text : ""};
+        if (ICQOpenWindow(session, user, owner, "AwayMsg", &telvo::dialogs::createAway,
+                          parameters) == 0) {
+            delete parameters;
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// The smaller windows: the own details, a peer's away message, the modal
+// confirmation of a request's text and the colour window.
+#pragma once
+
+#include <string>
+
+#include "dialogs/dialogwindow.h"
+
+namespace telvo::dialogs {
+
+class CurrentUserWindow final : public DialogWindow {
+  public:
+    CurrentUserWindow();
+    ~CurrentUserWindow() override;
+
+  protected:
+    bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
+                   TelvoParam& result) override;
+    void dataArrived() override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void fill();
+    void saveDetails();
+    bool m_closed = false;
+};
+
+// Title of the away window for a reply code (empty: keep the template's).
+QString awayTitle(int code, const QString& nick);
+
+class AwayWindow final : public DialogWindow {
+  public:
+    AwayWindow(ICQUser* user, int code, const std::string& text);
+    ~AwayWindow() override;
+
+  protected:
+    bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
+                   TelvoParam& result) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    ICQUser* m_user;
+    bool m_closed = false;
+};
+
+}  // namespace telvo::dialogs
