@@ -69,6 +69,10 @@ class EchoTest : public ::testing::Test {
 };
 
 TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
+    // The contact file is read on the start-up thread; the contact goes in after it.
+    ASSERT_TRUE(pumpUntil([&] {
+        return m_session->udpSocket.load() > 0 && (m_session->flags.load() & SF_LIST_LOADED) != 0;
+    }));
     ICQAddUser(m_session, kEchoUin, "Echo", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
     TelvoWindow handle = ICQCreateMainWindow(m_session, m_profile);
     ASSERT_NE(handle, 0u);
@@ -79,7 +83,9 @@ TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
     ASSERT_TRUE(pumpUntil([&] {
         return (m_session->flags.load() & SF_LOGGED_ON) && echo() != nullptr &&
                echo()->mode.load() != -1;
-    })) << "Echo never showed online";
+    })) << "Echo never showed online: flags "
+        << std::hex << m_session->flags.load() << " mode " << m_session->mode.load() << " echo "
+        << (echo() ? echo()->mode.load() : -2);
     ASSERT_TRUE(pumpUntil([&] {
         for (const auto& row : m_main->list()->rows())
             if (row.user != nullptr && row.user->uin.load() == kEchoUin &&
