@@ -1,3 +1,4 @@
+#include "core/session/commandqueue.h"
 #include "protocolfixture.h"
 
 namespace telvo::test {
@@ -207,6 +208,24 @@ TEST_F(Logon, DisconnectStaysOffline) {
     second(alice, 200);
     EXPECT_EQ(alice.mode(), -1);
     EXPECT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, CommandQueueRequestOneLogsOnAnOfflineSession) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice, 0x11));
+    ICQSetMode(alice.session, -1);
+    // request 1 logs on again with the status chosen last
+    ASSERT_TRUE(session::postToCommandQueue(kAlice, session::kRequestShowLogon, 1));
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }, alice.window.get()));
+    EXPECT_EQ(alice.mode() & 0x1FF, 0x11);
+    EXPECT_EQ(m_server->get().logonCount(), 2);
 }
 
 }  // namespace
