@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -84,14 +83,21 @@ DemoServer::~DemoServer() {
 int DemoServer::port() {
     if (m_port != 0 || m_pid <= 0)
         return m_port;
-    static const std::regex listening(R"(listening [0-9.]+:([0-9]+))");
+    // "listening 127.0.0.1:PORT"
     support::waitUntil(
         [&] {
-            std::smatch match;
-            std::string text = readFile(m_out);
-            if (!std::regex_search(text, match, listening))
+            const std::string text = readFile(m_out);
+            const size_t line = text.find("listening ");
+            const size_t end = text.find('\n', line);
+            if (line == std::string::npos || end == std::string::npos)
                 return false;
-            m_port = std::atoi(match[1].str().c_str());
+            const size_t colon = text.rfind(':', end);
+            if (colon == std::string::npos || colon < line)
+                return false;
+            const int port = std::atoi(text.c_str() + colon + 1);
+            if (port <= 0 || port > 65535)
+                return false;
+            m_port = port;
             return true;
         },
         kProcessWait, std::chrono::milliseconds(5));
