@@ -55,7 +55,8 @@ void runAfterStartup(ICQSession* session) {
 }
 
 // A window of the core's own on the main window's loop: a job posted to it
-// runs on the interface thread. One per loop, kept for the life of the process.
+// runs on the interface thread. Each session's job gets a window of its own,
+// so a session that stops first can drop its job (and free it) with the window.
 class JobWindow final : public platform::MessageReceiver {
   public:
     TelvoParam receive(uint32_t, TelvoParam, TelvoParam second) override {
@@ -66,77 +67,95 @@ class JobWindow final : public platform::MessageReceiver {
 
 constexpr uint32_t kRunJob = 1;
 
+JobWindow& jobReceiver() {
+    static JobWindow receiver;
+    return receiver;
+}
+
 void releaseJob(void* block) {
     delete static_cast<std::function<void()>*>(block);
 }
 
-bool postToLoopOf(TelvoWindow window, std::function<void()> job) {
-    platform::MessageLoop* loop = platform::windowLoop(window);
-    if (loop == nullptr)
-        return false;
-    struct Known {
-        TelvoWindow handle = 0;
-        std::unique_ptr<JobWindow> receiver;
-    };
-    static std::mutex lock;
-    static std::map<platform::MessageLoop*, Known> windows;
-    TelvoWindow target = 0;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        Known& known = windows[loop];
-        // a loop at the address of one that has gone gets a window of its own
-        if (known.handle == 0 || platform::windowLoop(known.handle) != loop) {
-            if (known.handle != 0)
-                platform::unregisterWindow(known.handle);
-            known.receiver = std::make_unique<JobWindow>();
-            known.handle = platform::registerWindow(known.receiver.get(), loop);
-        }
-        target = known.handle;
-    }
-    auto* block = new std::function<void()>(std::move(job));
-    return platform::postOwnedMessage(target, kRunJob, 0, block, &releaseJob);
-}
+struct Pending {
+    std::shared_ptr<std::atomic<bool>> live;
+    TelvoWindow window = 0;
+};
 
 // Jobs not yet run, by session: a session that stops first must not be
 // reached by its job later.
 std::mutex g_pendingLock;
-std::map<ICQSession*, std::shared_ptr<std::atomic<bool>>> g_pending;
+std::map<ICQSession*, Pending> g_pending;
+
+// Takes the session's pending job out of the table; its window is the
+// caller's to close, outside the lock (closing waits for a running job).
+TelvoWindow takePending(ICQSession* session, const std::shared_ptr<std::atomic<bool>>* only) {
+    std::lock_guard<std::mutex> lock(g_pendingLock);
+    auto found = g_pending.find(session);
+    if (found == g_pending.end() || (only != nullptr && found->second.live != *only))
+        return 0;
+    found->second.live->store(false);
+    TelvoWindow window = found->second.window;
+    g_pending.erase(found);
+    return window;
+}
 
 }  // namespace
 
 void afterStartup(ICQSession* session) {
     if (session == nullptr)
         return;
+    // a second start-up of the same record replaces the first job
+    if (TelvoWindow old = takePending(session, nullptr))
+        platform::unregisterWindow(old);
     auto live = std::make_shared<std::atomic<bool>>(true);
-    {
-        std::lock_guard<std::mutex> lock(g_pendingLock);
-        g_pending[session] = live;
-    }
     auto job = [session, live] {
+        TelvoWindow own = 0;
         {
             std::lock_guard<std::mutex> lock(g_pendingLock);
             if (!live->load())
                 return;
             auto found = g_pending.find(session);
-            if (found != g_pending.end() && found->second == live)
+            if (found != g_pending.end() && found->second.live == live) {
+                own = found->second.window;
                 g_pending.erase(found);
+            }
         }
         runAfterStartup(session);
+        if (own != 0)
+            platform::unregisterWindow(own);  // from its own handler: allowed
     };
     StartupSteps& steps = startupSteps();
-    if (steps.postToInterface)
+    if (steps.postToInterface) {
+        {
+            std::lock_guard<std::mutex> lock(g_pendingLock);
+            g_pending[session] = Pending{live, 0};
+        }
         steps.postToInterface(job);
-    else if (!postToLoopOf(session->mainWindow.load(), job))
+        return;
+    }
+    platform::MessageLoop* loop = platform::windowLoop(session->mainWindow.load());
+    TelvoWindow window = loop ? platform::registerWindow(&jobReceiver(), loop) : 0;
+    if (window == 0) {
         ICQWriteSysLog(session, "No main window: start-up notifications skipped");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_pendingLock);
+        g_pending[session] = Pending{live, window};
+    }
+    auto* block = new std::function<void()>(std::move(job));
+    if (!platform::postOwnedMessage(window, kRunJob, 0, block, &releaseJob)) {
+        // the block is released by the refusal
+        if (TelvoWindow own = takePending(session, &live))
+            platform::unregisterWindow(own);
+        ICQWriteSysLog(session, "No main window: start-up notifications skipped");
+    }
 }
 
 void cancelAfterStartup(ICQSession* session) {
-    std::lock_guard<std::mutex> lock(g_pendingLock);
-    auto found = g_pending.find(session);
-    if (found == g_pending.end())
-        return;
-    found->second->store(false);
-    g_pending.erase(found);
+    // closing the window drops the queued job and frees it
+    if (TelvoWindow window = takePending(session, nullptr))
+        platform::unregisterWindow(window);
 }
 
 }  // namespace telvo::notify

@@ -213,8 +213,10 @@ void cancelEverything(ICQSession* session) {
 
 void removeEverything(ICQSession* session) {
     transfer::removeAll(session);
-    if (threadsAlive(session) == 0)
-        detachSession(session);
+    // a listener or connection thread may still be on its way out (its count
+    // drops after the session's token): detaching waits for it, bounded, and
+    // keeps the state only when one hangs
+    detachSession(session);
 }
 
 // The session reaches the peer parts through its hooks table.
