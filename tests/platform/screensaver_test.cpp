@@ -1,0 +1,103 @@
+// The screen saver source for real, on a private bus of our own when
+// dbus-daemon is there: an ActiveChanged(true) signal reaches the hook.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <unistd.h>
+
+#include "platform/screensaverwatch.h"
+
+using namespace telvo::platform;
+
+namespace {
+
+std::atomic<int> g_locks{0};
+void countLock() {
+    ++g_locks;
+}
+
+// A bus daemon of the test's own; no address when it cannot be started.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        if (::access("/usr/bin/dbus-daemon", X_OK) != 0)
+            return;
+        FILE* out = ::popen(
+            "/usr/bin/dbus-daemon --session --fork --print-address=1 "
+            "--print-pid=1 2>/dev/null",
+            "r");
+        if (!out)
+            return;
+        char line[512];
+        if (std::fgets(line, sizeof line, out))
+            m_address = trimmed(line);
+        if (std::fgets(line, sizeof line, out))
+            m_pid = std::atoi(line);
+        ::pclose(out);
+        if (m_pid <= 0)
+            m_address.clear();
+    }
+    ~PrivateBus() {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGTERM);
+    }
+    const std::string& address() const { return m_address; }
+
+  private:
+    static std::string trimmed(std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
+    std::string m_address;
+    int m_pid = 0;
+};
+
+bool waitFor(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+}  // namespace
+
+TEST(ScreenSaverWatch, AnActiveChangedSignalCallsTheHook) {
+    int argc = 1;
+    char name[] = "screensaver_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon to run a private bus";
+
+    LockWatch watch(makeScreenSaverSource(bus.address()), &countLock);
+    ASSERT_TRUE(watch.install());
+    QDBusConnection sender =
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "test-sender");
+    ASSERT_TRUE(sender.isConnected());
+    auto emitActive = [&](bool active) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged");
+        signal << active;
+        ASSERT_TRUE(sender.send(signal));
+    };
+    emitActive(true);
+    EXPECT_TRUE(waitFor([] { return g_locks.load() == 1; }));
+    emitActive(false);
+    emitActive(true);
+    EXPECT_TRUE(waitFor([] { return g_locks.load() == 2; }));
+    watch.release();
+    QDBusConnection::disconnectFromBus("test-sender");
+}
+
+TEST(ScreenSaverWatch, AnUnreachableBusGivesNoWatch) {
+    LockWatch watch(makeScreenSaverSource("unix:path=/nonexistent/telvo-no-bus"), &countLock);
+    EXPECT_FALSE(watch.install());
+}
