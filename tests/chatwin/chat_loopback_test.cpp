@@ -1,0 +1,156 @@
+// A chat between two real sessions of the core on loopback, each side with
+// its chat window: typed lines, colour changes and the end of the chat.
+#include <filesystem>
+
+#include <QLineEdit>
+#include <QTest>
+#include <unistd.h>
+
+#include "chatwinfixture.h"
+#include "common/lockedlist.h"
+#include "core/session/manualclock.h"
+#include "core/session/sessionthreads.h"
+#include "platform/recordingwindow.h"
+#include "telvo/core.h"
+#include "telvo/message.h"
+#include "telvo/peer.h"
+
+namespace telvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChatLoopback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        application();
+        ICQRegisterClasses(nullptr);
+        ICQChatInitialize(nullptr);
+        chatwin::core() = chatwin::realCore();
+        static std::atomic<int> counter{0};
+        m_folder = fs::temp_directory_path() / ("telvo-chatwin-" + std::to_string(::getpid()) +
+                                                "-" + std::to_string(counter++));
+        fs::create_directories(m_folder);
+        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        std::string error;
+        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
+        ASSERT_NE(m_profile, 0u) << error;
+        write("MAIN", "DataPath", m_folder.string() + "/");
+        m_a = open(1001, "alice");
+        m_b = open(1002, "bob");
+        ASSERT_TRUE(m_a && m_b);
+        introduce(m_a, m_b, "bob");
+        introduce(m_b, m_a, "alice");
+    }
+    void TearDown() override {
+        for (ICQSession* session : {m_a, m_b}) {
+            if (session == nullptr)
+                continue;
+            // what the session's stop does first on the interface thread
+            ICQChatCloseSession(session);
+            pump();
+            ICQStop(session);
+        }
+        pump();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::closeProfile(m_profile);
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    void write(const std::string& application, const std::string& key, const std::string& value) {
+        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+    }
+    ICQSession* open(uint32_t uin, const char* nick) {
+        write(std::to_string(uin), "NICK", nick);
+        session::StartOptions options;
+        options.clock = &m_clock;
+        options.withoutNetwork = true;
+        ICQSession* session = session::startSession(uin, "secret", m_profile, options);
+        if (session == nullptr)
+            return nullptr;
+        m_windows.push_back(std::make_unique<platform::RecordingWindow>());
+        ICQRegister(session, m_windows.back()->handle(), nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return (session->flags.load() & SF_LIST_LOADED) != 0; }));
+        EXPECT_TRUE(peer::startListener(session));
+        return session;
+    }
+    void introduce(ICQSession* self, ICQSession* other, const char* nick) {
+        ICQUser* user =
+            ICQAddUser(self, other->uin, nick, nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
+        ASSERT_NE(user, nullptr);
+        user->ip = 0x0100007F;
+        user->port = other->tcpPort.load();
+        user->mode = 0;
+    }
+    ICQMessage* firstMessage(ICQSession* session, uint32_t from) {
+        ICQUser* user = ICQQueryUser(session, from);
+        return user && user->messageQueue ? static_cast<ICQMessage*>(listFirst(user->messageQueue))
+                                          : nullptr;
+    }
+    chatwin::ChatWindow* chatWindow(ICQSession* session) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* chat = dynamic_cast<chatwin::ChatWindow*>(w);
+            if (chat != nullptr && chat->session() == session && chat->chat() != nullptr &&
+                chat->isVisible())
+                return chat;
+        }
+        return nullptr;
+    }
+    static QString lastLine(chatwin::ChatWindow* window) {
+        chatwin::ChatView* view = window->view();
+        return view->count() > 0 ? view->shownText(view->count() - 1) : QString();
+    }
+
+    fs::path m_folder;
+    TelvoProfile m_profile = 0;
+    ManualClock m_clock;
+    std::vector<std::unique_ptr<platform::RecordingWindow>> m_windows;
+    ICQSession* m_a = nullptr;
+    ICQSession* m_b = nullptr;
+};
+
+TEST_F(ChatLoopback, TwoSessionsChatThroughTheirWindows) {
+    ASSERT_EQ(peer::connectContact(m_a, 1002), 0);
+    ASSERT_TRUE(pumpUntil([&] { return peer::isConnected(m_b, 1001); }));
+    ASSERT_EQ(ICQRequestChat(m_a, 0, 1002, "chat?"), 1);
+    ASSERT_TRUE(pumpUntil([&] { return firstMessage(m_b, 1001) != nullptr; }));
+    ASSERT_EQ(ICQAcceptRequest(ICQQueryUser(m_b, 1001), firstMessage(m_b, 1001)), 1);
+
+    chatwin::ChatWindow* alice = nullptr;
+    chatwin::ChatWindow* bob = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        alice = chatWindow(m_a);
+        bob = chatWindow(m_b);
+        return alice && bob && alice->view()->count() > 0 && bob->view()->count() > 0;
+    }));
+    EXPECT_EQ(alice->view()->shownText(0).toStdString(), "*** bob enters the chat");
+    EXPECT_EQ(alice->windowTitle().toStdString(), "bob (ICQ# 1002)");
+
+    alice->entry()->setText("hello bob");
+    QTest::keyClick(alice->entry(), Qt::Key_Return);
+    EXPECT_EQ(lastLine(alice).toStdString(), "<alice> hello bob");
+    ASSERT_TRUE(pumpUntil([&] { return lastLine(bob) == "<alice> hello bob"; }))
+        << lastLine(bob).toStdString();
+    bob->entry()->setText("/me waves");
+    QTest::keyClick(bob->entry(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return lastLine(alice) == "* bob waves"; }))
+        << lastLine(alice).toStdString();
+
+    // bob picks a new background; alice sees bob's lines on it
+    const TelvoWindow bobWindow = bob->handle();
+    platform::sendMessage(bobWindow, CHATWIN_BGCOLOUR, 6, 0x203040);  // red in the high byte
+    platform::sendMessage(bobWindow, CHATWIN_BGCOLOUR, 4, 0);
+    const int last = alice->view()->count() - 1;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return alice->view()->backgroundColour(last) == QColor(0x20, 0x30, 0x40); }));
+
+    // alice leaves: bob's window stays with the entry off
+    alice->close();
+    ASSERT_TRUE(pumpUntil([&] { return lastLine(bob) == "*** User disconnected"; }))
+        << lastLine(bob).toStdString();
+    EXPECT_FALSE(bob->entry()->isEnabled());
+    EXPECT_TRUE(bob->isVisible());
+}
+
+}  // namespace
+}  // namespace telvo::test
