@@ -33,7 +33,12 @@ TEST_F(GuiTest, Screenshots) {
     ICQUser* linker = online(3012, "Jana", 0);
     fixture->deliver(3012, 4, "Project page\xFEhttp://example.org/telvo/");
 
+    linker->shownIcon.store(linker->eventIcon.load());
+    // Logged on and online, as a user sees it.
+    fixture->session->mode.store(0);
+    fixture->session->flags.fetch_or(SF_LOGGED_ON);
     createMain();
+    platform::sendMessage(main->handle(), UM_SYSTEMEVENT, SYSEVT_ONLINE, 0);
     main->resize(240, 480);
     main->show();
     pump();
