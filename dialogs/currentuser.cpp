@@ -70,6 +70,7 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     layout->addLayout(form);
     layout->addWidget(makeGroup("Options", options));
     layout->addLayout(buttons);
+    resize(460, 430);
 }
 
 CurrentUserWindow::~CurrentUserWindow() {

@@ -40,19 +40,25 @@ constexpr int kLogBox = 145;
 class UserFlagsPage final : public OptionPage {
   public:
     explicit UserFlagsPage(QWidget* parent) : OptionPage(parent) {
+        // The authorization box stands alone: hidden in the notebook, it leaves no gap.
+        auto* options = new QVBoxLayout;
+        options->addWidget(makeCheck(kBoxes[0].id, kBoxes[0].text));
         auto* boxes = new QGridLayout;
         int row = 0;
         for (const FlagBox& box : kBoxes) {
+            if (box.id == kBoxes[0].id)
+                continue;
             boxes->addWidget(makeCheck(box.id, box.text), row / 2, row % 2);
             ++row;
         }
         boxes->addWidget(makeCheck(kLogBox, "Enable log"), row / 2, row % 2);
+        options->addLayout(boxes);
         auto* visibility = new QVBoxLayout;
         visibility->addWidget(makeRadio(140, "Normal behavior"));
         visibility->addWidget(makeRadio(141, "Always Invisible"));
         visibility->addWidget(makeRadio(142, "Always Visible"));
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("User options", boxes));
+        layout->addWidget(makeGroup("User options", options));
         layout->addWidget(makeGroup("Visibility", visibility));
         layout->addWidget(
             new QLabel("The auto-open feature needs configuration in the global options"));

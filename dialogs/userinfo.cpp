@@ -398,7 +398,7 @@ UserInfoWindow::UserInfoWindow() : DialogWindow(nullptr, Qt::Window) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
-    resize(640, 460);
+    resize(760, 470);
     for (auto [id, textId] : rest) enableButton(id, false);
     for (int id : {kDelete, kClose, kSave, kRefresh}) enableButton(id, true);
     broadcast(kPageLimitFields, 0, 0);

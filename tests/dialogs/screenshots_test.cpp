@@ -1,9 +1,19 @@
 // Writes pictures of every notebook page and of the About box to
 // build/screenshots/ for reviewers.
+#include <cstdlib>
+#include <cstring>
+
 #include <QDialog>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "dialogfixture.h"
+#include "dialogs/search.h"
+#include "dialogs/userinfo.h"
+#include "dialogs/windows.h"
+#include "platform/windowregistry.h"
+#include "telvo/wm.h"
 
 namespace telvo::test {
 namespace {
@@ -39,6 +49,64 @@ TEST_F(Screenshots, NotebookPagesAndAboutBox) {
             }
     });
     ICQAboutBox(session(), book->handle());
+}
+
+template <typename W>
+W* shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+TEST_F(Screenshots, Windows) {
+    fixture->setUserKey("NICK", "Alice");
+    fixture->setUserKey("E-MAIL", "alice@example.org");
+    ICQDlgOpenSearch(session());
+    pump();
+    auto* search = shown<dialogs::SearchWindow>();
+    ASSERT_NE(search, nullptr);
+    platform::sendMessage(search->handle(), UM_ONLINE, 1, 0);
+    for (const char* text : {"5555\ncarol\nCarol\nDias\ncarol@example.org\n1",
+                             "6666\nbob\nBob\nSmith\nbob@example.net\n0"}) {
+        char* block = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+        std::strcpy(block, text);
+        platform::postOwnedMessage(search->handle(), UM_SEARCH_FIRST + 2, 1, block, &std::free);
+    }
+    pump();
+    search->results()->setCurrentItem(search->results()->topLevelItem(1));
+    pump();
+    save(search, "search-window.png");
+
+    ICQUser* user = fixture->add(8001, "carol");
+    fixture->setKey("db.8001", "City", "Lisbon");
+    fixture->setKey("db.8001", "Phone", "+351 21 000 0000");
+    fixture->setKey("db.8001", "Sex", "1");
+    ICQDlgOpenUserInfo(session(), user, 0);
+    pump();
+    auto* info = shown<dialogs::UserInfoWindow>();
+    ASSERT_NE(info, nullptr);
+    for (int i : {0, 2, 6}) {
+        info->tabs()->setCurrentIndex(i);
+        pump();
+        save(info, "userinfo-" + std::to_string(i + 1) + ".png");
+    }
+
+    ICQDlgOpenCurrentUser(session(), 0);
+    pump();
+    auto* current = shown<dialogs::CurrentUserWindow>();
+    ASSERT_NE(current, nullptr);
+    save(current, "current-user.png");
+
+    ICQAwayMsg(session(), user, 0, 4, "In a meeting until three.");
+    pump();
+    auto* away = shown<dialogs::AwayWindow>();
+    ASSERT_NE(away, nullptr);
+    save(away, "away-message.png");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<dialogs::DialogWindow*>(w) != nullptr)
+            w->close();
+    pump();
 }
 
 }  // namespace
