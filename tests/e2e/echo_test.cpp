@@ -2,6 +2,7 @@
 // client logs on as Alice, Echo shows online, a double click on Echo opens a
 // compose window, "Send thru server" sends, Echo's answer blinks in the list
 // and opens with its text. The windows are driven by their control ids only.
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -41,6 +42,8 @@ QApplication& application() {
     static char name[] = "telvo-e2e-tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         auto* created = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         return created;
