@@ -109,24 +109,27 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
         fatal(session, 7501, 166, "SEND");
         return false;
     }
+    // the element is complete before the list shows it: an acknowledgement or
+    // going offline may remove it at once
     size_t size = offsetof(PendingPacket, packet) + packet.size();
-    auto* pending = static_cast<PendingPacket*>(listAppend(session->pendingPackets, size, nullptr));
-    if (pending == nullptr) {
+    std::vector<uint8_t> element(size, 0);
+    auto* filled = reinterpret_cast<PendingPacket*>(element.data());
+    filled->address = address;
+    filled->port = htons(port);
+    filled->secondSequence = second;
+    filled->command = command;
+    filled->length = static_cast<uint32_t>(packet.size());
+    filled->id = protocol->nextPacketId++;
+    std::memcpy(filled->packet, packet.data(), packet.size());
+    // the first transmission below uses one of the packet's sends
+    int16_t retries = static_cast<int16_t>(session->retryCount.load());
+    filled->retries = static_cast<int16_t>(retries - 1);
+    if (retries <= 0)
+        session->flags.fetch_or(SF_RESENDS_OUT);
+    if (listAppend(session->pendingPackets, size, element.data()) == nullptr) {
         fatal(session, 7501, 166, "SEND");
         return false;
     }
-    pending->address = address;
-    pending->port = htons(port);
-    pending->secondSequence = second;
-    pending->command = command;
-    pending->length = static_cast<uint32_t>(packet.size());
-    pending->id = protocol->nextPacketId++;
-    std::memcpy(pending->packet, packet.data(), packet.size());
-    // the first transmission below uses one of the packet's sends
-    int16_t retries = static_cast<int16_t>(session->retryCount.load());
-    retriesOf(pending).store(static_cast<int16_t>(retries - 1));
-    if (retries <= 0)
-        session->flags.fetch_or(SF_RESENDS_OUT);
     transmit(session, address, htons(port), packet);
     return true;
 }
