@@ -59,6 +59,14 @@ class PrivateBus {
     int m_pid = 0;
 };
 
+// Qt's bus thread is not built for the thread sanitizer: its own locking shows
+// up as races there, so the bus is left alone in such builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUninstrumentedQt = true;
+#else
+constexpr bool kUninstrumentedQt = false;
+#endif
+
 bool waitFor(const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < end)
@@ -73,6 +81,8 @@ TEST(ScreenSaverWatch, AnActiveChangedSignalCallsTheHook) {
     char name[] = "screensaver_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    if (kUninstrumentedQt)
+        GTEST_SKIP() << "Qt DBus under the thread sanitizer";
     PrivateBus bus;
     if (bus.address().empty())
         GTEST_SKIP() << "no dbus-daemon to run a private bus";
@@ -98,6 +108,8 @@ TEST(ScreenSaverWatch, AnActiveChangedSignalCallsTheHook) {
 }
 
 TEST(ScreenSaverWatch, AnUnreachableBusGivesNoWatch) {
+    if (kUninstrumentedQt)
+        GTEST_SKIP() << "Qt DBus under the thread sanitizer";
     LockWatch watch(makeScreenSaverSource("unix:path=/nonexistent/telvo-no-bus"), &countLock);
     EXPECT_FALSE(watch.install());
 }
