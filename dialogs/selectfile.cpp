@@ -1,5 +1,7 @@
 // File selection for the option pages: starts where the user last picked a
 // file for the same window, and remembers the folder.
+#include "dialogs/selectfile.h"
+
 #include <QFileDialog>
 
 #include "gui/qtwindow.h"
@@ -15,8 +17,10 @@ namespace {
 constexpr size_t kPathBytes = 259;
 constexpr int kTitleChars = 29;
 
-std::string initialName(TelvoWindow dialog, int id, const ICQDialogData* data,
-                        const char* pattern) {
+}  // namespace
+
+std::string initialFileName(TelvoWindow dialog, int id, const ICQDialogData* data,
+                            const char* pattern) {
     std::string name = platform::controlText(dialog, id).substr(0, kPathBytes);
     if (name.empty() && data != nullptr && data->windowName[0] != 0) {
         char folder[kPathBytes + 1] = {};
@@ -33,10 +37,6 @@ std::string initialName(TelvoWindow dialog, int id, const ICQDialogData* data,
     return name;
 }
 
-}  // namespace
-
-// Stores the folder of a chosen path for the block's window; false when the
-// path has no folder part.
 bool rememberFolder(const ICQDialogData* data, const std::string& path) {
     if (data == nullptr || data->windowName[0] == 0)
         return false;
@@ -57,7 +57,7 @@ extern "C" int ICQSelectFile(TelvoWindow dialog, int id, ICQDialogData* data, co
                              const char* title) {
     try {
         using namespace telvo::dialogs;
-        const QString start = QString::fromStdString(initialName(dialog, id, data, pattern));
+        const QString start = QString::fromStdString(initialFileName(dialog, id, data, pattern));
         const QFileInfo info(start);
         telvo::gui::QtWindow* owner = telvo::gui::QtWindow::fromHandle(dialog);
         QFileDialog box(owner, QString::fromUtf8(title != nullptr ? title : "").left(kTitleChars),

@@ -154,6 +154,21 @@ TEST_F(Windows, UserInfoLoadsAndSavesTheUserDatabase) {
     EXPECT_STREQ(ICQQueryUserNick(ICQQueryUser(session(), 8001)), "caroline");
 }
 
+TEST_F(Windows, ADetailsReplyReloadsOnlyItsGroup) {
+    ICQUser* user = fixture->add(8003, "erin");
+    ASSERT_EQ(ICQDlgOpenUserInfo(session(), user, 0), 1);
+    pump();
+    auto* info = topLevel<dialogs::UserInfoWindow>();
+    ASSERT_NE(info, nullptr);
+    fixture->setKey("db.8003", "About", "new about");
+    fixture->setKey("db.8003", "City", "new city");
+    platform::sendMessage(info->handle(), UM_USERINFOREPLY, 8003, TelvoParam(230) << 16);
+    EXPECT_EQ(controlText(info->page(4155), 101), "new about");
+    EXPECT_EQ(controlText(info->page(4154), 106), "");
+    platform::sendMessage(info->handle(), UM_USERINFOREPLY, 8003, 0);
+    EXPECT_EQ(controlText(info->page(4154), 106), "new city");
+}
+
 TEST_F(Windows, UserFlagsWindowEditsOneUser) {
     ICQUser* user = fixture->add(8002, "dave", UF_CONFIRMED | UF_IGNORE);
     ASSERT_EQ(ICQDlgOpenUserFlags(session(), user, 0), 1);
