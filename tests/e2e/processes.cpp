@@ -161,4 +161,13 @@ std::string writeDemoProfile(const std::string& folder, int port) {
     return {};
 }
 
+std::string setProfileValue(const std::string& folder, const std::string& application,
+                            const std::string& key, const std::string& value) {
+    const std::string errors = folder + "/telvo-ini.log";
+    int status = runProcess(
+        {binary("telvo-ini"), "--profile", folder + "/Telvo.INI", "set", application, key, value},
+        {.input = {}, .output = {}, .errors = errors});
+    return status == 0 ? std::string() : "telvo-ini set failed: " + readFile(errors);
+}
+
 }  // namespace telvo::e2e

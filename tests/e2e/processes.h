@@ -59,5 +59,8 @@ class DemoServer {
 // and folder/1001.DAT listing Echo (1000) and Bob (1002). Empty on success,
 // else what failed.
 std::string writeDemoProfile(const std::string& folder, int port);
+// telvo-ini set application key value on folder/Telvo.INI; empty on success.
+std::string setProfileValue(const std::string& folder, const std::string& application,
+                            const std::string& key, const std::string& value);
 
 }  // namespace telvo::e2e

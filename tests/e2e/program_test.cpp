@@ -99,5 +99,50 @@ TEST_F(ProgramAgainstServer, LogsOnSeesEchoOnlineAndClosesCleanly) {
     EXPECT_EQ(ctl({"session"}).first, 2);
 }
 
+// All text in the files of folder, empty when there is none.
+std::string allFiles(const std::filesystem::path& folder) {
+    std::string all;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        all += readFile(entry.path().string());
+    return all;
+}
+
+TEST_F(ProgramAgainstServer, MessageSentThroughTheProgramIsAnsweredByEcho) {
+    // The per-contact text logs show what the program sent and received.
+    ASSERT_EQ(setProfileValue(m_folder.path(), "1001", "USELOG", "1"), "");
+    m_client =
+        spawnProcess({binary("telvo"), "-p", m_folder.path() + "/", "-u", "1001"},
+                     {.input = {}, .output = m_folder.file("client.out"), .errors = errors()});
+    ASSERT_GT(m_client, 0);
+    ASSERT_TRUE(support::waitUntil(
+        [&] {
+            return ctl({"query-status", "1000"}).second == "0\n";
+        },
+        kProcessWait, std::chrono::milliseconds(50)))
+        << "Echo never showed online\n"
+        << readFile(errors());
+
+    const std::string text = "Ping from the program";
+    EXPECT_EQ(ctl({"send", "1000", text}).first, 0) << readFile(errors());
+    const std::filesystem::path logs = m_folder.file("Logs");
+    std::string log;
+    EXPECT_TRUE(support::waitUntil(
+        [&] {
+            log = allFiles(logs);
+            size_t received = log.find("*** Received");
+            return log.find("*** Sent thru server") != std::string::npos &&
+                   received != std::string::npos && log.find(text, received) != std::string::npos;
+        },
+        kProcessWait, std::chrono::milliseconds(20)))
+        << "log:\n"
+        << log << "\nserver log:\n"
+        << m_server->log();
+
+    EXPECT_EQ(ctl({"close"}).first, 0);
+    EXPECT_EQ(waitExit(m_client), 0) << readFile(errors());
+    m_client = -1;
+}
+
 }  // namespace
 }  // namespace telvo::e2e
