@@ -18,6 +18,8 @@ namespace telvo::test {
 namespace {
 
 constexpr uint32_t kUin = 31337;
+// A first Qt start under a sanitizer can spend long building its font cache.
+constexpr int kLimitMs = 60000;
 
 std::string binary(const char* name) {
     const char* folder = std::getenv("TELVO_TEST_BIN");
@@ -45,7 +47,7 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::string& folder
 }
 
 // The exit status, or -1000 when the process did not end within the limit.
-int waitExit(pid_t pid, int limitMs = 20000) {
+int waitExit(pid_t pid, int limitMs = kLimitMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;
@@ -93,7 +95,7 @@ class Program : public LoaderTest {
         return all.str();
     }
     bool waitForLog(const std::string& text) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
         while (std::chrono::steady_clock::now() < end) {
             if (log().find(text) != std::string::npos)
                 return true;
@@ -117,7 +119,7 @@ TEST_F(Program, OneProcessPerUinAndCloseEndsIt) {
     m_first = spawn(telvo());
     ASSERT_GT(m_first, 0);
     // the session answers once its channel is up
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
     while (run(ctl({"session"})) != 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(run(ctl({"session"})), 0);
@@ -147,7 +149,7 @@ TEST_F(Program, DebugFilesInTheCurrentFolder) {
     arguments.push_back("-d");
     m_first = spawn(arguments, here.string());
     ASSERT_GT(m_first, 0);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
     while (run(ctl({"session"})) != 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(std::filesystem::exists(here / "Telvo.dbg"));
@@ -190,7 +192,7 @@ TEST_F(Program, UnreadableProfileIsReportedAndTheLoaderGoesOn) {
     pid_t pid = spawn({binary("telvo"), "-p", (odd / "telvo").string()}, {}, errors);
     ASSERT_GT(pid, 0);
     // without a profile the loader goes on to ask for UIN and password
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
     std::string text;
     while (text.find("can't open the profile") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
