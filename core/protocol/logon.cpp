@@ -13,6 +13,7 @@
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
+#include "telvo/history.h"
 #include "telvo/net.h"
 #include "telvo/protocol.h"
 #include "telvo/wm.h"
@@ -227,6 +228,7 @@ void markContactsOffline(ICQSession* session) {
                 uint16_t icon = static_cast<uint16_t>(ICQQueryModeBitmap(-1));
                 user->modeIcon.store(icon);
                 user->shownIcon.store(icon);
+                history::closeUserFiles(user);
                 changed.push_back(user);
             }
         }

@@ -92,8 +92,11 @@ int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint1
     for (char& c : body)
         if (c == '\t')
             c = static_cast<char>(kSeparator);
-    if (body.size() + 1 > ICQ_MSG_MAX)
-        body.resize(ICQ_MSG_MAX - 1);
+    // never cut silently: the receiver would get someone else's details
+    if (body.size() + 1 > ICQ_MSG_MAX) {
+        warning(session, window, kTooLongText, window != 0 ? 691 : 693, "SEND");
+        return -1;
+    }
     std::vector<uint8_t> block = messageBlock(uin, type, body);
     sendLong(session, kCmdOfflineMessage, block.data(), block.size());
     return 0;

@@ -8,6 +8,7 @@
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
+#include "telvo/history.h"
 #include "telvo/kit.h"
 #include "telvo/net.h"
 
@@ -100,6 +101,7 @@ void onUserOffline(const Incoming& packet) {
     ICQCancelSocket(user->peerSocket.load());
     user->ip.store(0);
     user->realIp.store(0);
+    history::closeUserFiles(user);
     ICQRedrawUsers(packet.session);
     notify::userEvent(packet.session, kUserOffline, user);
 }
