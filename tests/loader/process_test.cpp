@@ -132,8 +132,10 @@ TEST_F(Program, OneProcessPerUinAndCloseEndsIt) {
     EXPECT_EQ(waitExit(m_first, 0), -1000);  // the first still runs
 
     EXPECT_EQ(run(ctl({"close"})), 0);
-    EXPECT_EQ(waitExit(m_first), 0);
-    m_first = -1;
+    int status = waitExit(m_first);
+    EXPECT_EQ(status, 0);
+    if (status != -1000)
+        m_first = -1;  // else TearDown kills it
     std::string text = log();
     EXPECT_NE(text.find("Stopped"), std::string::npos);
     EXPECT_EQ(text.find("Can't stop"), std::string::npos);
@@ -155,8 +157,10 @@ TEST_F(Program, DebugFilesInTheCurrentFolder) {
     EXPECT_TRUE(std::filesystem::exists(here / "Telvo.dbg"));
     EXPECT_TRUE(std::filesystem::exists(here / "Telvo.out"));
     EXPECT_EQ(run(ctl({"close"})), 0);
-    EXPECT_EQ(waitExit(m_first), 0);
-    m_first = -1;
+    int status = waitExit(m_first);
+    EXPECT_EQ(status, 0);
+    if (status != -1000)
+        m_first = -1;  // else TearDown kills it
 }
 
 TEST_F(Program, NoWindowSystemEndsWithMinusOne) {
