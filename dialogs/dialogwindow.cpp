@@ -1,5 +1,7 @@
 #include "dialogs/dialogwindow.h"
 
+#include <QKeyEvent>
+
 #include "platform/windowregistry.h"
 #include "telvo/events.h"
 #include "telvo/session.h"
@@ -58,6 +60,16 @@ TelvoParam DialogWindow::receive(uint32_t message, TelvoParam first, TelvoParam 
             break;
     }
     return result;
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+    ICQSession* s = session();
+    if (event->key() == Qt::Key_Escape && isWindow() && s != nullptr &&
+        (s->flags.load() & SF_ESC2CLOSE)) {
+        close();
+        return;
+    }
+    QtWindow::keyPressEvent(event);
 }
 
 QString coreText(int id, const char* fallback) {

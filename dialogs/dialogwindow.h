@@ -9,6 +9,7 @@
 #include "telvo/dialogdata.h"
 
 class QCloseEvent;
+class QKeyEvent;
 
 namespace telvo::dialogs {
 
@@ -28,6 +29,8 @@ class DialogWindow : public gui::QtWindow {
                            TelvoParam& result);
     // The block arrived (UM_SETDATA).
     virtual void dataArrived() {}
+    // Escape closes a window of its own while "ESC2CLOSE" is on.
+    void keyPressEvent(QKeyEvent* event) override;
 
     ICQDialogData* m_data = nullptr;
     ICQSession* m_session = nullptr;

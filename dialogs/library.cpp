@@ -1,27 +1,9 @@
-// Set-up of the library, and the windows that are not there yet.
-#include <QMessageBox>
-
+// Set-up of the library, and dialogs of any library run as window jobs.
 #include "dialogs/dialogwindow.h"
+#include "telvo/core.h"
 #include "telvo/dialogs.h"
 #include "telvo/session.h"
-
-namespace telvo::dialogs {
-
-// Tells the user plainly that a window is missing, without blocking.
-void notAvailable(ICQSession* session, const char* what) {
-    QWidget* owner = nullptr;
-    if (session != nullptr)
-        if (gui::QtWindow* main = gui::QtWindow::fromHandle(session->mainWindow.load()))
-            owner = main->window();
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(what),
-                                QString("%1 is not available yet.").arg(QString::fromUtf8(what)),
-                                QMessageBox::Ok, owner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName("notAvailable");
-    box->open();
-}
-
-}  // namespace telvo::dialogs
+#include "telvo/windows.h"
 
 extern "C" {
 
@@ -31,5 +13,23 @@ uint32_t ICQDlgInitialize(ICQSession*, void*) {
 }
 
 void ICQDlgTerminate(ICQSession*, uint32_t) {}
+
+int ICQProcessDialog(ICQSession* session, ICQUser* user, const char* name,
+                     ICQWindowFunction function, void* argument) {
+    try {
+        if (session == nullptr || function == nullptr)
+            return 0;
+        // A window job never waits for the window: it is made on the interface
+        // thread, at once when called there.
+        if (ICQOpenWindow(session, user, session->mainWindow.load(), name, function, argument) ==
+            0) {
+            ICQWriteSysLog(session, "Internal failure on dialog box creation");
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
 
 }  // extern "C"

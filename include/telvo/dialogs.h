@@ -7,6 +7,7 @@
 
 #include "telvo/dialogdata.h"
 #include "telvo/types.h"
+#include "telvo/windows.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -66,6 +67,12 @@ int ICQSelectFile(TelvoWindow dialog, int id, ICQDialogData* data, const char* p
                   const char* title);
 /* Colour window for owner, speaking the colour protocol through message. 1 when opened. */
 int ICQSelectColor(TelvoWindow owner, ICQSession* session, uint32_t message);
+
+/* Runs a dialog of any library as a window job under the position key name:
+   function builds it on the interface thread with argument. 1 when the job
+   was taken; 0 (and a line in the system log) when not. */
+int ICQProcessDialog(ICQSession* session, ICQUser* user, const char* name,
+                     ICQWindowFunction function, void* argument);
 
 /* Options pages of this library: "Options.Default user options" (the default
    user flags), then the Auto-Open/Icons page. The last mount's result. */

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "dialogfixture.h"
@@ -167,6 +168,39 @@ TEST_F(Windows, ADetailsReplyReloadsOnlyItsGroup) {
     EXPECT_EQ(controlText(info->page(4154), 106), "");
     platform::sendMessage(info->handle(), UM_USERINFOREPLY, 8003, 0);
     EXPECT_EQ(controlText(info->page(4154), 106), "new city");
+}
+
+TEST_F(Windows, EscapeClosesOnlyWhileEscToCloseIsOn) {
+    for (bool on : {false, true}) {
+        if (on)
+            session()->flags.fetch_or(SF_ESC2CLOSE);
+        dialogs::SearchWindow* search = openSearch();
+        ASSERT_NE(search, nullptr);
+        QTest::keyClick(search, Qt::Key_Escape);
+        pump();
+        EXPECT_EQ(topLevel<dialogs::SearchWindow>() != nullptr &&
+                      topLevel<dialogs::SearchWindow>()->isVisible(),
+                  !on);
+        if (!on)
+            search->close();
+        pump();
+    }
+}
+
+TEST_F(Windows, ProcessDialogRunsAWindowJob) {
+    static bool built = false;
+    auto build = [](ICQSession*, TelvoWindow, void* argument) -> TelvoWindow {
+        built = true;
+        auto* window = new dialogs::DialogWindow(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName(static_cast<const char*>(argument));
+        return window->handle();
+    };
+    static char name[] = "anyDialog";
+    EXPECT_EQ(ICQProcessDialog(session(), nullptr, "Any", build, name), 1);
+    pump();
+    EXPECT_TRUE(built);
+    EXPECT_EQ(ICQProcessDialog(session(), nullptr, "Any", nullptr, nullptr), 0);
 }
 
 TEST_F(Windows, UserFlagsWindowEditsOneUser) {
