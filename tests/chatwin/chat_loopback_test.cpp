@@ -1,8 +1,10 @@
 // A chat between two real sessions of the core on loopback, each side with
 // its chat window: typed lines, colour changes and the end of the chat.
 #include <filesystem>
+#include <fstream>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <unistd.h>
 
@@ -150,6 +152,51 @@ TEST_F(ChatLoopback, TwoSessionsChatThroughTheirWindows) {
         << lastLine(bob).toStdString();
     EXPECT_FALSE(bob->entry()->isEnabled());
     EXPECT_TRUE(bob->isVisible());
+}
+
+TEST_F(ChatLoopback, AFileThatIsThereIsAskedAboutInTheReceivingWindow) {
+    ASSERT_EQ(peer::connectContact(m_a, 1002), 0);
+    ASSERT_TRUE(pumpUntil([&] { return peer::isConnected(m_b, 1001); }));
+    fs::create_directories(m_folder / "out");
+    fs::create_directories(m_folder / "Received");
+    std::ofstream(m_folder / "out" / "note.txt") << "the new note";
+    std::ofstream(m_folder / "Received" / "note.txt") << "an old note that is longer";
+    ASSERT_EQ(ICQRequestFile(m_a, 0, 1002, "a note", (m_folder / "out" / "*.txt").c_str()), 1);
+    ASSERT_TRUE(pumpUntil([&] { return firstMessage(m_b, 1001) != nullptr; }));
+    ASSERT_EQ(ICQAcceptRequest(ICQQueryUser(m_b, 1001), firstMessage(m_b, 1001)), 1);
+
+    auto transferWindow = [](ICQSession* session) -> chatwin::TransferWindow* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* t = dynamic_cast<chatwin::TransferWindow*>(w);
+            if (t != nullptr && t->session() == session && t->transfer() != nullptr)
+                return t;
+        }
+        return nullptr;
+    };
+    chatwin::TransferWindow* receiving = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        receiving = transferWindow(m_b);
+        return receiving != nullptr && receiving->question() != nullptr;
+    }));
+    EXPECT_EQ(receiving->windowTitle().toStdString(), "Receiving file from alice (ICQ#1001)");
+    chatwin::TransferWindow* sending = transferWindow(m_a);
+    ASSERT_NE(sending, nullptr);
+    EXPECT_EQ(sending->windowTitle().toStdString(), "Sending file to bob (ICQ#1002)");
+    const TelvoWindow ask = receiving->question()->handle();
+    EXPECT_EQ(platform::controlText(ask, chatwin::ExistingFileDialog::kName), "note.txt");
+    EXPECT_EQ(platform::controlText(receiving->handle(), chatwin::kCurrent), "note.txt");
+    EXPECT_EQ(platform::controlText(receiving->handle(), chatwin::kStatus), "Waiting");
+    receiving->question()->press(chatwin::ExistingFileDialog::kReplace);
+
+    fs::path received = m_folder / "Received" / "note.txt";
+    auto contents = [&] {
+        std::ifstream in(received);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    ASSERT_TRUE(pumpUntil([&] { return contents() == "the new note"; })) << contents();
+    ASSERT_TRUE(pumpUntil([&] {
+        return platform::controlText(receiving->handle(), chatwin::kStatus) == "Received";
+    }));
 }
 
 }  // namespace
