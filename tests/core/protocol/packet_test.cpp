@@ -2,6 +2,8 @@
 // for the login server and sees every packet the session sends.
 #include "core/protocol/receiver.h"
 #include "protocolfixture.h"
+#include "telvo/kit.h"
+#include "telvo/message.h"
 
 namespace telvo::test {
 namespace {
@@ -184,6 +186,104 @@ TEST_F(PacketLayer, StatusWordCarriesTheFlags) {
     s->flags.fetch_or(SF_BEHIND_NAT | SF_WEBPRES);
     EXPECT_EQ(protocol::buildStatusWord(s, 0x13), 0x00110013);
     EXPECT_EQ(protocol::buildStatusWord(s, -1), -1);
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+std::vector<uint8_t> text(const std::string& value) {
+    std::vector<uint8_t> bytes;
+    v5::Writer(bytes).string(value);
+    return bytes;
+}
+
+std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<uint8_t> uinBytes(uint32_t uin) {
+    std::vector<uint8_t> bytes;
+    v5::Writer(bytes).u32(uin);
+    return bytes;
+}
+
+using Handlers = PacketLayer;
+
+TEST_F(Handlers, TruncatedBasicInformationChangesNothing) {
+    std::vector<uint8_t> reply =
+        join({uinBytes(kFriend), text("Newnick"), text("First"), text("Last")});
+    reply.push_back(40);  // e-mail length 40 with nothing behind it
+    reply.push_back(0);
+    deliver(serverPacket(280, reply, 20));
+    EXPECT_STREQ(ICQQueryUserNick(contact(*m_client, kFriend)), "c4242");
+
+    std::vector<uint8_t> whole =
+        join({uinBytes(kFriend), text("Newnick"), text("First"), text("Last"), text("e@x"), {0}});
+    deliver(serverPacket(280, whole, 21));
+    ICQUser* fresh = contact(*m_client, kFriend);
+    EXPECT_STREQ(ICQQueryUserNick(fresh), "Newnick");
+    EXPECT_NE(fresh->flags.load() & UF_NEEDAUTH, 0u);  // byte 0: authorization required
+}
+
+TEST_F(Handlers, SearchResultThatRunsPastTheEndPostsNothing) {
+    RecordingWindow search;
+    ICQSetSearchWindow(m_client->session, search.handle());
+    int warnings = m_client->received(UM_WARNING);
+    std::vector<uint8_t> found = join({uinBytes(77), text("n"), text("f"), text("l")});
+    found.push_back(200);
+    found.push_back(0);
+    found.push_back('x');
+    deliver(serverPacket(140, found, 30));
+    EXPECT_TRUE(waitUntil([&] { return m_client->received(UM_WARNING) == warnings + 1; },
+                          m_client->window.get()));
+    search.processPending();
+    EXPECT_EQ(search.count(5398), 0);
+
+    std::vector<uint8_t> whole =
+        join({uinBytes(77), text("n"), text("f"), text("l"), text("e"), {1}});
+    deliver(serverPacket(140, whole, 31));
+    EXPECT_TRUE(search.waitForMessage(5398));
+}
+
+TEST_F(Handlers, PresenceEdgeCases) {
+    ICQUser* user = contact(*m_client, kFriend);
+    // offline notice for a contact already offline only marks it recently active
+    deliver(serverPacket(120, uinBytes(kFriend), 40));
+    EXPECT_NE(user->flags.load() & UF_RECENT, 0u);
+    EXPECT_EQ(user->mode.load(), -1);
+
+    std::vector<uint8_t> online(45, 0);
+    v5::put32(online.data(), kFriend);
+    v5::put32(online.data() + 17, 0x00400000);
+    deliver(serverPacket(110, online, 41));
+    EXPECT_EQ(user->mode.load(), 0x00400000);
+    EXPECT_NE(readFile((m_folder / "sys1001.log").string()).find("Unknown mode 00400000 in c4242"),
+              std::string::npos);
+    int events = userEvents();
+    v5::put32(online.data() + 4, htonl(0x0A000001));
+    deliver(serverPacket(110, online, 42));
+    EXPECT_EQ(user->ip.load(), htonl(0x0A000001));  // addresses update, no event
+    EXPECT_EQ(userEvents(), events);
+}
+
+TEST_F(Handlers, StoredMessageTextIsWhatFollowsTheHeader) {
+    std::vector<uint8_t> stored;
+    v5::Writer(stored).u32(kFriend).u16(2026).u8(12).u8(1).u8(9).u8(30).u16(1).u16(7);
+    stored.insert(stored.end(), {'a', 'b', 'c', 'd', 'e', 0});
+    ASSERT_EQ(stored.size(), 20u);
+    deliver(serverPacket(220, stored, 50));
+    ASSERT_TRUE(m_client->window->waitForMessage(UM_USERMSG));
+    const auto* message =
+        reinterpret_cast<const ICQMessage*>(m_client->window->last(UM_USERMSG)->second);
+    EXPECT_STREQ(message->text, "abcde");
+    EXPECT_EQ(message->year, 2026);
+    EXPECT_EQ(message->day, 1);
+    EXPECT_EQ(message->hour, 9);
 }
 
 }  // namespace
