@@ -7,6 +7,7 @@
 #include "gui/qtwindow.h"
 #include "platform/controls.h"
 #include "platform/profile/profilestore.h"
+#include "telvo/core.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 
@@ -17,6 +18,15 @@ namespace {
 constexpr size_t kPathBytes = 259;
 constexpr int kTitleChars = 29;
 
+// The block's profile, or its session's when the block came without one.
+TelvoProfile profileOf(const ICQDialogData* data) {
+    if (data == nullptr)
+        return 0;
+    if (data->profile == 0 && data->session != nullptr)
+        return ICQQueryInifile(data->session);
+    return data->profile;
+}
+
 }  // namespace
 
 std::string initialFileName(TelvoWindow dialog, int id, const ICQDialogData* data,
@@ -24,14 +34,13 @@ std::string initialFileName(TelvoWindow dialog, int id, const ICQDialogData* dat
     std::string name = platform::controlText(dialog, id).substr(0, kPathBytes);
     if (name.empty() && data != nullptr && data->windowName[0] != 0) {
         char folder[kPathBytes + 1] = {};
-        ICQQueryPrfString(data->profile, "FileDLG", data->windowName, "", folder, sizeof folder);
+        ICQQueryPrfString(profileOf(data), "FileDLG", data->windowName, "", folder, sizeof folder);
         if (folder[0] != 0 && pattern != nullptr)
             name = std::string(folder) + pattern;
     }
     if (name.empty()) {
         char folder[kPathBytes + 1] = {};
-        ICQQueryPrfString(data != nullptr ? data->profile : 0, "MAIN", "DataPath", "./", folder,
-                          sizeof folder);
+        ICQQueryPrfString(profileOf(data), "MAIN", "DataPath", "./", folder, sizeof folder);
         name = std::string(folder) + (pattern != nullptr ? pattern : "Sounds/*.wav");
     }
     return name;
@@ -43,7 +52,7 @@ bool rememberFolder(const ICQDialogData* data, const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return false;
-    platform::ProfileStore* store = platform::profileStore(data->profile);
+    platform::ProfileStore* store = platform::profileStore(profileOf(data));
     if (store == nullptr)
         return false;
     const std::string folder = path.substr(0, slash + 1);

@@ -6,6 +6,9 @@
 
 #include "dialogs/dialogwindow.h"
 
+class QCheckBox;
+class QLabel;
+
 namespace telvo::dialogs {
 
 class CurrentUserWindow final : public DialogWindow {
@@ -40,6 +43,23 @@ class AwayWindow final : public DialogWindow {
 
   private:
     ICQUser* m_user;
+    bool m_closed = false;
+};
+
+// "Debug Modes": the own status word as 32 check boxes.
+class DebugModesWindow final : public DialogWindow {
+  public:
+    explicit DebugModesWindow(ICQSession* session);
+    ~DebugModesWindow() override;
+    uint32_t value() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void showValue();
+    QCheckBox* m_boxes[32] = {};
+    QLabel* m_label = nullptr;
     bool m_closed = false;
 };
 

@@ -29,6 +29,13 @@ typedef TelvoWindow (*ICQPageFunction)(TelvoWindow notebook, int dialogId);
 /* Shows and focuses the notebook, or opens it. 1 when shown or opening. */
 int ICQOpenConfigDlg(ICQSession* session);
 
+/* The client's shortcut keys for a window of the client (key code: scan code
+   in the high byte, character in the low byte): Escape closes a window other
+   than the main window while "ESC2CLOSE" is on, Enter without a character
+   opens "Debug Modes", F11 rebuilds the contact list, F12 reconnects. 1 when
+   the key is one of them. */
+int ICQChkKbrd(ICQSession* session, TelvoWindow window, int key);
+
 /* Inserts the page made by function as the notebook's last page; its tab and
    status texts are string stringId of module (ICQ_MODULE_* of dialogs.h)
    split at the first ".". The page window, 0 when it could not be made. */

@@ -127,6 +127,22 @@ TEST_F(SmallWindows, QueryWindowSavesTheRefusalTextAndIsOneAtATime) {
     EXPECT_STREQ(buffer, "not now");
 }
 
+TEST_F(SmallWindows, DebugModesShowTheStatusBits) {
+    session()->mode.store(0x20);
+    EXPECT_EQ(ICQChkKbrd(session(), 0, 0x1C00), 1);
+    pump();
+    auto* debug = shown<dialogs::DebugModesWindow>();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(controlText(debug->handle(), 267), "0x00000020");
+    EXPECT_TRUE(controlChecked(debug->handle(), 106));
+    platform::setControlChecked(debug->handle(), 101, true);
+    EXPECT_EQ(controlText(debug->handle(), 267), "0x00000021");
+    EXPECT_EQ(debug->value(), 0x21u);
+    debug->close();
+    pump();
+    EXPECT_EQ(ICQChkKbrd(session(), 0, 0x4141), 0);
+}
+
 TEST_F(SmallWindows, ColourWindowSpeaksTheOwnersProtocol) {
     constexpr uint32_t kColourMessage = 4200;
     platform::RecordingWindow owner(nullptr);
