@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <dlfcn.h>
+
 #include "dialogs/dialogwindow.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -11,6 +13,8 @@
 namespace telvo::dialogs {
 
 namespace {
+
+constexpr uint32_t kModuleChat = 3;  // the chat window library's strings
 
 struct DialogString {
     int id;
@@ -84,6 +88,13 @@ std::string moduleString(uint32_t module, int id) {
             return text;
         case ICQ_MODULE_DIALOGS:
             return dialogText(id).left(255).toStdString();
+        case kModuleChat: {
+            // The chat window library builds after this one; it is found by name.
+            using Load = int(int, int, char*);
+            if (auto* load = reinterpret_cast<Load*>(dlsym(RTLD_DEFAULT, "ICQLoadChatString")))
+                load(id, sizeof text, text);
+            return text;
+        }
         default:
             return {};
     }

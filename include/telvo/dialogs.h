@@ -17,6 +17,7 @@ extern "C" {
 #define ICQ_MODULE_CORE 0    /* the core's string table (ICQLoadMsg) */
 #define ICQ_MODULE_DIALOGS 1 /* this library's strings */
 #define ICQ_MODULE_KIT 2     /* the tools library's strings (ICQLoadKitString) */
+/* 3: the chat window library's strings (ICQLoadChatString, see chatwin.h). */
 
 /* Message box styles (buttons in the low nibble, an icon above). */
 #define ICQ_MB_OK 0x0000

@@ -1,6 +1,7 @@
 // The options notebook: its pages in tab order, one notebook per session,
 // Ok saving every page and Cancel keeping every setting.
 #include <QLineEdit>
+#include <dlfcn.h>
 
 #include "dialogfixture.h"
 #include "telvo/session.h"
