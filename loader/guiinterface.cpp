@@ -1,6 +1,9 @@
 // The interface library's own main window.
 #include "loader/interface.h"
 #include "telvo/gui.h"
+#ifdef TELVO_HAVE_CHAT_WINDOWS
+#include "telvo/chatwin.h"
+#endif
 
 namespace telvo::loader {
 
@@ -8,9 +11,12 @@ int registerInterfaceClasses() {
     return ICQRegisterClasses(nullptr);
 }
 
-// The chat window library has no start-up step of its own yet.
 int initializeChatWindows() {
+#ifdef TELVO_HAVE_CHAT_WINDOWS
+    return ICQChatInitialize(nullptr);
+#else
     return 0;
+#endif
 }
 
 TelvoWindow createMainWindow(ICQSession* session, TelvoProfile profile) {
