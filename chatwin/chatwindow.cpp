@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -277,6 +278,7 @@ void ChatWindow::makeButtons(void* handle) {
                 new gui::ImageButton(this, CHATWIN_OVERRIDE + i, this->handle(), QString(), true);
         m_buttons[i]->setImage(QPixmap::fromImage(system->bitmaps[i]));
     }
+    setWindowIcon(QIcon(QPixmap::fromImage(system->bitmaps[0])));
     m_buttons[0]->setToolTip(QStringLiteral("Show the peer's lines in my colours"));
     m_buttons[1]->setToolTip(coreText(kTitleBackground, "Select background"));
     m_buttons[2]->setToolTip(coreText(kTitleForeground, "Select foreground"));
