@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "chatwinfixture.h"
 
@@ -270,6 +271,27 @@ TEST_F(ChatWinTest, SessionCloseLetsGoOfEveryWindowAtOnce) {
     ASSERT_NE(open(), nullptr);
     ICQChatCloseSession(fixture->session);
     EXPECT_EQ(recorded().closed.size(), 1u);  // without running the loop
+}
+
+TEST_F(ChatWinTest, ACommandFileSendsItsOutputLineByLine) {
+    chatwin::ChatWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    const std::string script = fixture->folder().path() + "/hello.sh";
+    {
+        std::FILE* file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("#!/bin/sh\necho first line\necho second line\nprintf 'no newline'\n", file);
+        std::fclose(file);
+    }
+    ::chmod(script.c_str(), 0755);
+    // captured on a worker; the lines come back to the window
+    platform::postMessage(chat->window, CHATWIN_RUNSCRIPT,
+                          reinterpret_cast<TelvoParam>(script.c_str()),
+                          TelvoParam(fixture->profile()));
+    ASSERT_TRUE(pumpUntil([&] { return recorded().lines.size() == 2; }));
+    EXPECT_EQ(recorded().lines, (std::vector<std::string>{"first line", "second line"}));
+    EXPECT_EQ(window->view()->shownText(window->view()->count() - 1).toStdString(),
+              "<Me> second line");
 }
 
 TEST_F(ChatWinTest, OptionsPageLoadsAndSaves) {
