@@ -216,9 +216,8 @@ void ChatWindow::readOptions() {
 void ChatWindow::activate() {
     if (m_chat == nullptr)
         return;
-    // without a stored position the window is centred and shown
-    if (ICQRestoreWindowPos(m_session, handle(), "chat", 90, 23) == 0 && !isVisible())
-        show();
+    // without a stored position the window is centred on the screen
+    ICQRestoreWindowPos(m_session, handle(), "chat", 90, 23);
     layout();
     show();
     m_entry->setFocus();

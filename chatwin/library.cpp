@@ -38,8 +38,7 @@ constexpr Text kTexts[] = {
 
 CoreCalls g_core = realCore();
 
-// Stream colours of the bitmaps' own artwork (red in the low byte is not
-// needed here: these are drawn as Qt colours).
+// The chat pictures: override (two speech bubbles), background, text colour.
 void drawOverride(QImage& image) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -161,8 +161,8 @@ QProgressBar* TransferWindow::progress(int id) const {
 }
 
 void TransferWindow::showPlaced() {
-    if (ICQRestoreWindowPos(m_session, handle(), m_data.windowName, 0, 0) == 0 || !isVisible())
-        show();
+    ICQRestoreWindowPos(m_session, handle(), m_data.windowName, 0, 0);
+    show();
 }
 
 void TransferWindow::setProgress(int id, uint64_t done, uint64_t total) {
@@ -269,7 +269,6 @@ void TransferWindow::detach() {
 }
 
 void TransferWindow::closeEvent(QCloseEvent* event) {
-    m_closing = true;
     detach();
     event->accept();
 }

@@ -74,7 +74,6 @@ class TransferWindow : public gui::QtWindow {
     uint64_t m_seconds = 0;
     QSlider* m_speed = nullptr;
     QPointer<ExistingFileDialog> m_question;
-    bool m_closing = false;
 };
 
 // "File already exist": window-modal over the transfer window; finished runs
