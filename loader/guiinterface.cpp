@@ -23,6 +23,14 @@ TelvoWindow createMainWindow(ICQSession* session, TelvoProfile profile) {
     return ICQCreateMainWindow(session, profile);
 }
 
+void closeSessionWindows(ICQSession* session) {
+#ifdef TELVO_HAVE_CHAT_WINDOWS
+    ICQChatCloseSession(session);
+#else
+    (void)session;
+#endif
+}
+
 // The main window belongs to the interface library, which destroys it.
 void destroyMainWindow(TelvoWindow) {}
 

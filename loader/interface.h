@@ -12,6 +12,9 @@ int registerInterfaceClasses();
 int initializeChatWindows();
 // The main window (it registered itself with ICQRegister), or 0.
 TelvoWindow createMainWindow(ICQSession* session, TelvoProfile profile);
+// Lets go of the session's chat and transfer windows before ICQStop frees
+// the records they point to.
+void closeSessionWindows(ICQSession* session);
 // Destroys what createMainWindow made, after ICQStop.
 void destroyMainWindow(TelvoWindow window);
 

@@ -88,6 +88,7 @@ int runLoader(int argc, char** argv) {
                 ICQDeRegister(session, main);
             }
         }
+        closeSessionWindows(session);
         ICQStop(session);
         if (main != 0)
             destroyMainWindow(main);

@@ -101,6 +101,9 @@ TelvoWindow createMainWindow(ICQSession* session, TelvoProfile) {
     return window->handle();
 }
 
+// The temporary window opens no chat or transfer windows.
+void closeSessionWindows(ICQSession*) {}
+
 void destroyMainWindow(TelvoWindow window) {
     if (g_window != nullptr && g_window->handle() == window) {
         delete g_window;
