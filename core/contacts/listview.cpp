@@ -20,11 +20,12 @@ constexpr int kCategories = 8;
 
 // The oldest message of the user that no window shows.
 ICQMessage* unreadMessage(ICQUser* user) {
-    if (!user->messageQueue)
+    LockedList* queue = queueOf(user);
+    if (!queue)
         return nullptr;
     ICQMessage* shown = user->shownMessage.load();
-    ListWalk walk(user->messageQueue);
-    for (void* at = listFirst(user->messageQueue); at; at = listNext(user->messageQueue, at)) {
+    ListWalk walk(queue);
+    for (void* at = listFirst(queue); at; at = listNext(queue, at)) {
         auto* message = static_cast<ICQMessage*>(at);
         if (message != shown && !message->window.load())
             return message;
@@ -38,7 +39,8 @@ int userCategory(ICQUser* user) {
     uint32_t flags = user->flags.load();
     if (flags & (UF_DELETED | UF_HIDDEN))
         return -1;
-    bool pending = user->messageQueue && listCount(user->messageQueue) > 0;
+    LockedList* queue = queueOf(user);
+    bool pending = queue && listCount(queue) > 0;
     if (user->mode.load() != -1) {
         if (pending)
             return 0;

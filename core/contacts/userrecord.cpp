@@ -52,8 +52,8 @@ void moveHead(ICQUser* to, ICQUser* from) {
         to->logStream.store(from->logStream.exchange(nullptr));
     }
     to->historyFile.store(from->historyFile.exchange(-1));
-    to->messageQueue = from->messageQueue;
-    from->messageQueue = nullptr;
+    std::atomic_ref<LockedList*>(to->messageQueue).store(queueOf(from), std::memory_order_release);
+    std::atomic_ref<LockedList*>(from->messageQueue).store(nullptr, std::memory_order_release);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,12 @@
 #include "telvo/user.h"
 
 namespace telvo::contacts {
+
+// A refresh hands the queue to the new record while the timer thread reads
+// the old one: the field is read once, atomically, and then used.
+inline telvo::LockedList* queueOf(ICQUser* user) {
+    return std::atomic_ref<telvo::LockedList*>(user->messageQueue).load(std::memory_order_acquire);
+}
 
 // nick, e-mail, first name, last name, sound file.
 using UserStrings = std::array<std::string, 5>;
