@@ -19,6 +19,9 @@ namespace telvo::platform {
 
 namespace {
 
+// The reply block of a request that could not be read: result -1 (16 bits).
+const std::vector<uint8_t> kMalformedReply{0xFF, 0xFF};
+
 void setError(std::string* error, const std::string& text) {
     if (error != nullptr)
         *error = text;
@@ -138,9 +141,13 @@ std::optional<CommandRequest> CommandChannelServer::poll(int timeoutMs) {
     if (client < 0)
         return std::nullopt;
     std::optional<wire::Frame> frame;
-    if (wire::peerUid(client) == m_peerUid)
+    bool sameUser = wire::peerUid(client) == m_peerUid;
+    if (sameUser)
         frame = wire::readRequest(client, m_deadlineMs);
     if (!frame) {
+        // a malformed or half-sent request still gets its answer: result -1
+        if (sameUser)
+            wire::writeReply(client, kMalformedReply);
         ++m_rejected;
         ::close(client);
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/commandwire.h"
 #include "support/tempfolder.h"
 #include "support/wait.h"
 
@@ -153,6 +154,12 @@ TEST_F(CommandChannelTest, TruncatedOrOversizedRequestsDoNotStallTheServer) {
         server->poll(0);
         return server->rejectedCount() == 3;
     }));
+    // each of them was answered with result -1 before it was closed
+    for (int fd : {halfHeader, shortBlock, tooLong}) {
+        auto answer = wire::readReply(fd, 5000);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, (std::vector<uint8_t>{0xFF, 0xFF}));
+    }
     // a good request behind them still gets through
     EXPECT_EQ(sendCommand(kUin, 3, 0, m_folder.path()), CommandResult::Sent);
     auto request = next(*server);

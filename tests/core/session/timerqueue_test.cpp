@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/commandchannel.h"
+#include "platform/commandwire.h"
 #include "sessionfixture.h"
 #include "telvo/wm.h"
 
@@ -232,7 +233,7 @@ TEST_F(TimerQueue, BadRequestsGetMinusOneAndTheSessionGoesOn) {
     EXPECT_EQ(result(ask(5, 0, 8)), 0);
 }
 
-TEST_F(TimerQueue, TruncatedRequestIsDroppedAndTheSessionGoesOn) {
+TEST_F(TimerQueue, TruncatedRequestAnswersMinusOneAndTheSessionGoesOn) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
     // a header that promises a longer block than it sends, then silence
@@ -245,11 +246,10 @@ TEST_F(TimerQueue, TruncatedRequestIsDroppedAndTheSessionGoesOn) {
     std::memcpy(address.sun_path, path.c_str(), path.size());
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(fd, frame, sizeof frame, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof frame));
-    // the session gives up on it after the channel's deadline and closes
-    pollfd wait{fd, POLLIN, 0};
-    ASSERT_EQ(::poll(&wait, 1, 10000), 1);
-    char byte = 0;
-    EXPECT_LE(::recv(fd, &byte, 1, 0), 0);
+    // after the channel's deadline the session answers -1 and closes
+    auto answer = platform::wire::readReply(fd, 10000);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(result(*answer), -1);
     ::close(fd);
     EXPECT_EQ(result(ask(5, 0, 8)), 0);
 }
