@@ -1,5 +1,6 @@
 // Logon time (status request to logged on) and the status-change round trip
 // (one session changes its status, the other sees it) against telvo-server.
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -7,16 +8,19 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 #include "core/session/sessionthreads.h"
 #include "platform/profile/profilestore.h"
+#include "platform/recordingwindow.h"
 #include "server/server.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/protocol.h"
 #include "telvo/user.h"
+#include "telvo/wm.h"
 
 namespace {
 
@@ -35,8 +39,10 @@ bool waitFor(const std::function<bool()>& condition) {
 class Setup {
   public:
     Setup() {
+        static int counter = 0;
         m_folder = std::filesystem::temp_directory_path() /
-                   ("telvo-bench-protocol-" + std::to_string(::getpid()));
+                   ("telvo-bench-protocol-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++));
         std::filesystem::create_directories(m_folder);
         ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
         std::string error;
@@ -114,8 +120,12 @@ void BM_StatusRoundTrip(benchmark::State& state) {
     ICQSession* bob = setup.open(1002, "demo2", 1001);
     ICQSetMode(alice, 0);
     ICQSetMode(bob, 0);
-    ICQUser* seen = ICQQueryUser(bob, 1001);
-    if (!waitFor([&] { return seen->mode.load() != -1; })) {
+    // the record may be replaced when details arrive: look it up each time
+    auto seenMode = [&] {
+        ICQUser* seen = ICQQueryUser(bob, 1001);
+        return seen != nullptr ? seen->mode.load() : -1;
+    };
+    if (!waitFor([&] { return seenMode() != -1; })) {
         state.SkipWithError("sessions did not see each other");
         return;
     }
@@ -123,7 +133,7 @@ void BM_StatusRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         ICQSetMode(alice, status);
         int32_t expected = status;
-        if (!waitFor([&] { return (seen->mode.load() & 0x1FF) == expected; })) {
+        if (!waitFor([&] { return (seenMode() & 0x1FF) == expected; })) {
             state.SkipWithError("status change did not arrive");
             break;
         }
@@ -131,6 +141,46 @@ void BM_StatusRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StatusRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Messages from one session to another through the server: send call to the
+// receiver's message notice (5248); reports median and 99th percentile.
+void BM_MessageThroughServer(benchmark::State& state) {
+    Setup setup;
+    ICQSession* alice = setup.open(1001, "demo1", 1002);
+    ICQSession* bob = setup.open(1002, "demo2", 1001);
+    platform::RecordingWindow window;
+    ICQRegister(bob, window.handle(), nullptr);
+    ICQSetMode(alice, 0);
+    ICQSetMode(bob, 0);
+    ICQUser* seen = ICQQueryUser(alice, 1002);
+    if (!waitFor([&] { return seen->mode.load() != -1; })) {
+        state.SkipWithError("sessions did not see each other");
+        return;
+    }
+    std::vector<double> microseconds;
+    int delivered = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ICQMsgServer(alice, 0, 1002, 1, "benchmark message", nullptr);
+        ++delivered;
+        if (!window.waitFor([&] { return window.count(UM_USERMSG) >= delivered; },
+                            std::chrono::seconds(10))) {
+            state.SkipWithError("message did not arrive");
+            break;
+        }
+        microseconds.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    if (microseconds.empty())
+        return;
+    std::sort(microseconds.begin(), microseconds.end());
+    state.counters["median_us"] = microseconds[microseconds.size() / 2];
+    state.counters["p99_us"] = microseconds[microseconds.size() * 99 / 100];
+    state.SetItemsProcessed(state.iterations());
+    ICQDeRegister(bob, window.handle());
+}
+BENCHMARK(BM_MessageThroughServer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
