@@ -1,3 +1,6 @@
+#include <functional>
+
+#include "platform/lockwatch.h"
 #include "tools/fakecore.h"
 #include "tools/kitfixture.h"
 
@@ -63,6 +66,36 @@ TEST_F(AutoAway, SixthSessionIsLoggedAndGetsNoSlot) {
     EXPECT_EQ(g_sysLogLines[0], "Failure adding auto-away table");
     for (ICQSession& other : others) ICQRemoveAutoAway(&other);
     EXPECT_EQ(ICQAddAutoAway(&m_session), 1);
+}
+
+// The desktop watch of the platform layer behind the seam: a lock reported
+// by its source reaches the table through ICQLockupHook.
+TEST_F(AutoAway, TheDesktopWatchIsInstalledWithTheFirstSessionAndSwitchesOnLock) {
+    struct Source final : telvo::platform::LockSource {
+        std::function<void(bool)>* report;
+        explicit Source(std::function<void(bool)>* to) : report(to) {}
+        bool start(std::function<void(bool)> changed) override {
+            *report = std::move(changed);
+            return true;
+        }
+        void stop() override { *report = nullptr; }
+    };
+    std::function<void(bool)> report;
+    telvo::platform::setDesktopLockWatch([&] { return std::make_unique<Source>(&report); },
+                                         &ICQLockupHook);
+    ICQSetLockupWatch(&telvo::platform::installDesktopLockWatch,
+                      &telvo::platform::releaseDesktopLockWatch);
+    m_session.autoAwayModes = 0x1;
+    ASSERT_EQ(ICQAddAutoAway(&m_session), 1);
+    ASSERT_TRUE(report);
+    report(true);
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 1);
+    ASSERT_EQ(g_setModeCalls.size(), 1u);
+    EXPECT_EQ(g_setModeCalls[0].second, 1);  // "AAwayMode" defaults to Away
+    ICQRemoveAutoAway(&m_session);
+    EXPECT_FALSE(report);  // released with the last session
+    EXPECT_FALSE(telvo::platform::desktopLockWatchInstalled());
+    telvo::platform::setDesktopLockWatch(nullptr, nullptr);
 }
 
 }  // namespace
