@@ -230,3 +230,17 @@ TEST_F(Logon, CommandQueueRequestOneLogsOnAnOfflineSession) {
 
 }  // namespace
 }  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, StoredModeLogsOnAtStart) {
+    startServer();
+    set(kAlice, "MODE", "17");
+    Client& alice = open(kAlice, "demo1");
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }, alice.window.get()));
+    EXPECT_EQ(alice.mode() & 0x1FF, 0x11);
+}
+
+}  // namespace
+}  // namespace telvo::test
