@@ -2,46 +2,25 @@
 // helpers to reach the options notebook and its pages by control id.
 #pragma once
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
 #include "core/windows/sessionfixture.h"
+#include "dialogs/dialogwindow.h"
 #include "dialogs/options/notebook.h"
 #include "dialogs/options/optionpage.h"
 #include "platform/controls.h"
+#include "support/qtapp.h"
 #include "telvo/dialogs.h"
 #include "telvo/gui.h"
 #include "telvo/kit.h"
 #include "telvo/options.h"
 
 namespace telvo::test {
-
-inline QApplication& application() {
-    static int argc = 1;
-    static char name[] = "telvo-dialog-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* created = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return created;
-    }();
-    return *app;
-}
-
-inline void pump(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class DialogTest : public ::testing::Test {
   protected:
@@ -110,13 +89,16 @@ class DialogTest : public ::testing::Test {
     std::unique_ptr<SessionFixture> fixture;
 };
 
-// build/screenshots beside build/bin.
-inline std::filesystem::path screenshotFolder() {
-    const char* bin = std::getenv("TELVO_TEST_BIN");
-    std::filesystem::path folder =
-        std::filesystem::path(bin != nullptr ? bin : ".") / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return std::filesystem::weakly_canonical(folder);
-}
+// Closes the dialog windows a test left open before the session goes.
+class DialogWindowsTest : public DialogTest {
+  protected:
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<dialogs::DialogWindow*>(w) != nullptr)
+                w->close();
+        pump();
+        DialogTest::TearDown();
+    }
+};
 
 }  // namespace telvo::test

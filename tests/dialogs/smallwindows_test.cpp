@@ -29,16 +29,7 @@ W* shown() {
     return nullptr;
 }
 
-class SmallWindows : public DialogTest {
-  protected:
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<dialogs::DialogWindow*>(w) != nullptr)
-                w->close();
-        pump();
-        DialogTest::TearDown();
-    }
-};
+class SmallWindows : public DialogWindowsTest {};
 
 TEST_F(SmallWindows, CurrentUserShowsAndSavesTheOwnDetails) {
     fixture->setUserKey("NICK", "alice");

@@ -31,15 +31,8 @@ W* topLevel() {
     return nullptr;
 }
 
-class Windows : public DialogTest {
+class Windows : public DialogWindowsTest {
   protected:
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<dialogs::DialogWindow*>(w) != nullptr)
-                w->close();
-        pump();
-        DialogTest::TearDown();
-    }
     dialogs::SearchWindow* openSearch() {
         EXPECT_EQ(ICQDlgOpenSearch(session()), 1);
         pump();
