@@ -154,10 +154,7 @@ void CurrentUserWindow::dataArrived() {
 }
 
 void CurrentUserWindow::closeEvent(QCloseEvent* event) {
-    if (!m_closed && session() != nullptr) {
-        m_closed = true;
-        ICQStoreWindowPos(session(), handle(), "CurrentUser");
-    }
+    storePlaceOnce("CurrentUser");
     event->accept();
 }
 
@@ -244,10 +241,7 @@ bool AwayWindow::onMessage(uint32_t message, TelvoParam, TelvoParam, TelvoParam&
 }
 
 void AwayWindow::closeEvent(QCloseEvent* event) {
-    if (!m_closed && session() != nullptr) {
-        m_closed = true;
-        ICQStoreWindowPos(session(), handle(), "AwayMsg");
-    }
+    storePlaceOnce("AwayMsg");
     event->accept();
 }
 

@@ -6,6 +6,7 @@
 #include "telvo/events.h"
 #include "telvo/session.h"
 #include "telvo/strings.h"
+#include "telvo/windows.h"
 #include "telvo/wm.h"
 
 namespace telvo::dialogs {
@@ -21,6 +22,13 @@ ICQSession* DialogWindow::session() const {
     if (m_data != nullptr && m_data->session != nullptr)
         return m_data->session;
     return m_session;
+}
+
+void DialogWindow::storePlaceOnce(const char* name) {
+    if (m_placeStored || session() == nullptr)
+        return;
+    m_placeStored = true;
+    ICQStoreWindowPos(session(), handle(), name);
 }
 
 bool DialogWindow::onMessage(uint32_t, TelvoParam, TelvoParam, TelvoParam&) {

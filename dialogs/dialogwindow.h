@@ -31,9 +31,14 @@ class DialogWindow : public gui::QtWindow {
     virtual void dataArrived() {}
     // Escape closes a window of its own while "ESC2CLOSE" is on.
     void keyPressEvent(QKeyEvent* event) override;
+    // Stores the window's place under name, once: the first close with a session.
+    void storePlaceOnce(const char* name);
 
     ICQDialogData* m_data = nullptr;
     ICQSession* m_session = nullptr;
+
+  private:
+    bool m_placeStored = false;
 };
 
 // The core's string id, or fallback when the table has none.

@@ -521,10 +521,7 @@ bool UserInfoWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam se
 }
 
 void UserInfoWindow::closeEvent(QCloseEvent* event) {
-    if (!m_closed && session() != nullptr) {
-        m_closed = true;
-        ICQStoreWindowPos(session(), handle(), "UserInfo");
-    }
+    storePlaceOnce("UserInfo");
     event->accept();
 }
 
@@ -577,16 +574,12 @@ class UserFlagsWindow final : public DialogWindow {
                               0);
     }
     void closeEvent(QCloseEvent* event) override {
-        if (session() != nullptr && !m_closed) {
-            m_closed = true;
-            ICQStoreWindowPos(session(), handle(), "UserFlags");
-        }
+        storePlaceOnce("UserFlags");
         event->accept();
     }
 
   private:
     OptionPage* m_page = nullptr;
-    bool m_closed = false;
 };
 
 TelvoWindow createUserFlags(ICQSession*, TelvoWindow, void*) {

@@ -49,7 +49,6 @@ class UserInfoWindow final : public DialogWindow {
     std::vector<TelvoWindow> m_pages;
     std::map<int, QPushButton*> m_buttons;
     bool m_firstLoad = true;
-    bool m_closed = false;
     bool m_pluginPages = false;
 };
 

@@ -25,7 +25,6 @@ class CurrentUserWindow final : public DialogWindow {
   private:
     void fill();
     void saveDetails();
-    bool m_closed = false;
 };
 
 // Title of the away window for a reply code (empty: keep the template's).
@@ -43,7 +42,6 @@ class AwayWindow final : public DialogWindow {
 
   private:
     ICQUser* m_user;
-    bool m_closed = false;
 };
 
 // "Debug Modes": the own status word as 32 check boxes.
