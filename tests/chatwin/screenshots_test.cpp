@@ -7,12 +7,6 @@
 namespace telvo::test {
 namespace {
 
-void save(QWidget* widget, const char* name) {
-    QPixmap picture = widget->grab();
-    std::filesystem::path file = screenshotFolder() / name;
-    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
-}
-
 TEST_F(ChatWinTest, Screenshots) {
     std::snprintf(chat->peerFont, sizeof chat->peerFont, "Courier");
     chat->peerFontSize = 10;
@@ -29,7 +23,7 @@ TEST_F(ChatWinTest, Screenshots) {
     QTest::keyClick(window->entry(), Qt::Key_Return);
     window->entry()->setText("typing a line...");
     pump();
-    save(window, "chat-window.png");
+    saveScreenshot(window, "chat-window.png");
 
     auto transfer = std::make_unique<ICQTransfer>();
     transfer->session = fixture->session;
@@ -54,14 +48,14 @@ TEST_F(ChatWinTest, Screenshots) {
         platform::postMessage(handle, UM_FILETICK, 0, reinterpret_cast<TelvoParam>(transfer.get()));
     platform::postMessage(handle, UM_FILESPEED, 0, 0);
     pump();
-    save(files, "transfer-window.png");
+    saveScreenshot(files, "transfer-window.png");
 
     platform::postMessage(handle, UM_FILEEXISTS, reinterpret_cast<TelvoParam>(transfer.get()), 0);
     pump();
     ASSERT_NE(files->question(), nullptr);
     files->question()->adjustSize();
     pump();
-    save(files->question(), "transfer-exists.png");
+    saveScreenshot(files->question(), "transfer-exists.png");
     files->close();
     pump();
 
@@ -74,7 +68,7 @@ TEST_F(ChatWinTest, Screenshots) {
     gui::QtWindow::fromHandle(page)->resize(520, 160);
     notebook.show();
     pump();
-    save(&notebook, "chat-options.png");
+    saveScreenshot(&notebook, "chat-options.png");
 }
 
 }  // namespace

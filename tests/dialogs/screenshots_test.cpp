@@ -20,11 +20,6 @@ namespace {
 
 using Screenshots = DialogTest;
 
-void save(QWidget* widget, const std::string& name) {
-    const std::filesystem::path file = screenshotFolder() / name;
-    EXPECT_TRUE(widget->grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
-
 std::string fileName(QString tab) {
     tab.replace('/', '-');
     return "options-" + tab.toLower().toStdString() + ".png";
@@ -39,12 +34,12 @@ TEST_F(Screenshots, NotebookPagesAndAboutBox) {
     for (int i = 0; i < int(book->pages().size()); ++i) {
         book->showPage(i);
         pump();
-        save(book, fileName(book->tabText(i)));
+        saveScreenshot(book, fileName(book->tabText(i)));
     }
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
-                save(dialog, "about-box.png");
+                saveScreenshot(dialog, "about-box.png");
                 dialog->accept();
             }
     });
@@ -76,7 +71,7 @@ TEST_F(Screenshots, Windows) {
     pump();
     search->results()->setCurrentItem(search->results()->topLevelItem(1));
     pump();
-    save(search, "search-window.png");
+    saveScreenshot(search, "search-window.png");
 
     ICQUser* user = fixture->add(8001, "carol");
     fixture->setKey("db.8001", "City", "Lisbon");
@@ -89,20 +84,20 @@ TEST_F(Screenshots, Windows) {
     for (int i : {0, 2, 6}) {
         info->tabs()->setCurrentIndex(i);
         pump();
-        save(info, "userinfo-" + std::to_string(i + 1) + ".png");
+        saveScreenshot(info, "userinfo-" + std::to_string(i + 1) + ".png");
     }
 
     ICQDlgOpenCurrentUser(session(), 0);
     pump();
     auto* current = shown<dialogs::CurrentUserWindow>();
     ASSERT_NE(current, nullptr);
-    save(current, "current-user.png");
+    saveScreenshot(current, "current-user.png");
 
     ICQAwayMsg(session(), user, 0, 4, "In a meeting until three.");
     pump();
     auto* away = shown<dialogs::AwayWindow>();
     ASSERT_NE(away, nullptr);
-    save(away, "away-message.png");
+    saveScreenshot(away, "away-message.png");
     for (QWidget* w : QApplication::topLevelWidgets())
         if (dynamic_cast<dialogs::DialogWindow*>(w) != nullptr)
             w->close();

@@ -6,12 +6,6 @@
 namespace telvo::test {
 namespace {
 
-void save(QWidget* widget, const char* name) {
-    QPixmap picture = widget->grab();
-    std::filesystem::path file = screenshotFolder() / name;
-    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
-}
-
 TEST_F(GuiTest, Screenshots) {
     online(3001, "Echo", 0);
     online(3002, "Anna (away)", 1);
@@ -45,14 +39,14 @@ TEST_F(GuiTest, Screenshots) {
     rebuild();
     main->list()->select(1);
     pump();
-    save(main, "main-window.png");
+    saveScreenshot(main, "main-window.png");
 
     ICQUserClick(sender, 1);
     gui::MessageWindow* received = openMessageWindow();
     ASSERT_NE(received, nullptr);
     received->resize(560, 360);
     pump();
-    save(received, "message-received.png");
+    saveScreenshot(received, "message-received.png");
     received->close();
     pump();
 
@@ -62,7 +56,7 @@ TEST_F(GuiTest, Screenshots) {
     EXPECT_EQ(url->text(gui::kFieldSecond), "http://example.org/telvo/");
     url->resize(560, 360);
     pump();
-    save(url, "message-url.png");
+    saveScreenshot(url, "message-url.png");
     url->close();
     pump();
 
@@ -73,7 +67,7 @@ TEST_F(GuiTest, Screenshots) {
     compose->setText(gui::kFieldText, "Hi Echo, are you there?");
     compose->resize(560, 360);
     pump();
-    save(compose, "message-compose.png");
+    saveScreenshot(compose, "message-compose.png");
     compose->close();
     pump();
 }

@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 #include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 
 #include "support/wait.h"
 
@@ -52,6 +56,12 @@ inline std::filesystem::path screenshotFolder() {
         std::filesystem::path(bin != nullptr ? bin : ".") / ".." / "screenshots";
     std::filesystem::create_directories(folder);
     return std::filesystem::weakly_canonical(folder);
+}
+
+// A picture of the widget as name (PNG) in the screenshot folder.
+inline void saveScreenshot(QWidget* widget, const std::string& name) {
+    const std::filesystem::path file = screenshotFolder() / name;
+    EXPECT_TRUE(widget->grab().save(QString::fromStdString(file.string()), "PNG")) << file;
 }
 
 }  // namespace telvo::test
