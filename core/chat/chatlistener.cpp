@@ -121,19 +121,10 @@ void listenerThread(ICQSession* session) {
         peer->chatPort = port;
         peer->chatFd = fd;
         session->chatSocket = fd;
-        while (session->running && !peer->stopping) {
-            uint32_t address = 0;
-            uint16_t remotePort = 0;
-            int client = acceptOn(fd, &address, &remotePort);
-            if (client < 0)
-                break;
-            if (!peer->threads.start([session, client, address, remotePort] {
-                    acceptThread(session, client, address, remotePort);
-                })) {
-                ::close(client);
-                postFatal(session, mainWindow(session), 7504, 96, kTag);
-            }
-        }
+        acceptConnections(session, fd, 96, kTag,
+                          [session](int client, uint32_t address, uint16_t remotePort) {
+                              acceptThread(session, client, address, remotePort);
+                          });
     }
     if (windows.chatStop && handle)
         windows.chatStop(session, handle);

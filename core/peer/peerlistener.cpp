@@ -191,6 +191,24 @@ void closeConnection(ICQSession* session, uint32_t uin) {
     }
 }
 
+void acceptConnections(
+    ICQSession* session, int fd, int fatalLocation, const char* tag,
+    const std::function<void(int client, uint32_t address, uint16_t port)>& serve) {
+    PeerState* peer = state(session);
+    while (session->running && !peer->stopping) {
+        uint32_t address = 0;
+        uint16_t remotePort = 0;
+        int client = acceptOn(fd, &address, &remotePort);
+        if (client < 0)
+            break;
+        if (!peer->threads.start(
+                [serve, client, address, remotePort] { serve(client, address, remotePort); })) {
+            ::close(client);
+            postFatal(session, mainWindow(session), 7504, fatalLocation, tag);
+        }
+    }
+}
+
 void removeConnection(ICQSession* session, const std::shared_ptr<PeerConnection>& connection) {
     PeerState* peer = state(session);
     if (!peer)

@@ -129,6 +129,13 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection);
 void finishPeer(const std::shared_ptr<PeerConnection>& connection);
 void removeConnection(ICQSession* session, const std::shared_ptr<PeerConnection>& connection);
 
+// The chat and file listeners' loop: accepts on fd while the session runs and
+// serves each connection on a thread of its own. A thread that cannot start
+// closes its socket and posts string 7504 at fatalLocation with tag.
+void acceptConnections(
+    ICQSession* session, int fd, int fatalLocation, const char* tag,
+    const std::function<void(int client, uint32_t address, uint16_t port)>& serve);
+
 // Handlers the peer connection dispatches to (file transfer, transfer*.cpp).
 void fileRequestReceived(ICQSession* session, ICQUser* user, const PeerPacket& packet);
 void fileAnswerReceived(ICQSession* session, ICQUser* user, const PeerPacket& packet);

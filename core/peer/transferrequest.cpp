@@ -30,19 +30,10 @@ void fileListenerThread(ICQSession* session) {
         peer->filePort = port;
         peer->fileFd = fd;
         session->fileSocket = fd;
-        while (session->running && !peer->stopping) {
-            uint32_t address = 0;
-            uint16_t remotePort = 0;
-            int client = acceptOn(fd, &address, &remotePort);
-            if (client < 0)
-                break;
-            if (!peer->threads.start([session, client, address, remotePort] {
-                    receiveThread(session, client, address, remotePort);
-                })) {
-                ::close(client);
-                postFatal(session, mainWindow(session), 7504, 217, kTag);
-            }
-        }
+        acceptConnections(session, fd, 217, kTag,
+                          [session](int client, uint32_t address, uint16_t remotePort) {
+                              receiveThread(session, client, address, remotePort);
+                          });
     }
     peer->fileFd = -1;
     peer->filePort = 0;
