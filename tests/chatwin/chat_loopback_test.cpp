@@ -9,35 +9,24 @@
 #include <unistd.h>
 
 #include "chatwinfixture.h"
-#include "common/lockedlist.h"
-#include "core/session/manualclock.h"
-#include "core/session/sessionthreads.h"
-#include "platform/recordingwindow.h"
 #include "telvo/core.h"
 #include "telvo/message.h"
 #include "telvo/peer.h"
+#include "tests/support/loopbacksessions.h"
 
 namespace telvo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ChatLoopback : public ::testing::Test {
+class ChatLoopback : public LoopbackSessionsTest {
   protected:
     void SetUp() override {
         application();
         ICQRegisterClasses(nullptr);
         ICQChatInitialize(nullptr);
         chatwin::core() = chatwin::realCore();
-        static std::atomic<int> counter{0};
-        m_folder = fs::temp_directory_path() / ("telvo-chatwin-" + std::to_string(::getpid()) +
-                                                "-" + std::to_string(counter++));
-        fs::create_directories(m_folder);
-        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
-        ASSERT_NE(m_profile, 0u) << error;
-        write("MAIN", "DataPath", m_folder.string() + "/");
+        ASSERT_NO_FATAL_FAILURE(openFolder("telvo-chatwin-"));
         m_a = open(1001, "alice");
         m_b = open(1002, "bob");
         ASSERT_TRUE(m_a && m_b);
@@ -55,39 +44,11 @@ class ChatLoopback : public ::testing::Test {
         }
         pump();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::closeProfile(m_profile);
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    void write(const std::string& application, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+        closeFolder();
     }
     ICQSession* open(uint32_t uin, const char* nick) {
-        write(std::to_string(uin), "NICK", nick);
-        session::StartOptions options;
-        options.clock = &m_clock;
-        options.withoutNetwork = true;
-        ICQSession* session = session::startSession(uin, "secret", m_profile, options);
-        if (session == nullptr)
-            return nullptr;
-        m_windows.push_back(std::make_unique<platform::RecordingWindow>());
-        ICQRegister(session, m_windows.back()->handle(), nullptr);
-        EXPECT_TRUE(pumpUntil([&] { return (session->flags.load() & SF_LIST_LOADED) != 0; }));
-        EXPECT_TRUE(peer::startListener(session));
-        return session;
-    }
-    void introduce(ICQSession* self, ICQSession* other, const char* nick) {
-        ICQUser* user =
-            ICQAddUser(self, other->uin, nick, nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
-        ASSERT_NE(user, nullptr);
-        user->ip = 0x0100007F;
-        user->port = other->tcpPort.load();
-        user->mode = 0;
-    }
-    ICQMessage* firstMessage(ICQSession* session, uint32_t from) {
-        ICQUser* user = ICQQueryUser(session, from);
-        return user && user->messageQueue ? static_cast<ICQMessage*>(listFirst(user->messageQueue))
-                                          : nullptr;
+        return LoopbackSessionsTest::open(
+            uin, nick, [](const std::function<bool()>& done) { return pumpUntil(done); });
     }
     chatwin::ChatWindow* chatWindow(ICQSession* session) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -103,10 +64,6 @@ class ChatLoopback : public ::testing::Test {
         return view->count() > 0 ? view->shownText(view->count() - 1) : QString();
     }
 
-    fs::path m_folder;
-    TelvoProfile m_profile = 0;
-    ManualClock m_clock;
-    std::vector<std::unique_ptr<platform::RecordingWindow>> m_windows;
     ICQSession* m_a = nullptr;
     ICQSession* m_b = nullptr;
 };
