@@ -7,6 +7,9 @@
 
 namespace telvo::loader {
 
+// Fills the core's seams towards the dialog library (start-up step, away
+// window); call before ICQStart. Nothing without the dialog library.
+void wireLibraries();
 // 0 on success, as the interface libraries answer.
 int registerInterfaceClasses();
 int initializeChatWindows();

@@ -76,6 +76,7 @@ int runLoader(int argc, char** argv) {
         recordDialogLogon(store, logon);
     }
     makeDesktopObjects(store, executable);
+    wireLibraries();
 
     ICQSession* session = ICQStart(
         uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);

@@ -72,3 +72,11 @@ void loadConfiguration(ICQSession* session) {
 }
 
 }  // namespace telvo::session
+
+extern "C" void ICQLoadConfiguration(ICQSession* session) {
+    try {
+        if (session != nullptr)
+            telvo::session::loadConfiguration(session);
+    } catch (...) {
+    }
+}

@@ -23,6 +23,9 @@ int ICQDeRegister(ICQSession* session, TelvoWindow window);
 int ICQStop(ICQSession* session);
 
 TelvoProfile ICQQueryInifile(ICQSession* session);
+/* Rereads the session's settings from its profile (after the options changed
+   them) and tells the windows (UM_CONFIG). */
+void ICQLoadConfiguration(ICQSession* session);
 /* 1 when the sound module's wave entry point is loaded, else 0. */
 int ICQMMLoaded(ICQSession* session);
 
