@@ -22,6 +22,24 @@
 
 namespace telvo::test {
 
+// The first visible top-level window of type W.
+template <typename W>
+W* shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// The first top-level window of type W, shown or not.
+template <typename W>
+W* topLevel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<W*>(w))
+            return found;
+    return nullptr;
+}
+
 class DialogTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -46,14 +46,6 @@ TEST_F(Screenshots, NotebookPagesAndAboutBox) {
     ICQAboutBox(session(), book->handle());
 }
 
-template <typename W>
-W* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 TEST_F(Screenshots, Windows) {
     fixture->setUserKey("NICK", "Alice");
     fixture->setUserKey("E-MAIL", "alice@example.org");

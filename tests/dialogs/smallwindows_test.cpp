@@ -21,14 +21,6 @@ using platform::controlChecked;
 using platform::controlEnabled;
 using platform::controlText;
 
-template <typename W>
-W* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 class SmallWindows : public DialogWindowsTest {};
 
 TEST_F(SmallWindows, CurrentUserShowsAndSavesTheOwnDetails) {

@@ -23,14 +23,6 @@ using platform::controlEnabled;
 using platform::controlText;
 using platform::setControlText;
 
-template <typename W>
-W* topLevel() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<W*>(w))
-            return found;
-    return nullptr;
-}
-
 class Windows : public DialogWindowsTest {
   protected:
     dialogs::SearchWindow* openSearch() {
