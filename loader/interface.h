@@ -10,6 +10,9 @@ namespace telvo::loader {
 // Fills the core's seams towards the dialog library (start-up step, away
 // window); call before ICQStart. Nothing without the dialog library.
 void wireLibraries();
+// The desktop lock watch behind automatic away; call once the application
+// object exists. Nothing without the desktop bus support.
+void watchDesktopLock();
 // 0 on success, as the interface libraries answer.
 int registerInterfaceClasses();
 int initializeChatWindows();

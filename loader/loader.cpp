@@ -77,6 +77,7 @@ int runLoader(int argc, char** argv) {
     }
     makeDesktopObjects(store, executable);
     wireLibraries();
+    watchDesktopLock();
 
     ICQSession* session = ICQStart(
         uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);
