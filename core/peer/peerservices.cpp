@@ -36,7 +36,8 @@ char* ICQLoadString(ICQSession*, const char*, int, char*, const char*) TELVO_WEA
 namespace telvo::contacts {
 ICQUser* deliverMessage(ICQSession*, uint32_t, uint16_t, const DateTime*, size_t, const char*,
                         uint32_t, uint16_t) TELVO_WEAK;
-}
+void updatePendingState(ICQUser*) TELVO_WEAK;
+}  // namespace telvo::contacts
 namespace telvo::history {
 void recordMessage(ICQSession*, ICQUser*, const DateTime*, uint16_t, const char*, int) TELVO_WEAK;
 }
@@ -175,6 +176,9 @@ PeerServices makeDefaults() {
         table.chatEvent = chatEvent;
     if (notify::fileEvent)
         table.fileEvent = fileEvent;
+    // A mode learnt from the peer shows once the list icon follows it.
+    if (contacts::updatePendingState)
+        table.updateUser = contacts::updatePendingState;
     if (ICQRedrawUsers)
         table.redraw = redraw;
     if (codepage::toRemote)

@@ -3,13 +3,11 @@
 // and a server address where nobody answers. Every seam between the libraries
 // must then be filled: a seam nobody fills fails silently.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "core/contacts/deliveryhooks.h"
 #include "core/session/sessionhooks.h"
 #include "loader/interface.h"
+#include "platform/beep.h"
 #include "platform/modules.h"
 #include "platform/profile/profilestore.h"
 #include "support/tempfolder.h"
@@ -189,28 +188,11 @@ std::vector<Seam> peerSeams() {
         TELVO_SEAM(h, beep)};
 }
 
-// Seams whose filling side is still being written; listed, not required.
-const char* const kPending[] = {
-    "updateUser",  // peer services: the core's "contact display changed" call
-};
-
-bool pending(const char* name) {
-    for (const char* entry : kPending)
-        if (std::string_view(entry) == name)
-            return true;
-    return false;
-}
-
 std::string unfilled(const std::vector<Seam>& seams) {
     std::string names;
-    for (const Seam& seam : seams) {
-        if (seam.filled)
-            continue;
-        if (pending(seam.name))
-            std::printf("still unfilled: %s\n", seam.name);
-        else
+    for (const Seam& seam : seams)
+        if (!seam.filled)
             names += std::string(" ") + seam.name;
-    }
     return names;
 }
 
@@ -331,6 +313,7 @@ TEST_F(Wiring, EverySeamIsFilledAfterStart) {
     EXPECT_EQ(unfilled(contactSeams()), "") << "contact hooks";
     EXPECT_EQ(unfilled(peerSeams()), "") << "peer services";
     EXPECT_TRUE(static_cast<bool>(notify::startupSteps().initializeDialogs));
+    EXPECT_NE(platform::beepHook(), nullptr) << "the sound library's tone player";
 }
 
 // The peer's away text reaches the dialog library's away window.
