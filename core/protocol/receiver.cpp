@@ -160,8 +160,8 @@ void udpReceiverMain(ICQSession* session) {
     if (session->transfers == nullptr)
         createList(&session->memory, &session->transfers);
     state(session);
-    if (session->running.load() == 0)
-        session->running.store(1);
+    // running is set by whoever starts this thread; a stop that came first
+    // must end it at once, so it is never set here
 
     if (openSocket(session)) {
         if ((session->flags.load() & SF_PEER) != 0 && session->peer != nullptr)
