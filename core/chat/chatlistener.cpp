@@ -23,7 +23,7 @@ constexpr const char* kTag = "CHTMAIN";
 void acceptThread(ICQSession* session, int fd, uint32_t address, uint16_t remotePort) {
     ChatRecord* chat = newChat(session);
     if (!chat) {
-        ::close(fd);
+        closeSocket(fd);
         postError(session, mainWindow(session), 7501, 167, kTag);
         return;
     }
@@ -136,7 +136,7 @@ void listenerThread(ICQSession* session) {
     peer->chatPort = 0;
     session->chatSocket = -1;
     if (fd >= 0)
-        ::close(fd);
+        closeSocket(fd);
     peer->chatRunning = false;
     session->chatThread = -1;
 }

@@ -6,29 +6,50 @@
 #include <string>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
+
+#include "telvo/net.h"
 
 namespace telvo::peer {
 
 namespace {
 
+constexpr int kListenBacklog = 16;
+// ECONNRESET in the socket layer's numbering
+constexpr int kConnectionReset = ICQ_SOCKERR_BASE + 54;
+
+// The socket layer never raises SIGPIPE and bounds each wait by the send time-out.
 bool sendAll(int fd, const uint8_t* data, size_t size) {
+    constexpr size_t kMostPerCall = 1 << 30;
     while (size > 0) {
-        ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
+        int sent = ICQSend(fd, data, static_cast<int>(std::min(size, kMostPerCall)));
         if (sent <= 0)
             return false;
         data += sent;
         size -= static_cast<size_t>(sent);
     }
     return true;
+}
+
+// A failed system call leaves its errno for callers that report it; a wait
+// the socket layer ended itself gets one here.
+int failed() {
+    switch (ICQGetSockError()) {
+        case ICQ_SOCKERR_INTERRUPTED:
+            errno = EINTR;
+            break;
+        case ICQ_SOCKERR_WOULDBLOCK:
+        case ICQ_SOCKERR_TIMEDOUT:
+            errno = ETIMEDOUT;
+            break;
+        default:
+            break;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -57,27 +78,9 @@ bool Link::sendFrame(const Bytes& payload) {
     if (fd < 0 || m_cancelled)
         return false;
     // length and payload in one call, so a small frame goes out in one segment
-    iovec parts[2] = {{head, 2}, {const_cast<uint8_t*>(payload.data()), payload.size()}};
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = payload.empty() ? 1 : 2;
-    ssize_t sent;
-    do {
-        sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent <= 0)
-        return false;
-    size_t total = payload.size() + 2;
-    size_t done = static_cast<size_t>(sent);
-    if (done == total)
-        return true;
-    // a partial send: the rest goes out in order
-    if (done < 2) {
-        if (!sendAll(fd, head + done, 2 - done))
-            return false;
-        done = 2;
-    }
-    return sendAll(fd, payload.data() + (done - 2), total - done);
+    m_out.assign(head, head + 2);
+    m_out.insert(m_out.end(), payload.begin(), payload.end());
+    return sendAll(fd, m_out.data(), m_out.size());
 }
 
 void Link::setCoalescing(bool on) {
@@ -105,19 +108,17 @@ ReadResult Link::fill() {
             m_in.clear();
             return ReadResult::Cancelled;
         }
-        ssize_t got = ::recv(fd, m_in.data(), kChunk, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        int error = errno;
+        int got = ICQRecv(fd, m_in.data(), static_cast<int>(kChunk));
+        int error = got < 0 ? ICQGetSockError() : 0;
         m_in.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        if (m_cancelled) {
+        if (m_cancelled || error == ICQ_SOCKERR_INTERRUPTED) {
             m_in.clear();
             return ReadResult::Cancelled;
         }
         if (got == 0)
             return ReadResult::Closed;
         if (got < 0)
-            return error == ECONNRESET ? ReadResult::Reset : ReadResult::Error;
+            return error == kConnectionReset ? ReadResult::Reset : ReadResult::Error;
         return ReadResult::Ok;
     }
 }
@@ -169,7 +170,7 @@ void Link::cancel() {
     m_cancelled = true;
     int fd = m_fd.load();
     if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
+        ICQCancelSocket(fd);
 }
 
 void Link::close() {
@@ -177,7 +178,7 @@ void Link::close() {
     std::lock_guard lock(m_fdMutex);
     int fd = m_fd.exchange(-1);
     if (fd >= 0)
-        ::close(fd);
+        ICQCloseSocket(fd);
 }
 
 uint16_t Link::localPort() const {
@@ -201,78 +202,55 @@ bool Link::remote(uint32_t& address, uint16_t& port) const {
 }
 
 int openListener(uint16_t port, uint16_t* boundPort) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ICQOpenTCP();
     if (fd < 0)
-        return -1;
+        return failed();
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        // the configured port is taken: any port will do
-        address.sin_port = 0;
-        if (port == 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    if (::listen(fd, 16) != 0) {
-        ::close(fd);
+    // the configured port is taken: any port will do
+    if (ICQBindSocket(fd, port) != 0 && (port == 0 || ICQBindSocket(fd, 0) != 0)) {
+        failed();
+        int saved = errno;
+        closeSocket(fd);
+        errno = saved;
         return -1;
     }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    // room for more waiting connections than ICQListen gives (5)
+    if (::listen(fd, kListenBacklog) != 0) {
+        int saved = errno;
+        closeSocket(fd);
+        errno = saved;
+        return -1;
+    }
     if (boundPort)
-        *boundPort = ntohs(address.sin_port);
+        *boundPort = static_cast<uint16_t>(ICQGetPort(fd));
     return fd;
 }
 
 int acceptOn(int listener, uint32_t* address, uint16_t* port) {
-    for (;;) {
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED))
-            continue;
-        if (fd >= 0) {
-            if (address)
-                *address = peer.sin_addr.s_addr;
-            if (port)
-                *port = ntohs(peer.sin_port);
-        }
-        return fd;
-    }
+    uint16_t networkPort = 0;
+    int fd = ICQAcceptConnct(listener, address, &networkPort);
+    if (fd < 0)
+        return failed();
+    if (port)
+        *port = ntohs(networkPort);
+    return fd;
 }
 
 int connectTo(uint32_t address, uint16_t port, int timeoutMs) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = ICQOpenTCP();
     if (fd < 0)
-        return -1;
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = address;
-    target.sin_port = htons(port);
-    int result = ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target);
-    if (result != 0 && errno == EINPROGRESS) {
-        pollfd entry{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::poll(&entry, 1, timeoutMs) == 1 &&
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-            result = 0;
-        } else {
-            errno = error ? error : ETIMEDOUT;
-        }
-    }
-    if (result != 0) {
+        return failed();
+    // the socket layer bounds a connect by the send time-out
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (ICQConnect(fd, address, port) != 0) {
+        failed();
         int saved = errno;
-        ::close(fd);
+        closeSocket(fd);
         errno = saved;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     prepareSocket(fd);
     return fd;
 }
@@ -280,14 +258,19 @@ int connectTo(uint32_t address, uint16_t port, int timeoutMs) {
 void prepareSocket(int fd) {
     timeval timeout{kSendTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    ICQSetTCPOpt(fd);
     int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void cancelListener(int fd) {
     if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
+        ICQCancelSocket(fd);
+}
+
+void closeSocket(int fd) {
+    if (fd >= 0)
+        ICQCloseSocket(fd);
 }
 
 std::string dotted(uint32_t address) {

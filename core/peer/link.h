@@ -65,10 +65,12 @@ class Link {
     size_t m_inPos = 0;
     std::atomic<bool> m_cancelled{false};
     std::mutex m_sendMutex;
+    // A frame as it goes out, under the send mutex.
+    std::vector<uint8_t> m_out;
     std::mutex m_fdMutex;
 };
 
-// Socket helpers; -1 on failure with errno set.
+// Socket helpers over the socket layer (telvo/net.h); -1 on failure with errno set.
 int openListener(uint16_t port, uint16_t* boundPort);
 int acceptOn(int listener, uint32_t* address, uint16_t* port);
 // Connects with a time-out; address in network order.
@@ -77,6 +79,9 @@ int connectTo(uint32_t address, uint16_t port, int timeoutMs = 5000);
 void prepareSocket(int fd);
 // Wakes an accept blocked on a listening socket.
 void cancelListener(int fd);
+// Closes a socket these helpers opened or accepted (never a plain close: the
+// socket layer keeps a wake-up per socket).
+void closeSocket(int fd);
 
 // Dotted form of an address in network order.
 std::string dotted(uint32_t address);

@@ -100,7 +100,7 @@ void listenerThread(ICQSession* session) {
     closeConnections(session);
     peer->listenerFd = -1;
     session->tcpSocket = -1;
-    ::close(fd);
+    closeSocket(fd);
     peer->listenerRunning = false;
     session->tcpThread = -1;
 }
@@ -203,7 +203,7 @@ void acceptConnections(
             break;
         if (!peer->threads.start(
                 [serve, client, address, remotePort] { serve(client, address, remotePort); })) {
-            ::close(client);
+            closeSocket(client);
             postFatal(session, mainWindow(session), 7504, fatalLocation, tag);
         }
     }

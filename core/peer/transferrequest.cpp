@@ -39,7 +39,7 @@ void fileListenerThread(ICQSession* session) {
     peer->filePort = 0;
     session->fileSocket = -1;
     if (fd >= 0)
-        ::close(fd);
+        closeSocket(fd);
     peer->fileRunning = false;
     session->fileThread = -1;
 }
