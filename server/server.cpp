@@ -167,12 +167,15 @@ void Server::ack(const v5::ClientHeader& header, uint32_t address, uint16_t port
 void Server::onLogon(const v5::ClientHeader& header, const uint8_t* parameters, size_t length,
                      uint32_t address, uint16_t port) {
     v5::Reader reader(parameters, length);
-    uint32_t time = 0, tcpPort = 0, status = 0;
+    uint32_t time = 0, tcpPort = 0, status = 0, ownAddress = 0;
+    uint8_t direct = 0;
     std::string password;
     reader.u32(time);
     reader.u32(tcpPort);
     reader.string(password);
-    reader.skip(4 + 4 + 1);
+    reader.skip(4);
+    reader.raw32(ownAddress);
+    reader.u8(direct);
     reader.u32(status);
 
     Client fresh;
@@ -180,6 +183,10 @@ void Server::onLogon(const v5::ClientHeader& header, const uint8_t* parameters, 
     fresh.sessionId = header.sessionId;
     fresh.address = address;
     fresh.port = port;
+    fresh.tcpPort = tcpPort <= 0xFFFF ? tcpPort : 0;
+    // behind address translation the client's own idea differs from what we see
+    fresh.ownAddress = ownAddress != 0 ? ownAddress : address;
+    fresh.direct = direct;
     fresh.lastSeen = Clock::now();
     // clients drop a packet whose sequence numbers equal the last one they saw,
     // across logons too: every attempt starts somewhere else
@@ -288,8 +295,12 @@ std::vector<uint8_t> Server::onlineNotice(uint32_t uin) {
     std::vector<uint8_t> notice;
     v5::Writer out(notice);
     auto found = m_clients.find(uin);
-    uint32_t address = found != m_clients.end() ? found->second.address : 0;
-    out.u32(uin).raw32(address).u32(0).raw32(address).u8(0);
+    bool known = found != m_clients.end() && found->second.online;
+    const Client* client = known ? &found->second : nullptr;
+    // peers find each other by these: the address the datagrams come from and
+    // the listener port of the logon packet
+    out.u32(uin).raw32(client ? client->address : 0).u32(client ? client->tcpPort : 0);
+    out.raw32(client ? client->ownAddress : 0).u8(client ? client->direct : 0);
     out.u32(static_cast<uint32_t>(statusOf(uin)));
     notice.resize(45, 0);
     return notice;

@@ -54,8 +54,11 @@ class Server {
     struct Client {
         uint32_t uin = 0;
         uint32_t sessionId = 0;
-        uint32_t address = 0;  // network order
-        uint16_t port = 0;     // host order
+        uint32_t address = 0;     // network order
+        uint16_t port = 0;        // host order
+        uint32_t tcpPort = 0;     // of its peer listener, 0 when it takes no peer connections
+        uint32_t ownAddress = 0;  // what it calls its own address, network order
+        uint8_t direct = 0;       // its direct-connection flag
         int32_t status = 0;
         bool online = false;
         std::vector<uint32_t> contacts;

@@ -164,7 +164,8 @@ void udpReceiverMain(ICQSession* session) {
     // must end it at once, so it is never set here
 
     if (openSocket(session)) {
-        if ((session->flags.load() & SF_PEER) != 0 && session->peer != nullptr)
+        // the listener attaches the peer state itself: nothing else does before it
+        if ((session->flags.load() & SF_PEER) != 0)
             peer::startListener(session);
         else
             session->tcpThread.store(-1);

@@ -244,3 +244,28 @@ TEST_F(Logon, StoredModeLogsOnAtStart) {
 
 }  // namespace
 }  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, OnlineNoticeCarriesThePeerAddressAndListenerPort) {
+    startServer();
+    Client& alice = open(kAlice, "demo1", {kBob});
+    Client& bob = open(kBob, "demo2", {kAlice});
+    ASSERT_TRUE(waitUntil([&] { return alice.session->tcpPort.load() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return bob.session->tcpPort.load() > 0; }));
+    ASSERT_TRUE(logOn(alice));
+    ASSERT_TRUE(logOn(bob));
+    // bob's notice reaches alice as he logs on, alice's reaches bob in the reply to his list
+    ASSERT_TRUE(waitUntil([&] { return contact(alice, kBob)->mode.load() != -1; }));
+    ASSERT_TRUE(waitUntil([&] { return contact(bob, kAlice)->mode.load() != -1; }));
+    for (auto [self, other] : {std::pair{&alice, &bob}, std::pair{&bob, &alice}}) {
+        ICQUser* user = contact(*self, other->uin);
+        EXPECT_EQ(user->ip.load(), htonl(INADDR_LOOPBACK)) << self->uin;
+        EXPECT_EQ(user->port.load(), other->session->tcpPort.load()) << self->uin;
+        EXPECT_NE(user->realIp.load(), 0u) << self->uin;
+    }
+}
+
+}  // namespace
+}  // namespace telvo::test
