@@ -115,8 +115,21 @@ int queryUserField(ICQSession* session, std::vector<uint8_t>& block) {
                                          size);
 }
 
-void showMain(ICQSession* session, bool logOn) {
+// A request that comes while the program is still starting waits a bounded
+// time for the main window, so a "close" right after start is not lost.
+TelvoWindow waitForMainWindow(ICQSession* session) {
+    constexpr int kRounds = 400;
+    constexpr int kRoundMs = 10;
     TelvoWindow main = session->mainWindow.load();
+    for (int round = 0; main == 0 && round < kRounds && session->running.load() == 1; ++round) {
+        sessionClock(session)->sleepMs(kRoundMs);
+        main = session->mainWindow.load();
+    }
+    return main;
+}
+
+void showMain(ICQSession* session, bool logOn) {
+    TelvoWindow main = waitForMainWindow(session);
     if (main != 0)
         platform::postMessage(main, UM_SHOWMAIN, 0, 0);
     if (logOn && session->mode.load() == -1) {
@@ -168,7 +181,7 @@ void handleQueueElement(ICQSession* session, QueueElement& element) {
             showMain(session, false);
             break;
         case kRequestClose: {
-            TelvoWindow main = session->mainWindow.load();
+            TelvoWindow main = waitForMainWindow(session);
             if (main != 0)
                 platform::postMessage(main, TELVO_WM_CLOSE, 0, 0);
             break;

@@ -159,6 +159,13 @@ TEST_F(Program, DebugFilesInTheCurrentFolder) {
     EXPECT_EQ(run(ctl({"close"})), 0);
     int status = waitExit(m_first);
     EXPECT_EQ(status, 0);
+    if (status != 0) {
+        // the program's standard error went to the file: show what it said
+        std::ifstream debug(here / "Telvo.dbg");
+        std::stringstream said;
+        said << debug.rdbuf();
+        ADD_FAILURE() << "Telvo.dbg:\n" << said.str();
+    }
     if (status != -1000)
         m_first = -1;  // else TearDown kills it
 }

@@ -183,6 +183,19 @@ TEST_F(TimerQueue, ShowAndCloseReachTheMainWindow) {
     ICQDeRegister(session, window.handle());
 }
 
+TEST_F(TimerQueue, CloseBeforeTheMainWindowExistsIsKeptForIt) {
+    ICQSession* session = start();
+    ASSERT_NE(session, nullptr);
+    set("Configure", "2");
+    waitForTimer(session);
+    // a script that closes the program right after starting it
+    ASSERT_EQ(platform::sendCommand(m_uin, 3, 0), platform::CommandResult::Sent);
+    RecordingWindow window;
+    ASSERT_EQ(ICQRegister(session, window.handle(), nullptr), 1);
+    EXPECT_TRUE(waitUntil([&] { return window.count(TELVO_WM_CLOSE) == 1; }, &window));
+    ICQDeRegister(session, window.handle());
+}
+
 TEST_F(TimerQueue, QueriesAnswerThroughTheChannel) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
