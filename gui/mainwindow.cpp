@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -13,6 +14,7 @@
 #include "gui/imagebutton.h"
 #include "gui/palette.h"
 #include "gui/popupmenu.h"
+#include "gui/shortcutkeys.h"
 #include "gui/texts.h"
 #include "telvo/gui.h"
 #include "telvo/wm.h"
@@ -511,6 +513,11 @@ void MainWindow::setUpTray() {
                          }
                      });
     m_tray->show();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!checkShortcutKey(m_session, handle(), event))
+        QtWindow::keyReleaseEvent(event);
 }
 
 }  // namespace telvo::gui

@@ -68,6 +68,7 @@ class MainWindow : public QtWindow {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     void layout();

@@ -13,6 +13,7 @@
 
 #include "gui/coreapi.h"
 #include "gui/palette.h"
+#include "gui/shortcutkeys.h"
 #include "gui/texts.h"
 #include "telvo/gui.h"
 #include "telvo/user.h"
@@ -371,6 +372,11 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
 void MessageWindow::contextMenuEvent(QContextMenuEvent*) {
     if ((m_type & 0xFF00) && m_session != nullptr && available(ICQPostMessage))
         ICQPostMessage(m_session, 4108, 8, TelvoParam(handle()));
+}
+
+void MessageWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!checkShortcutKey(m_session, handle(), event))
+        QtWindow::keyReleaseEvent(event);
 }
 
 }  // namespace telvo::gui

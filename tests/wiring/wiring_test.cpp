@@ -12,21 +12,27 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include "core/contacts/deliveryhooks.h"
 #include "core/session/sessionhooks.h"
+#include "gui/msgwindow.h"
 #include "loader/interface.h"
 #include "platform/beep.h"
 #include "platform/modules.h"
 #include "platform/profile/profilestore.h"
 #include "support/tempfolder.h"
+#include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
 #include "telvo/peer.h"
 #include "telvo/session.h"
+#include "telvo/user.h"
+#include "telvo/windows.h"
 
 namespace telvo::wiring {
 namespace {
@@ -341,6 +347,26 @@ TEST_F(Wiring, PointerHooksWorkFromAnotherThread) {
         return known && x == 12 && y == 34;
     })) << "pointer at "
         << x << "," << y;
+}
+
+// Esc reaches the dialog library's keyboard check, which closes the window
+// (Esc-to-close is on by default); the main window stays.
+TEST_F(Wiring, EscapeClosesAMessageWindow) {
+    start();
+    ICQUser* echo = ICQQueryUser(m_session, kContact);
+    ASSERT_NE(echo, nullptr);
+    ICQUserClick(echo, 1);
+    QPointer<gui::MessageWindow> window;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<gui::MessageWindow*>(widget);
+                found && found->isVisible())
+                window = found;
+        return window != nullptr;
+    })) << "no message window";
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return window == nullptr || !window->isVisible(); }))
+        << "Esc left the message window open";
 }
 
 }  // namespace
