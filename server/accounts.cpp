@@ -133,4 +133,9 @@ std::vector<Account> Accounts::all() const {
     return list;
 }
 
+std::string Accounts::path() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_path;
+}
+
 }  // namespace telvo::server

@@ -35,6 +35,8 @@ class Accounts {
     std::optional<Account> find(uint32_t uin) const;
     bool update(const Account& account);
     std::vector<Account> all() const;
+    // The file given to load, empty when there is none.
+    std::string path() const;
 
   private:
     mutable std::mutex m_mutex;

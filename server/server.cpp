@@ -34,7 +34,12 @@ constexpr size_t kMaxRecorded = 100000;
 }  // namespace
 
 Server::Server(const ServerOptions& options, Accounts& accounts)
-    : m_options(options), m_accounts(accounts), m_tryAgainLeft(options.tryAgain) {}
+    : m_options(options), m_accounts(accounts), m_tryAgainLeft(options.tryAgain) {
+    // offline messages live beside the account file, so a restart keeps them
+    std::string path = accounts.path();
+    if (!path.empty())
+        m_stored.load(path + ".messages");
+}
 
 Server::~Server() {
     for (int fd : {m_socket, m_wake[0], m_wake[1]})
@@ -247,7 +252,7 @@ void Server::handle(Client& client, const v5::ClientHeader& header, const uint8_
             deliverStored(client);
             break;
         case 1090:
-            m_stored.erase(client.uin);
+            m_stored.clear(client.uin);
             break;
         case 1240:
             if (length >= 4) {
@@ -269,8 +274,11 @@ void Server::handle(Client& client, const v5::ClientHeader& header, const uint8_
         case 1610:
             onInfoService(client, parameters, length);
             break;
+        case 1340:
+            onAddedToList(client, parameters, length);
+            break;
         default:
-            break;  // keep-alive, 1340 and the rest only need the acknowledgement
+            break;  // keep-alive and the rest only need the acknowledgement
     }
 }
 

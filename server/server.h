@@ -12,16 +12,10 @@
 
 #include "core/protocol/codec/v5codec.h"
 #include "server/accounts.h"
+#include "server/messagestore.h"
 #include "server/serveroptions.h"
 
 namespace telvo::server {
-
-struct StoredMessage {
-    uint32_t from = 0;
-    uint16_t type = 0;
-    std::string text;  // without its zero
-    std::tm when{};
-};
 
 class Server {
   public:
@@ -77,6 +71,7 @@ class Server {
     void onInfoService(Client& client, const uint8_t* parameters, size_t length);
     void onSearch(Client& client, uint16_t command, const uint8_t* parameters, size_t length);
     void deliverStored(Client& client);
+    void onAddedToList(Client& client, const uint8_t* parameters, size_t length);
 
     std::vector<uint8_t> packet(Client& client, uint16_t command,
                                 const std::vector<uint8_t>& parameters);
@@ -103,7 +98,7 @@ class Server {
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;  // clients, for isOnline from other threads
     std::map<uint32_t, Client> m_clients;
-    std::map<uint32_t, std::vector<StoredMessage>> m_stored;
+    MessageStore m_stored;
     std::atomic<int> m_logons{0};
     std::vector<Received> m_received;
     int m_tryAgainLeft = 0;

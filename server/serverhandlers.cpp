@@ -17,6 +17,7 @@ constexpr uint16_t kNotConnected = 240;
 constexpr uint16_t kUserFound = 140;
 constexpr uint16_t kSearchEnd = 160;
 constexpr uint16_t kBasicInfo = 280;
+constexpr uint16_t kUserNotice = 300;
 constexpr uint16_t kInfoSaved = 480;
 constexpr uint16_t kInfoNotSaved = 490;
 constexpr uint16_t kAuthorizeSaved = 500;
@@ -82,12 +83,12 @@ void Server::onMessage(Client& client, uint16_t command, const uint8_t* paramete
     stored.text = text;
     std::time_t now = std::time(nullptr);
     localtime_r(&now, &stored.when);
-    m_stored[to].push_back(stored);
+    m_stored.add(to, stored);
 }
 
 void Server::deliverStored(Client& client) {
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> replies;
-    for (const StoredMessage& stored : m_stored[client.uin]) {
+    for (const StoredMessage& stored : m_stored.of(client.uin)) {
         std::vector<uint8_t> parameters;
         v5::Writer out(parameters);
         out.u32(stored.from).u16(static_cast<uint16_t>(stored.when.tm_year + 1900));
@@ -100,6 +101,20 @@ void Server::deliverStored(Client& client) {
     }
     replies.push_back({kStoredEnd, {0, 0, 0, 0}});
     sendBatch(client, replies);
+}
+
+// The added user hears of it when online: who added it sits at offset 2.
+void Server::onAddedToList(Client& client, const uint8_t* parameters, size_t length) {
+    v5::Reader reader(parameters, length);
+    uint32_t added = 0;
+    if (!reader.u32(added) || added == client.uin)
+        return;
+    auto found = m_clients.find(added);
+    if (found == m_clients.end() || !found->second.online)
+        return;
+    std::vector<uint8_t> notice;
+    v5::Writer(notice).u16(0).u32(client.uin);
+    send(found->second, kUserNotice, notice);
 }
 
 void Server::onSearch(Client& client, uint16_t command, const uint8_t* parameters, size_t length) {

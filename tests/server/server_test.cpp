@@ -224,6 +224,91 @@ TEST_F(ServerTest, DetailsSearchAndAccountFile) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(ServerTest, AddedToListNoticeReachesTheAddedUserWhenOnline) {
+    startWith();
+    auto alice = client(1001, 1);
+    auto bob = client(1002, 2);
+    alice->logon("demo1");
+    ASSERT_TRUE(alice->expect(90));
+    bob->logon("demo2");
+    ASSERT_TRUE(bob->expect(90));
+    std::vector<uint8_t> added;
+    v5::Writer(added).u32(1002);
+    alice->send(1340, added);
+    std::optional<Reply> notice = bob->expect(300);
+    ASSERT_TRUE(notice);
+    ASSERT_GE(notice->length(), 6u);
+    EXPECT_EQ(v5::get32(notice->parameters() + 2), 1001u);
+    // an offline or unknown UIN gets nothing, and the sender none either
+    std::vector<uint8_t> unknown;
+    v5::Writer(unknown).u32(7777);
+    alice->send(1340, unknown);
+    EXPECT_FALSE(alice->expect(300, 300));
+}
+
+TEST_F(ServerTest, StoredMessagesOutliveARestart) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("telvo-server-stored-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string file = (folder / "accounts").string();
+    { std::ofstream(file) << "3001:pw:Dave\n3002:pw2:Erin\n"; }
+    auto serve = [&] {
+        m_server = std::make_unique<LocalServer>();
+        ASSERT_TRUE(m_server->accounts().load(file));
+        ASSERT_TRUE(m_server->start());
+    };
+    serve();
+    const std::string text = std::string("line one\r\nline two\xFE") + "tail";
+    {
+        auto dave = client(3001, 5);
+        dave->logon("pw");
+        ASSERT_TRUE(dave->expect(90));
+        dave->send(1110, message(3002, text));
+        dave->send(1110, message(3002, ""));
+        ASSERT_TRUE(dave->acks().size() >= 3);
+    }
+    m_server->stop();
+
+    serve();
+    auto erin = client(3002, 6);
+    erin->logon("pw2");
+    ASSERT_TRUE(erin->expect(90));
+    erin->send(1100);
+    std::optional<Reply> first = erin->expect(220);
+    ASSERT_TRUE(first);
+    v5::Reader reader(first->parameters(), first->length());
+    uint32_t from = 0;
+    uint16_t year = 0, type = 0;
+    std::string got;
+    reader.u32(from);
+    reader.u16(year);
+    reader.skip(4);
+    reader.u16(type);
+    reader.string(got);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(from, 3001u);
+    EXPECT_GE(year, 2024);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(got, text);
+    std::optional<Reply> second = erin->expect(220);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(erin->expect(230));
+    // once received, they are gone for good
+    erin->send(1090);
+    erin->acks();
+    m_server->stop();
+    serve();
+    auto again = client(3002, 7);
+    again->logon("pw2");
+    ASSERT_TRUE(again->expect(90));
+    again->send(1100);
+    std::optional<Reply> end = again->next();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->header.command, 230);
+    m_server->stop();
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ServerOptionsTest, ParsesFlagsAndRefusesNonsense) {
     const char* argv[] = {"telvo-server", "--port",     "0",   "--no-ack",
                           "1100",         "--max-list", "100", "--busy-while-online",
