@@ -107,6 +107,37 @@ void BM_ListRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ListRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Resident memory of a client holding 10,000 contacts: the main window set up
+// and shown first, then the user records and one full list rebuild on top.
+void BM_ClientMemory(benchmark::State& state) {
+    application();
+    telvo::gui::MainWindow window(nullptr, 0);
+    window.setUp();
+    window.resize(240, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    const long before = residentKilobytes();
+    long after = before;
+    for (auto _ : state) {
+        Users users(int(state.range(0)));
+        window.receive(UM_LISTFILL, 1, 0xFFFF);
+        for (size_t i = 0; i < users.users().size(); ++i)
+            window.receive(UM_LISTUSER, reinterpret_cast<TelvoParam>(users.users()[i]),
+                           reinterpret_cast<TelvoParam>(users.nick(i).c_str()));
+        window.receive(UM_LISTFILL, 0, 0xFFFF);
+        QCoreApplication::processEvents();
+        after = residentKilobytes();
+        benchmark::DoNotOptimize(window.list()->count());
+        // Empty the list before the records go away.
+        window.receive(UM_LISTFILL, 1, 0xFFFF);
+        window.receive(UM_LISTFILL, 0, 0xFFFF);
+    }
+    state.counters["rss_before_kb"] = double(before);
+    state.counters["rss_after_kb"] = double(after);
+    state.counters["rss_contacts_kb"] = double(after - before);
+}
+BENCHMARK(BM_ClientMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
