@@ -14,6 +14,7 @@
 #include "gui/coreapi.h"
 #include "gui/msgwindow.h"
 #include "gui/texts.h"
+#include "platform/iconvtext.h"
 #include "telvo/dialogdata.h"
 #include "telvo/gui.h"
 
@@ -25,7 +26,7 @@ constexpr int kQuoteFits = 1020;
 constexpr int kScriptBuffer = 512;
 
 QByteArray utf8(const QString& text, int max) {
-    return text.left(max).toUtf8();
+    return boundedUtf8(text, max);
 }
 
 struct ScriptJob {
@@ -170,6 +171,15 @@ void MessageWindow::send(bool server) {
     }
     if (result != 0)
         close();
+}
+
+QByteArray boundedUtf8(const QString& text, int maxBytes) {
+    QByteArray bytes = text.toUtf8();
+    if (maxBytes < 0)
+        maxBytes = 0;
+    bytes.truncate(qsizetype(platform::utf8Boundary(
+        std::string_view(bytes.constData(), size_t(bytes.size())), size_t(maxBytes))));
+    return bytes;
 }
 
 QByteArray quoteLines(const QByteArray& text) {

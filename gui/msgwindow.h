@@ -118,6 +118,9 @@ class MessageWindow : public QtWindow {
 // The F4 quote of a text: each line prefixed with '>' within 1024 bytes.
 QByteArray quoteLines(const QByteArray& text);
 
+// Local text for the core, at most maxBytes of UTF-8 cut on a character boundary.
+QByteArray boundedUtf8(const QString& text, int maxBytes);
+
 // Creates a push button for a plug-in (ICQPAddMsgButtons).
 int createPluginButton(TelvoWindow parent, int id, const char* caption);
 

@@ -171,5 +171,15 @@ TEST(QuoteTest, LinesThatDoNotFitKeepOnlyTheirMark) {
     EXPECT_LT(quoted.size(), 1024);
 }
 
+TEST(BoundedTextTest, LimitsCountBytesAndNeverSplitACharacter) {
+    // "é" is two bytes: 79 of them hold 39 characters, not 79.
+    const QString accents(79, QChar(0xE9));
+    EXPECT_EQ(gui::boundedUtf8(accents, 79).size(), 78);
+    EXPECT_EQ(gui::boundedUtf8(accents, 79), QString(39, QChar(0xE9)).toUtf8());
+    EXPECT_EQ(gui::boundedUtf8("plain", 79), QByteArray("plain"));
+    EXPECT_EQ(gui::boundedUtf8("plain", 3), QByteArray("pla"));
+    EXPECT_TRUE(gui::boundedUtf8("x", 0).isEmpty());
+}
+
 }  // namespace
 }  // namespace telvo::test
