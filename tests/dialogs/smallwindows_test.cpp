@@ -163,5 +163,31 @@ TEST_F(SmallWindows, ColourWindowSpeaksTheOwnersProtocol) {
     EXPECT_EQ(codes().back(), 4);
 }
 
+// The chat window closes its colour windows when it goes: the close message
+// sent to the handle of code 3 ends the window, which says goodbye with code 4.
+TEST_F(SmallWindows, ColourWindowClosesOnTheOwnersCloseMessage) {
+    constexpr uint32_t kColourMessage = 4108;
+    TelvoWindow colour = 0;
+    platform::RecordingWindow owner(nullptr);
+    owner.setHandler([&colour](uint32_t message, TelvoParam code, TelvoParam value) -> TelvoParam {
+        if (message == kColourMessage && code == 3)
+            colour = TelvoWindow(value);
+        return message == kColourMessage && code == 1 ? 900 : 0;
+    });
+    ASSERT_EQ(ICQSelectColor(owner.handle(), session(), kColourMessage), 1);
+    pump();
+    ASSERT_NE(colour, 0u);
+    ASSERT_NE(gui::QtWindow::fromHandle(colour), nullptr);
+    platform::sendMessage(colour, TELVO_WM_CLOSE, 0, 0);
+    pump();
+    ASSERT_FALSE(owner.messages(kColourMessage).empty());
+    EXPECT_EQ(owner.messages(kColourMessage).back().first, 4);
+    EXPECT_EQ(gui::QtWindow::fromHandle(colour), nullptr);
+    // a second close finds nothing and tells the owner nothing more
+    const size_t told = owner.messages(kColourMessage).size();
+    platform::sendMessage(colour, TELVO_WM_CLOSE, 0, 0);
+    EXPECT_EQ(owner.messages(kColourMessage).size(), told);
+}
+
 }  // namespace
 }  // namespace telvo::test
