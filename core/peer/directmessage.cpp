@@ -97,14 +97,15 @@ int ICQAcceptRequest(ICQUser* user, ICQMessage* message) {
         uint16_t type = message->type;
         if (type != MSG_CHAT && type != MSG_FILE)
             return 0;
+        // without the peer connection the request cannot be answered: the
+        // caller keeps it (and its title) instead of dropping it as accepted
         auto connection = connectionFor(session, user->uin);
         if (!connection)
-            return 1;
-        if (type == MSG_CHAT)
-            telvo::chat::acceptChat(session, connection, message->sequence);
-        else
-            acceptFile(session, user, message, connection);
-        return 1;
+            return 0;
+        bool answered = type == MSG_CHAT
+                            ? telvo::chat::acceptChat(session, connection, message->sequence)
+                            : acceptFile(session, user, message, connection);
+        return answered ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/peer.h"
 #include "telvo/transfer.h"
@@ -102,4 +103,20 @@ TEST_F(PeerIntegration, AFileOfferedAndAcceptedArrivesInTheReceivedFolder) {
     std::ifstream in(received);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "contents of the note");
+}
+
+// An offer that arrives without a peer connection (through the server) cannot be
+// answered: it is neither reported as accepted nor retitled as auto-accepted.
+TEST_F(PeerIntegration, AFileRequestWithoutAPeerConnectionIsNotAccepted) {
+    ICQUser* sender = ICQQueryUser(m_b, 1001);
+    ASSERT_NE(sender, nullptr);
+    sender->flags.fetch_or(UF_ACCEPTFILES);
+    const char offer[] =
+        "a note\xFEnote.txt\xFE"
+        "20";
+    contacts::deliverMessage(m_b, 1001, MSG_FILE, nullptr, sizeof offer - 1, offer, 0, 0);
+    ICQMessage* request = firstMessage(m_b, 1001);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->type.load(), MSG_FILE);
+    EXPECT_EQ(ICQAcceptRequest(sender, request), 0);
 }
