@@ -226,10 +226,11 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 second ? QString::fromUtf8(reinterpret_cast<const char*>(second)) : QString();
             if (id == 260 || id == 261) {
                 if (id == 260)
-                    m_firstName = value.left(39);
+                    m_firstName = QString::fromUtf8(boundedUtf8(value, 39));
                 else
-                    m_lastName = value.left(79);
-                setFieldText(kFieldSubject, (m_firstName + ' ' + m_lastName).left(255));
+                    m_lastName = QString::fromUtf8(boundedUtf8(value, 79));
+                setFieldText(kFieldSubject,
+                             QString::fromUtf8(boundedUtf8(m_firstName + ' ' + m_lastName, 255)));
             } else if (hasControl(id)) {
                 setFieldText(id, value);
             }

@@ -70,6 +70,17 @@ TEST_F(MsgWindowTest, ByteCounterRefusesATooLongServerMessage) {
     w->close();
 }
 
+TEST_F(MsgWindowTest, NameFieldsKeepTheirLimitsInBytes) {
+    gui::MessageWindow* w = make(6, 420, 360);
+    // 30 two-byte characters: 60 bytes, more than the first name's 39.
+    const std::string first = QString(30, QChar(0xE9)).toStdString();
+    platform::sendMessage(w->handle(), UM_SETTEXT, 260,
+                          reinterpret_cast<TelvoParam>(first.c_str()));
+    platform::sendMessage(w->handle(), UM_SETTEXT, 261, reinterpret_cast<TelvoParam>("Doe"));
+    EXPECT_EQ(w->text(gui::kFieldSubject), QString(19, QChar(0xE9)).toStdString() + " Doe");
+    w->close();
+}
+
 TEST_F(MsgWindowTest, NarrowWindowGetsNoPluginButtonsAndUrgentOnlyInMessageTypes) {
     gui::MessageWindow* w = make(0xFF02, 420, 300);
     EXPECT_FALSE(shown(w, gui::kCheckUrgent));
