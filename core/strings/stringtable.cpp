@@ -29,6 +29,7 @@ constexpr CoreString kStrings[] = {
     {11, "Can't find server's name, using default"},
     {12, "Timeout in chat session initialization"},
     {13, "Can't load DCPLUS.DLL, translation disabled"},
+    {14, "Message too long to send thru server"},
     {50, "Telvo Main settings for %s (ICQ# %d)"},
     // message window labels
     {107, "Read Next"},

@@ -2,6 +2,7 @@
 // most 100 UINs per list, 450 bytes per message, a second logon told to wait.
 #include "common/lockedlist.h"
 #include "protocolfixture.h"
+#include "telvo/strings.h"
 
 namespace telvo::test {
 namespace {
@@ -62,6 +63,11 @@ TEST_F(RealServers, TwoSessionsMessageEachOtherAndStayOnlineTenMinutes) {
     EXPECT_EQ(ICQMsgServer(bob.session, 0, kAlice, 1, std::string(450, 'z').c_str(), nullptr), 0);
     EXPECT_TRUE(
         waitUntil([&] { return bob.received(UM_WARNING) == warnings + 1; }, bob.window.get()));
+    std::optional<platform::RecordedMessage> alert = bob.window->last(UM_WARNING);
+    ASSERT_TRUE(alert);
+    char text[80] = {};
+    ICQLoadMsg(nullptr, static_cast<int>(alert->first & 0xFFFF), sizeof text, text);
+    EXPECT_STREQ(text, "Message too long to send thru server");
 
     for (int minuteNumber = 0; minuteNumber < 10; ++minuteNumber) {
         for (Client* client : {&alice, &bob}) {
