@@ -17,8 +17,12 @@ struct Link {
     size_t size;
 };
 
-Link* linkOf(void* data) { return static_cast<Link*>(data) - 1; }
-void* dataOf(Link* link) { return link ? link + 1 : nullptr; }
+Link* linkOf(void* data) {
+    return static_cast<Link*>(data) - 1;
+}
+void* dataOf(Link* link) {
+    return link ? link + 1 : nullptr;
+}
 
 }  // namespace
 
@@ -38,7 +42,8 @@ namespace {
 
 Link* newLink(LockedList* list, size_t size) {
     auto* link = static_cast<Link*>(list->pool->allocate(sizeof(Link) + size));
-    if (link) link->size = size;
+    if (link)
+        link->size = size;
     return link;
 }
 
@@ -65,7 +70,8 @@ void insertBefore(LockedList* list, Link* link, Link* before) {
 
 bool contains(LockedList* list, Link* link) {
     for (Link* l = list->first; l; l = l->next)
-        if (l == link) return true;
+        if (l == link)
+            return true;
     return false;
 }
 
@@ -91,7 +97,8 @@ void endWalk(LockedList* list) {
     std::vector<Link*> release;
     {
         std::lock_guard lock(list->mutex);
-        if (--list->walkers == 0) release.swap(list->deferred);
+        if (--list->walkers == 0)
+            release.swap(list->deferred);
     }
     for (Link* link : release) list->pool->release(link);
 }
@@ -99,28 +106,36 @@ void endWalk(LockedList* list) {
 }  // namespace
 
 int createList(MemoryPool* pool, LockedList** list) {
-    if (!list || *list) return -1;
-    if (!pool) return -2;
+    if (!list || *list)
+        return -1;
+    if (!pool)
+        return -2;
     auto* created = new (std::nothrow) LockedList(pool);
-    if (!created) return -2;
+    if (!created)
+        return -2;
     *list = created;
     return 0;
 }
 
 void* listAppend(LockedList* list, size_t size, const void* data) {
-    if (!list) return nullptr;
+    if (!list)
+        return nullptr;
     Link* link = newLink(list, size);
-    if (!link) return nullptr;
-    if (data) std::memcpy(dataOf(link), data, size);
+    if (!link)
+        return nullptr;
+    if (data)
+        std::memcpy(dataOf(link), data, size);
     std::lock_guard lock(list->mutex);
     insertBefore(list, link, nullptr);
     return dataOf(link);
 }
 
 void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompare compare) {
-    if (!list || !compare) return nullptr;
+    if (!list || !compare)
+        return nullptr;
     Link* link = newLink(list, size);
-    if (!link) return nullptr;
+    if (!link)
+        return nullptr;
     std::lock_guard lock(list->mutex);
     Link* at = list->first;
     while (at && compare(dataOf(at), key) <= 0) {
@@ -136,16 +151,19 @@ void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompa
 }
 
 int listRemove(LockedList* list, void* element) {
-    if (!list || !element) return -1;
+    if (!list || !element)
+        return -1;
     std::lock_guard lock(list->mutex);
     Link* link = linkOf(element);
-    if (!contains(list, link)) return -1;
+    if (!contains(list, link))
+        return -1;
     unlinkLocked(list, link);
     return 0;
 }
 
 void* listForEach(LockedList* list, ListCallback callback, void* argument) {
-    if (!list || !callback) return nullptr;
+    if (!list || !callback)
+        return nullptr;
     Link* at;
     {
         std::lock_guard lock(list->mutex);
@@ -170,34 +188,41 @@ void* listForEach(LockedList* list, ListCallback callback, void* argument) {
 }
 
 void* listFirst(LockedList* list) {
-    if (!list) return nullptr;
+    if (!list)
+        return nullptr;
     std::lock_guard lock(list->mutex);
     return dataOf(list->first);
 }
 
 void* listNext(LockedList* list, void* element) {
-    if (!list || !element) return nullptr;
+    if (!list || !element)
+        return nullptr;
     std::lock_guard lock(list->mutex);
     return dataOf(linkOf(element)->next);
 }
 
-void* listPrevious(void* element) { return element ? dataOf(linkOf(element)->prev) : nullptr; }
+void* listPrevious(void* element) {
+    return element ? dataOf(linkOf(element)->prev) : nullptr;
+}
 
 size_t listCount(LockedList* list) {
-    if (!list) return 0;
+    if (!list)
+        return 0;
     std::lock_guard lock(list->mutex);
     return list->count;
 }
 
 int listClear(LockedList* list) {
-    if (!list) return 0;
+    if (!list)
+        return 0;
     std::lock_guard lock(list->mutex);
     while (list->first) unlinkLocked(list, list->first);
     return 0;
 }
 
 int destroyList(LockedList** list) {
-    if (!list || !*list) return 0;
+    if (!list || !*list)
+        return 0;
     listClear(*list);
     {
         std::lock_guard lock((*list)->mutex);
@@ -209,13 +234,15 @@ int destroyList(LockedList** list) {
 }
 
 ListWalk::ListWalk(LockedList* list) : m_list(list) {
-    if (!m_list) return;
+    if (!m_list)
+        return;
     std::lock_guard lock(m_list->mutex);
     ++m_list->walkers;
 }
 
 ListWalk::~ListWalk() {
-    if (m_list) endWalk(m_list);
+    if (m_list)
+        endWalk(m_list);
 }
 
 }  // namespace telvo

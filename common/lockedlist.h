@@ -40,13 +40,13 @@ int destroyList(LockedList** list);
 
 // Marks a walk with listFirst/listNext so removals by other threads are deferred.
 class ListWalk {
-public:
+  public:
     explicit ListWalk(LockedList* list);
     ~ListWalk();
     ListWalk(const ListWalk&) = delete;
     ListWalk& operator=(const ListWalk&) = delete;
 
-private:
+  private:
     LockedList* m_list;
 };
 

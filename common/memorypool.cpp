@@ -10,9 +10,11 @@ MemoryPool::~MemoryPool() {
 }
 
 void* MemoryPool::allocate(size_t size) {
-    if (size > kMaxBlock) return nullptr;
+    if (size > kMaxBlock)
+        return nullptr;
     auto* header = static_cast<Header*>(std::calloc(1, sizeof(Header) + size));
-    if (!header) return nullptr;
+    if (!header)
+        return nullptr;
     header->size = size;
     void* block = header + 1;
     std::lock_guard lock(m_mutex);
@@ -22,11 +24,13 @@ void* MemoryPool::allocate(size_t size) {
 }
 
 int MemoryPool::release(void* block) {
-    if (!block) return 0;
+    if (!block)
+        return 0;
     Header* header = static_cast<Header*>(block) - 1;
     {
         std::lock_guard lock(m_mutex);
-        if (m_inUse.erase(block) == 0) return 0;
+        if (m_inUse.erase(block) == 0)
+            return 0;
         m_usedBytes -= header->size;
     }
     // zeroed so that a stale reader sees an empty record rather than old data

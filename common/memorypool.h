@@ -11,7 +11,7 @@ namespace telvo {
 // block not in use (a stale or foreign pointer changes nothing), and every block
 // released when the session ends.
 class MemoryPool {
-public:
+  public:
     static constexpr size_t kMaxBlock = 61412;
 
     MemoryPool() = default;
@@ -28,7 +28,7 @@ public:
     size_t usedBytes() const;
     size_t blocksInUse() const;
 
-private:
+  private:
     struct Header {
         size_t size;
     };

@@ -19,7 +19,7 @@ struct DateTime {
 
 // Time as the session sees it; tests give a session a clock they move by hand.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual DateTime now() = 0;
     // Sleeps of the worker loops; a manual clock returns at once.

@@ -36,7 +36,7 @@ int ICQMessageTo(ICQSession* session, uint32_t uin, const char* nick, const char
 #if defined(__GNUC__)
     __asm__("ICQMessage")
 #endif
-    ;
+        ;
 /* Opens a dialog through function on the interface thread; 1 when the job was
    taken, 0 when it was not. key: position key (may be null or empty). */
 int ICQOpenWindow(ICQSession* session, ICQUser* user, TelvoWindow owner, const char* key,

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "common/lockedlist.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
-#include "common/lockedlist.h"
 #include "common/memorypool.h"
 
 using namespace telvo;
@@ -25,12 +25,13 @@ int* insertInt(LockedList* list, int value, int tag = 0) {
 
 std::vector<int> tags(LockedList* list) {
     std::vector<int> out;
-    for (void* e = listFirst(list); e; e = listNext(list, e)) out.push_back(static_cast<int*>(e)[1]);
+    for (void* e = listFirst(list); e; e = listNext(list, e))
+        out.push_back(static_cast<int*>(e)[1]);
     return out;
 }
 
 class LockedListTest : public ::testing::Test {
-protected:
+  protected:
     MemoryPool pool;
     LockedList* list = nullptr;
     void SetUp() override { ASSERT_EQ(createList(&pool, &list), 0); }
@@ -54,8 +55,8 @@ TEST_F(LockedListTest, SortedInsertPlacesEqualKeysAsDefined) {
     insertInt(list, 1, 1);
     insertInt(list, 3, 2);
     insertInt(list, 9, 3);
-    insertInt(list, 3, 4);  // equal to a middle element: after it
-    insertInt(list, 9, 5);  // equal to the last: before it
+    insertInt(list, 3, 4);   // equal to a middle element: after it
+    insertInt(list, 9, 5);   // equal to the last: before it
     insertInt(list, 10, 6);  // larger than all: at the end
     insertInt(list, 0, 7);
     EXPECT_EQ(tags(list), (std::vector<int>{7, 1, 2, 4, 5, 3, 6}));
@@ -72,7 +73,8 @@ TEST_F(LockedListTest, ForEachToleratesRemovalOfTheCurrentElement) {
         [](void* e, void* arg) {
             auto* c = static_cast<Context*>(arg);
             ++c->visited;
-            if (static_cast<int*>(e)[0] % 2 == 0) listRemove(c->list, e);
+            if (static_cast<int*>(e)[0] % 2 == 0)
+                listRemove(c->list, e);
             return 0;
         },
         &context);
@@ -85,7 +87,10 @@ TEST_F(LockedListTest, ForEachReturnsTheElementThatStopsTheWalk) {
     for (int i = 0; i < 5; ++i) insertInt(list, i, i * 10);
     int wanted = 3;
     void* found = listForEach(
-        list, [](void* e, void* arg) { return static_cast<int*>(e)[0] == *static_cast<int*>(arg) ? 1 : 0; },
+        list,
+        [](void* e, void* arg) {
+            return static_cast<int*>(e)[0] == *static_cast<int*>(arg) ? 1 : 0;
+        },
         &wanted);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(static_cast<int*>(found)[1], 30);

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "common/memorypool.h"
 
 #include <cstring>
-
-#include "common/memorypool.h"
+#include <gtest/gtest.h>
 
 using telvo::MemoryPool;
 
