@@ -16,6 +16,7 @@
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/session.h"
+#include "telvo/windows.h"
 
 namespace telvo::dialogs {
 
@@ -31,8 +32,11 @@ class QueryDialog final : public QDialog {
   public:
     QueryDialog(ICQSession* session, uint32_t uin, int type, const char* nick, int size,
                 const char* text)
-        : QDialog(nullptr), m_size(size) {
-        (void)session;
+        : QDialog(nullptr), m_session(session), m_size(size) {
+        std::snprintf(m_placeKey, sizeof m_placeKey, "qry%04x", unsigned(type) & 0xFFFF);
+        // The place is kept by handle: an empty registered child stands for the box.
+        m_place = new DialogWindow(this);
+        m_place->setFixedSize(0, 0);
         setWindowTitle("Confirm operation");
         setObjectName("queryWindow");
         auto* form = makeForm();
@@ -81,8 +85,19 @@ class QueryDialog final : public QDialog {
         return std::string(bytes.constData(), size_t(std::max(n, 0)));
     }
     bool saveText() const { return m_save->isChecked(); }
+    void restorePlace() { ICQRestoreWindowPos(m_session, m_place->handle(), m_placeKey, 0, 0); }
+
+  protected:
+    // Ok and Cancel both keep the place, while the box is still shown.
+    void done(int result) override {
+        ICQStoreWindowPos(m_session, m_place->handle(), m_placeKey);
+        QDialog::done(result);
+    }
 
   private:
+    ICQSession* m_session;
+    DialogWindow* m_place = nullptr;
+    char m_placeKey[12] = {};
     int m_size;
     QLineEdit* m_uin = nullptr;
     QLineEdit* m_nick = nullptr;
@@ -96,6 +111,7 @@ int runQuery(ICQSession* session, uint32_t uin, int type, const char* nick, int 
     std::snprintf(key, sizeof key, "qry%04x.text", unsigned(type) & 0xFFFF);
     ICQLoadString(session, key, size, buffer, "");
     QueryDialog dialog(session, uin, type, nick, size, buffer);
+    dialog.restorePlace();
     {
         std::lock_guard lock(g_queryMutex);
         g_queryWindow = &dialog;

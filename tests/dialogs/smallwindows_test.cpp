@@ -110,6 +110,31 @@ TEST_F(SmallWindows, QueryWindowSavesTheRefusalTextAndIsOneAtATime) {
     EXPECT_STREQ(buffer, "not now");
 }
 
+TEST_F(SmallWindows, QueryWindowKeepsItsPlacePerQueryType) {
+    auto answer = [](bool ok, QPoint moveTo, QPoint* seen) {
+        QTimer::singleShot(0, [=] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "queryWindow" && w->isVisible()) {
+                    if (seen != nullptr)
+                        *seen = w->pos();
+                    if (!moveTo.isNull())
+                        w->move(moveTo);
+                    w->findChild<QPushButton*>(ok ? "ok" : "cancel")->click();
+                }
+        });
+    };
+    char buffer[64] = {};
+    answer(false, QPoint(140, 90), nullptr);
+    EXPECT_EQ(ICQDlgOpenQueryWindow(session(), 9001, 0, 1, "bob", sizeof buffer, buffer), 0);
+    EXPECT_NE(userKey("swp:qry0001"), "<unset>");  // Cancel keeps the place too
+    EXPECT_EQ(userKey("swp:qry0002"), "<unset>");
+    QPoint seen;
+    answer(true, {}, &seen);
+    EXPECT_EQ(ICQDlgOpenQueryWindow(session(), 9001, 0, 1, "bob", sizeof buffer, buffer), 1);
+    // back where it was left, give or take the frame
+    EXPECT_LE((seen - QPoint(140, 90)).manhattanLength(), 16) << seen.x() << "," << seen.y();
+}
+
 TEST_F(SmallWindows, DebugModesShowTheStatusBits) {
     session()->mode.store(0x20);
     EXPECT_EQ(ICQChkKbrd(session(), 0, 0x1C00), 1);
