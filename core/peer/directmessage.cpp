@@ -14,8 +14,13 @@ constexpr const char* kTag = "TCPTHD";
 
 bool sendMessage(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
                  const char* text, const char* text2, uint16_t flags) {
-    if (auto record = services(session).recordSent)
-        record(session, uin, type, text ? text : "");
+    if (auto record = services(session).recordSent) {
+        // the history keeps a URL's two fields as they travel
+        std::string recorded = text ? text : "";
+        if (text2)
+            recorded += static_cast<char>(0xFE) + std::string(text2);
+        record(session, uin, type, recorded.c_str());
+    }
     auto connection = connectionFor(session, uin);
     if (!connection)
         return false;

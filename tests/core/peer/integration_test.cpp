@@ -120,3 +120,13 @@ TEST_F(PeerIntegration, AFileRequestWithoutAPeerConnectionIsNotAccepted) {
     EXPECT_EQ(request->type.load(), MSG_FILE);
     EXPECT_EQ(ICQAcceptRequest(sender, request), 0);
 }
+
+TEST_F(PeerIntegration, AUrlSentDirectlyIsLoggedWithItsAddress) {
+    ICQQueryUser(m_a, 1002)->flags.fetch_or(UF_LOG);
+    connect();
+    ASSERT_EQ(ICQMsgDirect(m_a, 0, 1002, MSG_URL, "our page", "http://example.org/", 0), 1);
+    std::ifstream in(m_folder / "Logs" / "peer.log");
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("*** Sent directly at "), std::string::npos) << log;
+    EXPECT_NE(log.find("our page\nURL:http://example.org/\n"), std::string::npos) << log;
+}
