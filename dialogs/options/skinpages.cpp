@@ -19,6 +19,7 @@ namespace {
 constexpr int kFirstEventString = 6300;
 constexpr int kEventKeyChars = 7;
 constexpr int kFieldBytes = 255;
+constexpr uint32_t kEnablePlay = 5358;  // first: on or off
 
 // A list of the core's events with one text per event stored under a key of
 // the event's letter and number.
@@ -129,6 +130,14 @@ class SoundsPage final : public EventPage {
     }
 
   protected:
+    bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
+                   TelvoParam& result) override {
+        if (message == kEnablePlay) {
+            setEnabled(105, first != 0);
+            return true;
+        }
+        return EventPage::onMessage(message, first, second, result);
+    }
     void load() override {
         fillEvents();
         ICQLoadModeFlags(handle(), 108, 106, "SoundModes", -1, m_data);

@@ -161,6 +161,18 @@ TEST_F(Pages, SoundsPageStoresTheEventShownBeforeTheNextOne) {
     EXPECT_EQ(ICQLoadLong(session(), "SoundModes", 0), int32_t(ICQ_MODE_OFFLINE_BIT));
 }
 
+// The sound library switches "Play" while a sound runs.
+TEST_F(Pages, SoundsPagePlayFollowsTheEnableMessage) {
+    openNotebook();
+    const TelvoWindow p = page("Sounds");
+    EXPECT_FALSE(controlEnabled(p, 105));
+    platform::sendMessage(p, 5358, 1, 0);
+    EXPECT_TRUE(controlEnabled(p, 105));
+    platform::sendMessage(p, 5358, 0, 0);
+    EXPECT_FALSE(controlEnabled(p, 105));
+    press(ICQ_OPTIONS_CANCEL);
+}
+
 TEST_F(Pages, HelpersPageUsesTheScriptKeys) {
     roundTrip(
         "Helpers", {{"Rexx:S0010", "/bin/startup.sh"}},
