@@ -330,12 +330,24 @@ void MessageWindow::clickFirst(std::initializer_list<int> ids) {
     }
 }
 
+namespace {
+bool isFunctionKey(const QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+        return false;
+    return event->key() == kKeyF2 || event->key() == kKeyF4 || event->key() == kKeyF6;
+}
+}  // namespace
+
 void MessageWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
-        QtWindow::keyPressEvent(event);
+    // The function keys act on release only, so that holding one down does not
+    // send or toggle again with every repeat.
+    if (isFunctionKey(event))
         return;
-    }
-    switch (event->key()) {
+    QtWindow::keyPressEvent(event);
+}
+
+void MessageWindow::functionKey(int key) {
+    switch (key) {
         case kKeyF2:
             clickFirst({kBtnSend, kBtnSendServer, kBtnReply});
             return;
@@ -366,7 +378,7 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
             }
             return;
         default:
-            QtWindow::keyPressEvent(event);
+            return;
     }
 }
 
@@ -376,6 +388,11 @@ void MessageWindow::contextMenuEvent(QContextMenuEvent*) {
 }
 
 void MessageWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (isFunctionKey(event)) {
+        if (!event->isAutoRepeat())
+            functionKey(event->key());
+        return;
+    }
     if (!checkShortcutKey(m_session, handle(), event))
         QtWindow::keyReleaseEvent(event);
 }

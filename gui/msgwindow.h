@@ -82,6 +82,8 @@ class MessageWindow : public QtWindow {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // F2, F4 and F6, on their release.
+    void functionKey(int key);
     void createControls();
     void hideTypeControls();
     void updateButtons();

@@ -1,4 +1,6 @@
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "tests/gui/guifixture.h"
 
@@ -78,6 +80,26 @@ TEST_F(MsgWindowTest, NameFieldsKeepTheirLimitsInBytes) {
                           reinterpret_cast<TelvoParam>(first.c_str()));
     platform::sendMessage(w->handle(), UM_SETTEXT, 261, reinterpret_cast<TelvoParam>("Doe"));
     EXPECT_EQ(w->text(gui::kFieldSubject), QString(19, QChar(0xE9)).toStdString() + " Doe");
+    w->close();
+}
+
+TEST_F(MsgWindowTest, FunctionKeyActsOnceOnReleaseWhateverTheRepeats) {
+    gui::MessageWindow* w = make(0xFF01, 420, 360);
+    QWidget* text = w->control(gui::kFieldText);
+    auto key = [text](QEvent::Type kind, bool repeat) {
+        QKeyEvent event(kind, Qt::Key_F6, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(text, &event);
+    };
+    // A held key: a press, repeats, then the release.
+    key(QEvent::KeyPress, false);
+    key(QEvent::KeyPress, true);
+    key(QEvent::KeyRelease, true);
+    key(QEvent::KeyPress, true);
+    EXPECT_EQ(w->type(), 0xFF01) << "nothing happens before the key is let go";
+    key(QEvent::KeyRelease, false);
+    EXPECT_EQ(w->type(), 0xFF04);
+    QTest::keyClick(text, Qt::Key_F6);
+    EXPECT_EQ(w->type(), 0xFF01);
     w->close();
 }
 
