@@ -1,5 +1,7 @@
 // The interface's pages: event sounds, event helpers, and when message
 // windows open by themselves and the icon and title change.
+#include <map>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -46,6 +48,7 @@ class EventPage : public OptionPage {
         return m_prefix + text.left(std::min(dot < 0 ? 0 : dot, kEventKeyChars)).toStdString();
     }
     void fillEvents() {
+        m_edited.clear();
         m_list->blockSignals(true);
         m_list->clear();
         m_rows.clear();
@@ -74,9 +77,15 @@ class EventPage : public OptionPage {
         }
         setText(102, m_list->item(row)->text().toStdString());
         setText(103, "");
-        ICQLoadDlgText(m_data, handle(), 103, eventKey(m_rows[size_t(row)]).c_str());
+        const std::string key = eventKey(m_rows[size_t(row)]);
+        if (auto edited = m_edited.find(key); edited != m_edited.end())
+            setText(103, edited->second);
+        else
+            ICQLoadDlgText(m_data, handle(), 103, key.c_str());
         enableFields(true);
     }
+    // Edits wait in the page until the notebook saves, so Cancel keeps the
+    // stored texts even for events the user moved away from.
     void storeShown() {
         const QString shown = QString::fromStdString(text(102));
         if (shown.isEmpty())
@@ -85,8 +94,20 @@ class EventPage : public OptionPage {
         if (found.isEmpty())
             return;
         const int row = m_list->row(found.first());
-        ICQSaveDlgText(m_data, handle(), 103, eventKey(m_rows[size_t(row)]).c_str());
+        std::string value = text(103);
+        size_t n = std::min<size_t>(value.size(), kFieldBytes);
+        while (n > 0 && n < value.size() && (uint8_t(value[n]) & 0xC0) == 0x80) --n;
+        value.resize(n);
+        m_edited[eventKey(m_rows[size_t(row)])] = value;
     }
+    // Stores the event shown and every edited one.
+    void saveEdited() {
+        storeShown();
+        for (const auto& [key, value] : m_edited)
+            ICQSaveString(session(), key.c_str(), value.c_str());
+        m_edited.clear();
+    }
+    void discard() override { m_edited.clear(); }
     virtual void enableFields(bool on) = 0;
 
     std::string m_prefix;
@@ -95,6 +116,7 @@ class EventPage : public OptionPage {
     QLineEdit* m_field = nullptr;
     QHBoxLayout* m_fieldRow = nullptr;
     std::vector<int> m_rows;
+    std::map<std::string, std::string> m_edited;
 };
 
 using PlaySound = int(ICQSession*, const char*, int);
@@ -148,7 +170,7 @@ class SoundsPage final : public EventPage {
             setChecked(107, ICQLoadLong(session(), "SNDShare", 1) != 0);
     }
     void save() override {
-        selectionChanged();
+        saveEdited();
         ICQSaveModeFlags(handle(), 108, 106, "SoundModes", m_data);
         ICQSaveLong(session(), "SNDShare", checked(107) ? 1 : 0);
     }
@@ -205,7 +227,7 @@ class HelpersPage final : public EventPage {
 
   protected:
     void load() override { fillEvents(); }
-    void save() override { selectionChanged(); }
+    void save() override { saveEdited(); }
     void enableFields(bool on) override {
         setEnabled(103, on);
         setEnabled(105, on);

@@ -161,6 +161,25 @@ TEST_F(Pages, SoundsPageStoresTheEventShownBeforeTheNextOne) {
     EXPECT_EQ(ICQLoadLong(session(), "SoundModes", 0), int32_t(ICQ_MODE_OFFLINE_BIT));
 }
 
+// Moving to another event keeps the edit in the page; Cancel drops it.
+TEST_F(Pages, EventPagesStoreNothingOnCancel) {
+    for (auto [tab, key] :
+         {std::pair{"Sounds", "sound:S0010"}, std::pair{"Helpers", "Rexx:S0010"}}) {
+        fixture->setUserKey(key, "before");
+        openNotebook();
+        const TelvoWindow p = page(tab);
+        platform::selectControlItem(p, 101, 0);
+        EXPECT_EQ(controlText(p, 103), "before");
+        setControlText(p, 103, "edited");
+        platform::selectControlItem(p, 101, 1);
+        platform::selectControlItem(p, 101, 0);
+        EXPECT_EQ(controlText(p, 103), "edited");  // the page still shows the edit
+        press(ICQ_OPTIONS_CANCEL);
+        ASSERT_EQ(notebook(), nullptr);
+        EXPECT_EQ(userKey(key), "before") << tab;
+    }
+}
+
 // The sound library switches "Play" while a sound runs.
 TEST_F(Pages, SoundsPagePlayFollowsTheEnableMessage) {
     openNotebook();
