@@ -266,9 +266,11 @@ void MessageWindow::countText() {
         edit && !edit->isReadOnly()) {
         const int limit =
             edit->property("textLimit").isValid() ? edit->property("textLimit").toInt() : 512;
-        if (edit->toPlainText().size() > limit) {
+        // The limit counts bytes of UTF-8, not characters.
+        const QString typed = edit->toPlainText();
+        if (typed.size() > limit / 4 && typed.toUtf8().size() > limit) {
             QSignalBlocker block(edit);
-            edit->setPlainText(edit->toPlainText().left(limit));
+            edit->setPlainText(QString::fromUtf8(boundedUtf8(typed, limit)));
             edit->moveCursor(QTextCursor::End);
         }
     }

@@ -103,6 +103,17 @@ TEST_F(MsgWindowTest, FunctionKeyActsOnceOnReleaseWhateverTheRepeats) {
     w->close();
 }
 
+TEST_F(MsgWindowTest, ComposingTextLimitCountsBytes) {
+    gui::MessageWindow* w = make(0xFF01, 460, 360);
+    w->setText(gui::kFieldText, QString(300, QChar(0xE9)).toStdString());
+    w->countText();
+    EXPECT_EQ(w->text(gui::kFieldText), QString(256, QChar(0xE9)).toStdString());
+    w->setText(gui::kFieldText, std::string(600, 'a'));
+    w->countText();
+    EXPECT_EQ(w->text(gui::kFieldText).size(), 512u);
+    w->close();
+}
+
 TEST_F(MsgWindowTest, NarrowWindowGetsNoPluginButtonsAndUrgentOnlyInMessageTypes) {
     gui::MessageWindow* w = make(0xFF02, 420, 300);
     EXPECT_FALSE(shown(w, gui::kCheckUrgent));
