@@ -166,8 +166,8 @@ class SoundsPage final : public EventPage {
         const bool loaded = ICQMMLoaded(session()) != 0;
         setEnabled(104, loaded);
         setEnabled(107, loaded);
-        if (loaded)
-            setChecked(107, ICQLoadLong(session(), "SNDShare", 1) != 0);
+        // Shown even while disabled: saving then writes back what was stored.
+        setChecked(107, ICQLoadLong(session(), "SNDShare", 1) != 0);
     }
     void save() override {
         saveEdited();

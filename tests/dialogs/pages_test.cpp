@@ -180,6 +180,20 @@ TEST_F(Pages, EventPagesStoreNothingOnCancel) {
     }
 }
 
+// Without the sound library the shareable box cannot be changed, so Ok keeps it.
+TEST_F(Pages, SoundsPageKeepsTheShareableSettingWithoutTheSoundLibrary) {
+    for (const char* stored : {"<unset>", "0", "1"}) {
+        if (std::string(stored) != "<unset>")
+            fixture->setUserKey("SNDShare", stored);
+        openNotebook();
+        EXPECT_FALSE(controlEnabled(page("Sounds"), 107));
+        press(ICQ_OPTIONS_OK);
+        ASSERT_EQ(notebook(), nullptr);
+        EXPECT_EQ(ICQLoadLong(session(), "SNDShare", 1), std::string(stored) == "0" ? 0 : 1)
+            << stored;
+    }
+}
+
 // The sound library switches "Play" while a sound runs.
 TEST_F(Pages, SoundsPagePlayFollowsTheEnableMessage) {
     openNotebook();
