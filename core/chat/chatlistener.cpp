@@ -114,9 +114,11 @@ void listenerThread(ICQSession* session) {
         broadcast(session, UM_CHATSYSTEM, reinterpret_cast<TelvoParam>(handle),
                   reinterpret_cast<TelvoParam>(session));
     uint16_t port = 0;
-    int fd = openListener(0, &port);
+    ListenFailure failure;
+    int fd = openListener(0, &port, &failure);
     if (fd < 0) {
-        postNetError(session, mainWindow(session), 16388, 64, errno);
+        postNetError(session, mainWindow(session), failure.message(), failure.location(60, 64, 68),
+                     errno);
     } else {
         peer->chatPort = port;
         peer->chatFd = fd;

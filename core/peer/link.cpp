@@ -201,10 +201,29 @@ bool Link::remote(uint32_t& address, uint16_t& port) const {
     return true;
 }
 
-int openListener(uint16_t port, uint16_t* boundPort) {
+int ListenFailure::message() const {
+    switch (step) {
+        case ListenStep::Socket:
+            return 16387;
+        case ListenStep::Bind:
+            return 16388;
+        default:
+            return 16390;
+    }
+}
+
+int ListenFailure::location(int socketAt, int bindAt, int listenAt) const {
+    return step == ListenStep::Socket ? socketAt : step == ListenStep::Bind ? bindAt : listenAt;
+}
+
+int openListener(uint16_t port, uint16_t* boundPort, ListenFailure* failure) {
+    ListenFailure ignored;
+    ListenFailure& at = failure ? *failure : ignored;
+    at.step = ListenStep::Socket;
     int fd = ICQOpenTCP();
     if (fd < 0)
         return failed();
+    at.step = ListenStep::Bind;
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     // the configured port is taken: any port will do
@@ -216,6 +235,7 @@ int openListener(uint16_t port, uint16_t* boundPort) {
         return -1;
     }
     // room for more waiting connections than ICQListen gives (5)
+    at.step = ListenStep::Listen;
     if (::listen(fd, kListenBacklog) != 0) {
         int saved = errno;
         closeSocket(fd);

@@ -71,7 +71,16 @@ class Link {
 };
 
 // Socket helpers over the socket layer (telvo/net.h); -1 on failure with errno set.
-int openListener(uint16_t port, uint16_t* boundPort);
+// The step a listener failed at picks the alert the user sees.
+enum class ListenStep { Socket, Bind, Listen };
+// Chooses the socket-error message (16387, 16388, 16390) and the caller's
+// location for the step that failed.
+struct ListenFailure {
+    ListenStep step = ListenStep::Socket;
+    int message() const;
+    int location(int socketAt, int bindAt, int listenAt) const;
+};
+int openListener(uint16_t port, uint16_t* boundPort, ListenFailure* failure = nullptr);
 int acceptOn(int listener, uint32_t* address, uint16_t* port);
 // Connects with a time-out; address in network order.
 int connectTo(uint32_t address, uint16_t port, int timeoutMs = 5000);

@@ -55,9 +55,11 @@ void listenerThread(ICQSession* session) {
     PeerState* peer = state(session);
     auto port = static_cast<uint16_t>(readInt(session, nullptr, "TCPPORT", 0));
     uint16_t bound = 0;
-    int fd = openListener(port, &bound);
+    ListenFailure failure;
+    int fd = openListener(port, &bound, &failure);
     if (fd < 0) {
-        postNetError(session, mainWindow(session), 16388, 160, errno);
+        postNetError(session, mainWindow(session), failure.message(),
+                     failure.location(151, 160, 171), errno);
         peer->listenerRunning = false;
         session->tcpThread = -1;
         return;

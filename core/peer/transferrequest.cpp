@@ -23,9 +23,11 @@ constexpr const char* kTag = "FILED";
 void fileListenerThread(ICQSession* session) {
     PeerState* peer = state(session);
     uint16_t port = 0;
-    int fd = openListener(0, &port);
+    ListenFailure failure;
+    int fd = openListener(0, &port, &failure);
     if (fd < 0) {
-        postNetError(session, mainWindow(session), 16388, 188, errno);
+        postNetError(session, mainWindow(session), failure.message(),
+                     failure.location(184, 188, 192), errno);
     } else {
         peer->filePort = port;
         peer->fileFd = fd;
