@@ -96,6 +96,9 @@ void installHost() {
     };
     host.focus = [](TelvoWindow window) {
         if (QWidget* w = topLevel(window)) {
+            // A minimized window would take the focus without being seen.
+            if (w->isMinimized())
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->show();
             w->raise();
             w->activateWindow();

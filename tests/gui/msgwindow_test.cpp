@@ -114,6 +114,18 @@ TEST_F(MsgWindowTest, ComposingTextLimitCountsBytes) {
     w->close();
 }
 
+TEST_F(MsgWindowTest, FocusingAMinimizedWindowRestoresIt) {
+    gui::MessageWindow* w = make(0xFF01, 460, 360);
+    w->showMinimized();
+    pump();
+    ASSERT_TRUE(w->isMinimized());
+    windows::windowHost().focus(w->handle());
+    pump();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+}
+
 TEST_F(MsgWindowTest, NarrowWindowGetsNoPluginButtonsAndUrgentOnlyInMessageTypes) {
     gui::MessageWindow* w = make(0xFF02, 420, 300);
     EXPECT_FALSE(shown(w, gui::kCheckUrgent));
