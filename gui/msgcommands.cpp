@@ -238,6 +238,8 @@ void MessageWindow::selectFile() {
     if (auto* select = lookup<SelectFile>("ICQSelectFile")) {
         ICQDialogData data{};
         data.session = m_session;
+        // The purpose under which the file dialog remembers its last folder.
+        std::strncpy(data.windowName, "msgWin", sizeof data.windowName - 1);
         QByteArray title = coreText(6053, "Select file to send").left(19).toUtf8();
         std::strncpy(data.buffer, title.constData(), sizeof data.buffer - 1);
         select(handle(), kFieldSecond, &data, "*.*", data.buffer);
