@@ -1,8 +1,11 @@
 #include "dialogs/options/notebook.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -171,6 +174,14 @@ bool OptionsNotebook::onMessage(uint32_t message, TelvoParam, TelvoParam, TelvoP
 }
 
 void OptionsNotebook::dataArrived() {
+    // The place and the size come back; the opener alone would keep only the place.
+    // The first size is given in characters of the notebook's font.
+    if (ICQSession* s = session()) {
+        const QFontMetrics metrics(font());
+        const int columns = kDefaultWidth / std::max(1, metrics.averageCharWidth()) + 1;
+        const int lines = kDefaultHeight / std::max(1, metrics.height()) + 1;
+        ICQRestoreWindowPos(s, handle(), "Config", columns, lines);
+    }
     broadcast(UM_SETDATA, reinterpret_cast<TelvoParam>(m_data));
 }
 

@@ -72,6 +72,16 @@ TEST_F(Notebook, CancelAndCloseKeepEverySetting) {
     }
 }
 
+TEST_F(Notebook, ReopensWithTheSizeItWasLeftAt) {
+    dialogs::OptionsNotebook* book = openNotebook();
+    book->resize(900, 650);
+    press(ICQ_OPTIONS_CANCEL);
+    ASSERT_EQ(notebook(), nullptr);
+    book = openNotebook();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->size(), QSize(900, 650));
+}
+
 TEST_F(Notebook, MountingWithoutAPageAddsNothing) {
     dialogs::OptionsNotebook* book = openNotebook();
     const size_t before = book->pages().size();
