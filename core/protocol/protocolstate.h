@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct ProtocolState {
     // Each logon attempt takes a new generation; a stale attempt is dropped.
     std::atomic<uint32_t> logonGeneration{0};
     std::atomic<int> threadsAlive{0};
+    // Senders hold it shared while they use udpSocket; the receiver holds it
+    // alone to close the socket, so no send reaches a closed or reused number.
+    std::shared_mutex udpSocketMutex;
     std::mutex chainMutex;
     telvo::protocol::ChainStep chain;
     // Receiver socket bookkeeping for tests and the bench.

@@ -204,8 +204,7 @@ void udpReceiverMain(ICQSession* session) {
     ICQCancelSocket(session->tcpSocket.load());
     if (ProtocolState* protocol = state(session))
         ++protocol->logonGeneration;
-    int32_t socket = session->udpSocket.exchange(-1);
-    ICQCloseSocket(socket);
+    closeUdpSocket(session);
     if (TelvoWindow system = session->systemWindow.load())
         platform::postMessage(system, TELVO_WM_CLOSE, 0, 0);
 }

@@ -18,6 +18,23 @@
 
 namespace telvo::protocol {
 
+int sendDatagram(ICQSession* session, uint32_t address, uint16_t port, const uint8_t* bytes,
+                 size_t length) {
+    ProtocolState* protocol = state(session);
+    if (protocol == nullptr)
+        return ICQSendTo(session->udpSocket.load(), address, port, bytes, static_cast<int>(length));
+    std::shared_lock lock(protocol->udpSocketMutex);
+    return ICQSendTo(session->udpSocket.load(), address, port, bytes, static_cast<int>(length));
+}
+
+void closeUdpSocket(ICQSession* session) {
+    ProtocolState* protocol = state(session);
+    std::unique_lock<std::shared_mutex> lock;
+    if (protocol != nullptr)
+        lock = std::unique_lock(protocol->udpSocketMutex);
+    ICQCloseSocket(session->udpSocket.exchange(-1));
+}
+
 namespace {
 
 constexpr int kNotifyDefault = 6;
@@ -64,8 +81,7 @@ bool transmit(ICQSession* session, uint32_t address, uint16_t port,
               const std::vector<uint8_t>& bytes) {
     if (address == 0 || port == 0)
         return true;
-    int error = ICQSendTo(session->udpSocket.load(), address, port, bytes.data(),
-                          static_cast<int>(bytes.size()));
+    int error = sendDatagram(session, address, port, bytes.data(), bytes.size());
     if (error == 0) {
         if (ProtocolState* protocol = state(session))
             ++protocol->packetsSent;
@@ -167,8 +183,7 @@ void sendAck(ICQSession* session, uint32_t address, uint16_t port, uint16_t sequ
     std::vector<uint8_t> fill = filler(session);
     std::vector<uint8_t> packet =
         encodePacket(session, kCmdAck, sequence1, sequence2, fill.data(), fill.size());
-    int error = ICQSendTo(session->udpSocket.load(), address, htons(port), packet.data(),
-                          static_cast<int>(packet.size()));
+    int error = sendDatagram(session, address, htons(port), packet.data(), packet.size());
     if (error != 0)
         netError(session, 16385, 501, error);
 }
@@ -189,9 +204,9 @@ void sendDisconnectNotice(ICQSession* session) {
     int times = loadLong(session, "NOTIFY:OFF", kNotifyDefault);
     Clock* clock = session->timeSource != nullptr ? session->timeSource : systemClock();
     for (int i = 0; i < times; ++i) {
-        if (ICQSendTo(session->udpSocket.load(), session->serverAddress.load(),
-                      htons(static_cast<uint16_t>(session->serverPort.load())), packet.data(),
-                      static_cast<int>(packet.size())) != 0)
+        if (sendDatagram(session, session->serverAddress.load(),
+                         htons(static_cast<uint16_t>(session->serverPort.load())), packet.data(),
+                         packet.size()) != 0)
             break;
         if (i + 1 < times)
             clock->sleepMs(kNotifyGapMs);

@@ -26,6 +26,12 @@ void sendAck(ICQSession* session, uint32_t address, uint16_t port, uint16_t sequ
              uint16_t sequence2);
 // Sends the disconnect notice "NOTIFY:OFF" times when the server knows us.
 void sendDisconnectNotice(ICQSession* session);
+// One datagram on the session's socket (port in network order); the socket
+// layer's result. Safe against the receiver closing the socket meanwhile.
+int sendDatagram(ICQSession* session, uint32_t address, uint16_t port, const uint8_t* bytes,
+                 size_t length);
+// Takes the socket out of the session and closes it once no send uses it.
+void closeUdpSocket(ICQSession* session);
 
 // An acknowledgement arrived: removes the pending packet, moves the logon chain.
 void acknowledged(ICQSession* session, uint16_t secondSequence);
