@@ -184,6 +184,9 @@ void MainWindow::readFlags() {
 void MainWindow::restoreAndShow(bool focus) {
     if (available(ICQRestoreWindowPos))
         ICQRestoreWindowPos(m_session, handle(), "Main", 30, 25);
+    // a minimized window would be "shown" without the user seeing it
+    if (isMinimized())
+        showNormal();
     show();
     if (focus) {
         raise();

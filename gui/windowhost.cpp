@@ -73,11 +73,12 @@ void installHost() {
         QWidget* w = topLevel(window);
         if (w == nullptr)
             return false;
-        QRect r = w->geometry();
-        x = r.x();
-        y = desktopHeight() - r.y() - r.height();
-        cx = r.width();
-        cy = r.height();
+        // the frame's corner, as move() takes it, so a window comes back where it was
+        QPoint corner = w->pos();
+        x = corner.x();
+        y = desktopHeight() - corner.y() - w->height();
+        cx = w->width();
+        cy = w->height();
         visible = w->isVisible() && !w->isMinimized();
         return true;
     };
