@@ -68,13 +68,13 @@ std::shared_ptr<TransferRecord> addTransfer(ICQSession* session) {
     return transfer;
 }
 
-bool matchFiles(const std::string& specification, std::vector<MatchedFile>& files) {
+bool matchFiles(const std::string& fileSpec, std::vector<MatchedFile>& files) {
     files.clear();
-    size_t cut = specification.find_last_of("/\\");
-    std::string folder = cut == std::string::npos ? "." : specification.substr(0, cut);
+    size_t cut = fileSpec.find_last_of("/\\");
+    std::string folder = cut == std::string::npos ? "." : fileSpec.substr(0, cut);
     if (folder.empty())
         folder = "/";
-    std::string pattern = cut == std::string::npos ? specification : specification.substr(cut + 1);
+    std::string pattern = cut == std::string::npos ? fileSpec : fileSpec.substr(cut + 1);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return false;
@@ -194,15 +194,15 @@ void fileAnswerReceived(ICQSession* session, ICQUser* user, const PeerPacket& pa
 using namespace telvo::peer;
 
 extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t uin,
-                              const char* description, const char* specification) {
+                              const char* description, const char* fileSpec) {
     try {
-        if (!state(session) || !specification)
+        if (!state(session) || !fileSpec)
             return 0;
         auto connection = connectionFor(session, uin);
         if (!connection)
             return 0;
         std::vector<MatchedFile> files;
-        if (!matchFiles(specification, files)) {
+        if (!matchFiles(fileSpec, files)) {
             post(session, window, UM_FILEREQUEST, errno, 1);
             return 0;
         }
@@ -210,7 +210,7 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         for (const auto& file : files) total += file.size;
         uint32_t sequence = connection->nextSequence();
         connection->lastRequest = sequence;
-        std::string name = toRemote(session, specificationName(specification));
+        std::string name = toRemote(session, fileSpecName(fileSpec));
         Bytes trailer =
             fileRequestTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), name,
                                static_cast<uint32_t>(total), sequence);
@@ -225,7 +225,7 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         transfer->sequence = sequence;
         transfer->uin = uin;
         transfer->bytesTotal = total;
-        transfer->text = specification;
+        transfer->text = fileSpec;
         transfer->requestWindow = window;
         ensureFileListener(session);
         return 1;

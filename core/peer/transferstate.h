@@ -20,14 +20,14 @@ struct TransferRecord : ICQTransfer {
 void setState(TransferRecord* transfer, uint8_t newState);
 void sleepMs(ICQSession* session, int milliseconds);
 
-// Normal files matching a specification (wildcards in its last component),
+// Normal files matching a file spec (wildcards in its last component),
 // sorted by name; false with errno on a search error or when nothing matches.
 struct MatchedFile {
     std::string path;
     std::string name;
     uint64_t size = 0;
 };
-bool matchFiles(const std::string& specification, std::vector<MatchedFile>& files);
+bool matchFiles(const std::string& fileSpec, std::vector<MatchedFile>& files);
 
 // Starts the file listener when it does not run; true once its socket is there.
 bool ensureFileListener(ICQSession* session);

@@ -54,11 +54,11 @@ extern "C" {
 
 typedef struct ICQTransfer ICQTransfer;
 
-/* Offers the files matching specification (wildcards in the last component) to
+/* Offers the files matching fileSpec (wildcards in the last component) to
    the contact. 1 when the request was sent; 0 without a peer connection or on a
    failed send; 0 after posting 5363 (error, 1) to window when nothing matches. */
 int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t uin, const char* description,
-                   const char* specification);
+                   const char* fileSpec);
 
 /* The transfer windows' library names the function that opens the window of a
    new transfer (on its interface thread; it returns the window or 0). */
@@ -103,7 +103,7 @@ struct ICQTransfer {
     std::atomic<int32_t> thread{-1};  // token: -1 none, above 0 running
     std::atomic<TelvoWindow> window{0};
     std::atomic<TelvoWindow> askWindow{0};
-    std::string text;  // sending: the specification; receiving: the file name
+    std::string text;  // sending: the file spec; receiving: the file name
 
     // Beyond the classic record.
     std::atomic<bool> nameTaken{true};  // set by the window once it took UM_FILENAME

@@ -154,8 +154,8 @@ std::optional<std::string> receivedFileName(std::string_view name) {
     return std::string(last);
 }
 
-std::string specificationName(std::string_view specification) {
-    return std::string(specification.substr(lastSeparator(specification)));
+std::string fileSpecName(std::string_view fileSpec) {
+    return std::string(fileSpec.substr(lastSeparator(fileSpec)));
 }
 
 }  // namespace telvo::peer

@@ -67,7 +67,7 @@ std::optional<uint16_t> decodeFileSpeed(const uint8_t* data, size_t size);
 // colon); null when that is empty, "." or "..".
 std::optional<std::string> receivedFileName(std::string_view name);
 
-// The part of a specification after its last backslash, slash or colon.
-std::string specificationName(std::string_view specification);
+// The part of a file spec after its last backslash, slash or colon.
+std::string fileSpecName(std::string_view fileSpec);
 
 }  // namespace telvo::peer

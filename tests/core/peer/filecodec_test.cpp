@@ -73,6 +73,6 @@ TEST(FileCodec, ReceivedNamesKeepOnlyTheLastComponent) {
             EXPECT_FALSE(name) << c.in;
         }
     }
-    EXPECT_EQ(specificationName("C:\\dir\\*.txt"), "*.txt");
-    EXPECT_EQ(specificationName("/tmp/x/*.txt"), "*.txt");
+    EXPECT_EQ(fileSpecName("C:\\dir\\*.txt"), "*.txt");
+    EXPECT_EQ(fileSpecName("/tmp/x/*.txt"), "*.txt");
 }

@@ -71,9 +71,9 @@ class TransferLoopback : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // Offers the specification and accepts it on the other side; waits for both ends.
-    Delivered offerAndAccept(const std::string& specification) {
-        EXPECT_EQ(ICQRequestFile(a.session(), 0, b.uin(), "files", specification.c_str()), 1);
+    // Offers the file spec and accepts it on the other side; waits for both ends.
+    Delivered offerAndAccept(const std::string& fileSpec) {
+        EXPECT_EQ(ICQRequestFile(a.session(), 0, b.uin(), "files", fileSpec.c_str()), 1);
         EXPECT_TRUE(waitUntil([&] { return !b.delivered().empty(); }));
         Delivered request = b.delivered().front();
         auto message = makeMessage(MSG_FILE, request.text, request.sequence);
