@@ -14,6 +14,7 @@
 #include "chatwin/chatwindow.h"
 #include "chatwin/transfer/transferwindow.h"
 #include "platform/qtwindow.h"
+#include "platform/queuedjob.h"
 #include "telvo/chatwin.h"
 #include "telvo/strings.h"
 
@@ -110,22 +111,19 @@ uint32_t onInterface(const std::function<uint32_t()>& make, int timeoutMs) {
     };
     auto shared = std::make_shared<Shared>();
     shared->make = make;
-    QMetaObject::invokeMethod(
-        app,
-        [shared] {
-            {
-                std::lock_guard lock(shared->mutex);
-                if (shared->step == Abandoned)
-                    return;
-                shared->step = Running;
-            }
-            uint32_t result = shared->make();
+    platform::postToInterface([shared] {
+        {
             std::lock_guard lock(shared->mutex);
-            shared->result = result;
-            shared->step = Done;
-            shared->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+            if (shared->step == Abandoned)
+                return;
+            shared->step = Running;
+        }
+        uint32_t result = shared->make();
+        std::lock_guard lock(shared->mutex);
+        shared->result = result;
+        shared->step = Done;
+        shared->changed.notify_all();
+    });
     std::unique_lock lock(shared->mutex);
     shared->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return shared->step == Done; });

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "core/session/sessionhooks.h"
+#include "platform/queuedjob.h"
 
 namespace telvo::gui {
 namespace {
@@ -37,8 +38,7 @@ bool pointerPosition(int* x, int* y) {
     if (onInterfaceThread(application))
         g_pointer = pack(QCursor::pos());
     else
-        QMetaObject::invokeMethod(
-            application, [] { g_pointer = pack(QCursor::pos()); }, Qt::QueuedConnection);
+        platform::postToInterface([] { g_pointer = pack(QCursor::pos()); });
     const uint64_t sample = g_pointer.load();
     if (sample == kUnknown)
         return false;
@@ -58,7 +58,7 @@ void movePointer(int x, int y) {
     if (onInterfaceThread(application))
         move();
     else
-        QMetaObject::invokeMethod(application, move, Qt::QueuedConnection);
+        platform::postToInterface(move);
 }
 
 const bool kHooked = [] {

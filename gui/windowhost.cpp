@@ -12,6 +12,7 @@
 
 #include "gui/coreapi.h"
 #include "gui/qtwindow.h"
+#include "platform/queuedjob.h"
 #include "telvo/gui.h"
 
 namespace telvo::gui {
@@ -64,11 +65,7 @@ namespace {
 void installHost() {
     windows::WindowHost& host = windows::windowHost();
     host.onInterfaceThread = [] { return onInterfaceThread(); };
-    host.post = [](std::function<void()> job) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app != nullptr)
-            QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
-    };
+    host.post = [](std::function<void()> job) { platform::postToInterface(std::move(job)); };
     host.geometry = [](TelvoWindow window, int& x, int& y, int& cx, int& cy, bool& visible) {
         QWidget* w = topLevel(window);
         if (w == nullptr)

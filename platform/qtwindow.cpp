@@ -7,6 +7,7 @@
 
 #include "platform/controls.h"
 #include "platform/qtcontrols.h"
+#include "platform/threadhandoff.h"
 
 namespace telvo::platform {
 
@@ -49,11 +50,14 @@ void QtMessageLoop::schedule(TelvoWindow window) {
     // queued until the window is unregistered, which drops them.
     if (QCoreApplication::instance() == nullptr)
         return;
-    QCoreApplication::postEvent(this, new DeliverEvent(window));
+    auto* event = new DeliverEvent(window);
+    handOff(event);
+    QCoreApplication::postEvent(this, event);
 }
 
 bool QtMessageLoop::event(QEvent* event) {
     if (event->type() == eventType()) {
+        takeOver(event);
         deliverQueued(static_cast<DeliverEvent*>(event)->window());
         return true;
     }
