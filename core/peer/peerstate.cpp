@@ -44,8 +44,10 @@ bool ThreadGroup::waitAll(int milliseconds) {
                            [this] { return m_alive.load() == 0; });
 }
 
+// The receiver attaches the state while the timer and other threads read it.
 PeerState* state(ICQSession* session) {
-    return session ? session->peer : nullptr;
+    return session ? std::atomic_ref<PeerState*>(session->peer).load(std::memory_order_acquire)
+                   : nullptr;
 }
 
 const PeerServices& services(ICQSession* session) {
@@ -54,13 +56,18 @@ const PeerServices& services(ICQSession* session) {
 }
 
 bool attachSession(ICQSession* session, const PeerServices& table) {
-    if (!session || session->peer)
+    if (!session || state(session))
         return false;
     auto* peer = new (std::nothrow) PeerState;
     if (!peer)
         return false;
     peer->services = table;
-    session->peer = peer;
+    PeerState* none = nullptr;
+    if (!std::atomic_ref<PeerState*>(session->peer)
+             .compare_exchange_strong(none, peer, std::memory_order_acq_rel)) {
+        delete peer;  // another thread attached first
+        return false;
+    }
     return true;
 }
 

@@ -32,8 +32,7 @@ int startThread(ICQSession* session, void (*body)(ICQSession*)) {
 }
 
 void goOfflineBody(ICQSession* session) {
-    if (session->peer != nullptr)
-        peer::closeConnections(session);
+    peer::closeConnections(session);  // nothing to do when no peer state is attached
     ICQSetMode(session, -1);
 }
 

@@ -241,7 +241,7 @@ TestPeer::TestPeer(uint32_t uin) : m_session(new ICQSession) {
 TestPeer::~TestPeer() {
     m_session->running = 0;
     telvo::peer::detachSession(m_session);
-    bool detached = m_session->peer == nullptr;
+    bool detached = telvo::peer::state(m_session) == nullptr;
     {
         std::lock_guard lock(g_registryMutex);
         if (detached)
