@@ -96,13 +96,7 @@ class EchoRoundTrip : public ::testing::Test {
   protected:
     void SetUp() override {
         application();
-        // Private command channel and data folders: parallel tests never meet.
-        const std::string run = m_folder.file("run");
-        std::filesystem::create_directories(run);
-        ::chmod(run.c_str(), 0700);
-        ::setenv("TELVO_RUNTIME_DIR", run.c_str(), 1);
-        std::filesystem::create_directories(m_folder.file("data"));
-        ::setenv("XDG_DATA_HOME", m_folder.file("data").c_str(), 1);
+        m_folder.usePrivateSessionFolders();
 
         m_server = std::make_unique<DemoServer>(m_folder.path());
         const int port = m_server->port();

@@ -17,13 +17,7 @@ namespace {
 class ProgramAgainstServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string run = m_folder.file("run");
-        std::filesystem::create_directories(run);
-        ::chmod(run.c_str(), 0700);
-        // Inherited by telvo and telvo-ctl: their own command channel folder.
-        ::setenv("TELVO_RUNTIME_DIR", run.c_str(), 1);
-        std::filesystem::create_directories(m_folder.file("data"));
-        ::setenv("XDG_DATA_HOME", m_folder.file("data").c_str(), 1);
+        m_folder.usePrivateSessionFolders();  // inherited by telvo and telvo-ctl
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         m_server = std::make_unique<DemoServer>(m_folder.path());
         m_port = m_server->port();

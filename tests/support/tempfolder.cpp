@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 namespace telvo::support {
 
 TempFolder::TempFolder(const std::string& prefix) {
@@ -41,6 +43,15 @@ std::string TempFolder::read(const std::string& name) const {
 bool TempFolder::exists(const std::string& name) const {
     std::error_code ignored;
     return std::filesystem::exists(file(name), ignored);
+}
+
+void TempFolder::usePrivateSessionFolders() const {
+    const std::string run = file("run");
+    std::filesystem::create_directories(run);
+    ::chmod(run.c_str(), 0700);
+    ::setenv("TELVO_RUNTIME_DIR", run.c_str(), 1);
+    std::filesystem::create_directories(file("data"));
+    ::setenv("XDG_DATA_HOME", file("data").c_str(), 1);
 }
 
 }  // namespace telvo::support

@@ -22,6 +22,10 @@ class TempFolder {
     // The whole content of a file, or empty when it cannot be read.
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // Points the command channel (TELVO_RUNTIME_DIR, "run", mode 0700) and the
+    // user data folder (XDG_DATA_HOME, "data") of this process and its children
+    // into the folder, so programs started by parallel tests never meet.
+    void usePrivateSessionFolders() const;
 
   private:
     std::string m_path;

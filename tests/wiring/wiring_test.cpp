@@ -237,12 +237,7 @@ class Wiring : public ::testing::Test {
   protected:
     void SetUp() override {
         application();
-        const std::string run = m_folder.file("run");
-        std::filesystem::create_directories(run);
-        ::chmod(run.c_str(), 0700);
-        ::setenv("TELVO_RUNTIME_DIR", run.c_str(), 1);
-        std::filesystem::create_directories(m_folder.file("data"));
-        ::setenv("XDG_DATA_HOME", m_folder.file("data").c_str(), 1);
+        m_folder.usePrivateSessionFolders();
         const char* bin = std::getenv("TELVO_TEST_BIN");
         ASSERT_NE(bin, nullptr);
         platform::setModuleFolder(bin);
