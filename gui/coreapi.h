@@ -45,6 +45,10 @@
 #pragma weak TelvoSndSound
 #pragma weak ICQProcessSound
 #pragma weak ICQSetMode
+#pragma weak ICQConnectionState
+#pragma weak ICQConnectionText
+#pragma weak ICQRetryNow
+#pragma weak ICQMessageRoom
 #pragma weak ICQGoOffline
 #pragma weak ICQDisconnect
 #pragma weak ICQReAskAut

@@ -73,10 +73,18 @@ bool Server::start(std::string& error) {
 void Server::run() {
     uint8_t buffer[v5::kMaxDatagram];
     while (!m_stopping.load()) {
+        if (m_paused.load()) {
+            pollfd wake{m_wake[0], POLLIN, 0};
+            ::poll(&wake, 1, kPollMs);
+            continue;
+        }
         pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, kPollMs);
         if (ready < 0 && errno != EINTR)
             break;
+        // paused while the poll waited: the datagram stays unread
+        if (m_paused.load())
+            continue;
         std::lock_guard<std::mutex> lock(m_mutex);
         expireIdle();
         if (ready <= 0 || (fds[0].revents & POLLIN) == 0)

@@ -42,6 +42,8 @@ class Server {
     std::vector<Received> received();
     int receivedCount(uint32_t uin, uint16_t command);
     int logonCount() const { return m_logons.load(); }
+    // While paused, datagrams wait in the socket unread (a server slow to answer).
+    void setPaused(bool paused) { m_paused.store(paused); }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -96,6 +98,7 @@ class Server {
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_paused{false};
     std::mutex m_mutex;  // clients, for isOnline from other threads
     std::map<uint32_t, Client> m_clients;
     MessageStore m_stored;

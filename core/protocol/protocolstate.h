@@ -49,6 +49,16 @@ struct ProtocolState {
     std::shared_mutex udpSocketMutex;
     std::mutex chainMutex;
     telvo::protocol::ChainStep chain;
+    // Why the connection last ended (telvo::protocol::Ending) and the texts the
+    // user reads about it; the strings under connectionMutex.
+    std::atomic<uint8_t> ending{0};
+    std::mutex connectionMutex;
+    std::string endingDetail;
+    std::string serverName;
+    // The refusal of the current logon attempt was handled (one alert per attempt).
+    std::atomic<bool> refused{false};
+    // The status word the server was last told (logon packet or 1240).
+    std::atomic<int32_t> toldWord{-1};
     // Receiver socket bookkeeping for tests and the bench.
     std::atomic<uint64_t> packetsSent{0};
     std::atomic<uint64_t> datagramsReceived{0};

@@ -37,5 +37,8 @@ int main(int argc, char** argv) {
     std::string output;
     int16_t result = telvo::ctl::describeAnswer(answer, &output);
     std::fputs(output.c_str(), stdout);
-    return result == 0 ? 0 : 1;
+    if (result == 0)
+        return 0;
+    std::fprintf(stderr, "telvo-ctl: %s\n", telvo::ctl::refusal(answer).c_str());
+    return 1;
 }

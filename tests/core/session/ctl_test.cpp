@@ -67,7 +67,7 @@ TEST(CtlCommandLine, RefusesBadUsage) {
         {"12", "status"},
         {"12", "status", "sleepy"},
         {"12", "send", "34"},
-        {"12", "send", "34", std::string(451, 'a')},
+        {"12", "send", "34", std::string(5000, 'a')},
         {"12", "user-field", "34", "shoe"},
         {"12", "query-status", "abc"},
     };
@@ -130,7 +130,7 @@ TEST_F(CtlProgram, AnswersThroughTheRealChannel) {
     const std::string uin = std::to_string(m_uin);
     std::string out;
     EXPECT_EQ(runCtl({uin, "session"}, &out), 0);
-    EXPECT_EQ(out, "connecting 0\nmode -1\n");
+    EXPECT_EQ(out, "connecting 0\nmode -1\nconnection offline\nretry-in 0\n");
     EXPECT_EQ(runCtl({uin, "query-status", std::to_string(kFriend)}, &out), 0);
     EXPECT_EQ(out, "1\n");
     EXPECT_EQ(runCtl({uin, "query-status", "999"}, &out), 1);
