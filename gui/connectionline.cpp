@@ -1,5 +1,7 @@
 #include "gui/connectionline.h"
 
+#include <algorithm>
+
 #include "gui/coreapi.h"
 
 namespace telvo::gui {
@@ -13,6 +15,7 @@ ConnectionLine::ConnectionLine(QWidget* parent, ICQSession* session)
     : QLabel(parent), m_session(session) {
     setObjectName("connectionLine");
     setIndent(4);
+    setWordWrap(true);
     setStyleSheet("background: #fff4c8; color: #5a3a00; border-top: 1px solid #c8a850;");
     hide();
     m_tick.setInterval(kTickMs);
@@ -41,6 +44,10 @@ void ConnectionLine::refresh() {
         onChange();
 }
 
+int ConnectionLine::lineHeight(int width) const {
+    return std::max(kMinimumHeight, heightForWidth(width) + 2);
+}
+
 bool ConnectionLine::retryPlanned() const {
     return (m_state == ICQ_CONNECTION_LOST || m_state == ICQ_CONNECTION_WAITING) && m_retryIn > 0;
 }
@@ -50,12 +57,11 @@ QString ConnectionLine::buttonText() const {
         case ICQ_CONNECTION_CONNECTING:
             return QString::fromUtf8("Connecting\u2026");
         case ICQ_CONNECTION_LOST:
-            return m_retryIn > 0 ? QString("Lost: retry in %1 s").arg(m_retryIn)
-                                 : QString("Connection lost");
+            return m_retryIn > 0 ? QString("Lost (%1 s)").arg(m_retryIn) : QString("Lost");
         case ICQ_CONNECTION_WAITING:
-            return QString("Busy: retry in %1 s").arg(m_retryIn);
+            return QString("Busy (%1 s)").arg(m_retryIn);
         case ICQ_CONNECTION_REJECTED:
-            return "Password rejected";
+            return "Rejected";
         default:
             return {};
     }

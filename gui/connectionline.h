@@ -15,7 +15,7 @@ namespace telvo::gui {
 
 class ConnectionLine : public QLabel {
   public:
-    static constexpr int kHeight = 18;
+    static constexpr int kMinimumHeight = 18;
 
     ConnectionLine(QWidget* parent, ICQSession* session);
 
@@ -27,6 +27,9 @@ class ConnectionLine : public QLabel {
     }
     // Reads the core again; onChange runs when anything the user sees changed.
     void refresh();
+
+    // One line, or as many as the text needs at this width.
+    int lineHeight(int width) const;
 
     int state() const { return m_state; }
     int retryIn() const { return m_retryIn; }

@@ -141,11 +141,12 @@ void MainWindow::layout() {
     placeOrHide(this, kIdSearch, 1, 51, cx - 2, 24);
     placeOrHide(this, kIdAll, 0, cy - 24, h - 1, 22);
     placeOrHide(this, kIdOnline, h + 1, cy - 24, h - 1, 22);
+    // the line sits right under the list, which gives up its height
     const int line =
-        m_connection != nullptr && !m_connection->isHidden() ? ConnectionLine::kHeight : 0;
-    placeOrHide(this, kIdList, 0, 77, cx, cy - 103 - line);
+        m_connection != nullptr && !m_connection->isHidden() ? m_connection->lineHeight(cx) : 0;
+    placeOrHide(this, kIdList, 0, 77 + line, cx, cy - 103 - line);
     if (m_connection != nullptr)
-        m_connection->setGeometry(0, cy - 25 - line, cx, line);
+        m_connection->setGeometry(0, cy - 77 - line, cx, line);
 }
 
 void MainWindow::showConnection() {

@@ -246,6 +246,14 @@ void MessageWindow::layout() {
 }
 
 int MessageWindow::roomLeft(bool server) const {
+    const bool url = (m_type & 0xF) == 4;
+    // the core's own count, so the window and the session agree to the byte
+    if (m_session != nullptr && available(ICQMessageRoom)) {
+        const QByteArray body = fieldText(kFieldText).toUtf8();
+        const QByteArray second = fieldText(kFieldSecond).toUtf8();
+        return ICQMessageRoom(m_session, body.constData(), url ? second.constData() : nullptr,
+                              server ? 0 : 1);
+    }
     int limit = kDirectMax;
     if (server && m_session != nullptr)
         limit = available(ICQLoadLong) ? ICQLoadLong(m_session, "SRVMsgMax", kServerDefaultMax)
@@ -254,10 +262,11 @@ int MessageWindow::roomLeft(bool server) const {
         limit = kServerDefaultMax;
     // Counted in the network form: code-page translation may change lengths.
     std::string body = fieldText(kFieldText).toStdString();
-    if ((m_type & 0xF) == 4)
+    if (url)
         body += '\xFE' + fieldText(kFieldSecond).toStdString();
     std::string remote = m_session != nullptr ? codepage::toRemote(m_session, body) : body;
-    return limit - int(remote.size());
+    // the terminating zero counts
+    return limit - int(remote.size()) - 1;
 }
 
 void MessageWindow::countText() {
