@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzzer build side by side for a while and
 # prints each one's executions, coverage and crashes; exits 1 on any crash.
-# Crash inputs land in BUILD/crashes/, new corpus entries in BUILD/corpus/.
+# Crash inputs land in BUILD/crashes/, new corpus entries in BUILD/corpus/
+# (absolute paths: a harness may change its working folder).
 set -uo pipefail
-build=${1:-build-fuzz}
+build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-60}
 seeds=$(cd "$(dirname "$0")/../fuzz/corpus" && pwd)
 parallel=${FUZZ_JOBS:-$(( $(nproc 2>/dev/null || echo 2) / 2 ))}
 [ "$parallel" -ge 1 ] || parallel=1
 mkdir -p "$build/crashes" "$build/logs"
+# crashes of earlier runs stay for study but count only in their own run
+stamp="$build/logs/.started"
+touch "$stamp"
 
 run_target() {
   local target=$1 name
@@ -45,7 +49,7 @@ for target in "${targets[@]}"; do
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  crashes=$(find "$build/crashes" -name "$name-*" 2>/dev/null | wc -l)
+  crashes=$(find "$build/crashes" -name "$name-*" -newer "$stamp" 2>/dev/null | wc -l)
   code=$(cat "$build/logs/$name.status" 2>/dev/null || echo 1)
   printf '%-22s %12s %10s %8s %8s %8s\n' "$name" "${runs:-?}" "${speed:-?}" "${cov:-?}" \
     "${ft:-?}" "$crashes"
