@@ -222,9 +222,11 @@ std::string refusal(const std::vector<uint8_t>& block) {
             case ICQ_SEND_UNKNOWN_CONTACT:
                 return "not sent: the UIN is not in the contact list";
             case ICQ_SEND_TOO_LONG:
-                if (block.size() >= ICQ_SEND_EXCESS_AT + 4)
-                    return "not sent: the message is " +
-                           std::to_string(get32(block, ICQ_SEND_EXCESS_AT)) + " bytes too long";
+                if (block.size() >= ICQ_SEND_EXCESS_AT + 4) {
+                    uint32_t excess = get32(block, ICQ_SEND_EXCESS_AT);
+                    return "not sent: the message is " + std::to_string(excess) +
+                           (excess == 1 ? " byte" : " bytes") + " too long";
+                }
                 return "not sent: the message is too long";
             default:
                 return "not sent";

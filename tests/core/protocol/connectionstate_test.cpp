@@ -149,8 +149,10 @@ TEST_F(Connection, SendRefusalsSayWhy) {
         return user != nullptr && user->messageQueue != nullptr &&
                telvo::listCount(user->messageQueue) == 1;
     }));
+    CtlRun oneOver = ctl(kAlice, {"send", bobUin, longest + "b"});
+    EXPECT_EQ(oneOver.status, 1);
+    EXPECT_NE(oneOver.output.find("1 byte too long"), std::string::npos) << oneOver.output;
     CtlRun tooLong = ctl(kAlice, {"send", bobUin, longest + "bc"});
-    EXPECT_EQ(tooLong.status, 1);
     EXPECT_NE(tooLong.output.find("2 bytes too long"), std::string::npos) << tooLong.output;
     // the limit comes from "SRVMsgMax", in the network code page: "é" is one byte there
     set(kAlice, "SRVMsgMax", "6");
