@@ -1,9 +1,11 @@
 #include "platform/resumewatch.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include <QDBusConnection>
 #include <QObject>
+#include <unistd.h>
 
 namespace telvo::platform {
 
@@ -13,6 +15,18 @@ constexpr char kService[] = "org.freedesktop.login1";
 constexpr char kPath[] = "/org/freedesktop/login1";
 constexpr char kInterface[] = "org.freedesktop.login1.Manager";
 constexpr char kSignal[] = "PrepareForSleep";
+constexpr const char* kSystemBusSockets[] = {"/run/dbus/system_bus_socket",
+                                             "/var/run/dbus/system_bus_socket"};
+
+// Containers and build machines often have none; then no bus thread is started.
+bool systemBusExists() {
+    if (const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS"); address && *address)
+        return true;
+    for (const char* socket : kSystemBusSockets)
+        if (::access(socket, F_OK) == 0)
+            return true;
+    return false;
+}
 
 std::atomic<int> g_connections{0};
 
@@ -61,6 +75,8 @@ class LogindResumeWatch final : public ResumeWatch {
 
 std::unique_ptr<ResumeWatch> watchResume(std::function<void()> resumed,
                                          const std::string& busAddress) {
+    if (busAddress.empty() && !systemBusExists())
+        return nullptr;
     auto watch = std::make_unique<LogindResumeWatch>();
     if (!watch->start(std::move(resumed), busAddress))
         return nullptr;

@@ -40,6 +40,7 @@ void goOfflineBody(ICQSession* session) {
 void rejectedBody(ICQSession* session) {
     goOfflineBody(session);
     session->reconnectDelay.store(0);
+    announceRejection(session);
 }
 
 void disconnectBody(ICQSession* session) {

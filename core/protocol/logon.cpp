@@ -382,10 +382,14 @@ void passwordRejected(ICQSession* session) {
     if (protocol == nullptr || protocol->refused.exchange(true))
         return;
     noteEnding(session, Ending::Rejected);
-    leaveRejected(session);
     raiseEvent(session, ICQ_EVENT_REJECTED);
     saveLong(session, "REMEMBERPW", 0);
     deleteKey(session, "PASSWORD");
+    // the alert follows once offline, so whoever reads the state meanwhile reads "rejected"
+    leaveRejected(session);
+}
+
+void announceRejection(ICQSession* session) {
     notify::waitForMainWindow(session);
     fatal(session, 7502, 644, "PROCPCK");
 }
