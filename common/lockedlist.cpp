@@ -19,9 +19,9 @@ struct OrderBlock;
 struct Link {
     Link* prev;
     Link* next;
-    LockedList* owner;   // null once unlinked, so a second removal is refused
-    Link* sameKey;       // the next element carrying the same key
-    OrderBlock* block;   // its run in the order index, when the list keeps one
+    LockedList* owner;  // null once unlinked, so a second removal is refused
+    Link* sameKey;      // the next element carrying the same key
+    OrderBlock* block;  // its run in the order index, when the list keeps one
     size_t size;
     uint32_t key;
     bool keyed;
@@ -112,8 +112,8 @@ struct LockedList {
     Link* last = nullptr;
     size_t count = 0;
     int walkers = 0;
-    std::vector<Link*> deferred;  // unlinked while walked; freed by the last walker
-    std::unique_ptr<OrderIndex> order;  // made by the first sorted insert
+    std::vector<Link*> deferred;               // unlinked while walked; freed by the last walker
+    std::unique_ptr<OrderIndex> order;         // made by the first sorted insert
     std::unordered_map<uint32_t, Link*> keys;  // first element of each key's chain
 
     explicit LockedList(MemoryPool* p) : pool(p) {}

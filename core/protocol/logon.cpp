@@ -312,8 +312,7 @@ void sendStatus(ICQSession* session, bool unconditional) {
 }
 
 bool isChainList(uint16_t command) {
-    return command == kCmdContactList || command == kCmdVisibleList ||
-           command == kCmdInvisibleList;
+    return command == kCmdContactList || command == kCmdVisibleList || command == kCmdInvisibleList;
 }
 
 void logonChain(ICQSession* session, uint16_t command) {
