@@ -13,7 +13,7 @@
 
 namespace telvo::gui {
 
-class ContactList : public QAbstractScrollArea, public ListControl {
+class ContactList : public QAbstractScrollArea, public platform::ListControl {
   public:
     static constexpr int kRowHeight = 19;
 

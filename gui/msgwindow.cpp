@@ -151,11 +151,11 @@ void MessageWindow::createControls() {
 }
 
 QString MessageWindow::fieldText(int id) const {
-    return QString::fromStdString(const_cast<MessageWindow*>(this)->text(id));
+    return QString::fromStdString(controls().text(id));
 }
 
 void MessageWindow::setFieldText(int id, const QString& value) {
-    QtWindow::setText(id, value.toStdString());
+    controls().setText(id, value.toStdString());
 }
 
 TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam second) {
@@ -231,7 +231,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                     m_lastName = QString::fromUtf8(boundedUtf8(value, 79));
                 setFieldText(kFieldSubject,
                              QString::fromUtf8(boundedUtf8(m_firstName + ' ' + m_lastName, 255)));
-            } else if (hasControl(id)) {
+            } else if (controls().hasControl(id)) {
                 setFieldText(id, value);
             }
             return 0;
