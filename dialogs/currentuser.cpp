@@ -10,6 +10,7 @@
 
 #include "dialogs/widgets.h"
 #include "dialogs/windows.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -66,6 +67,8 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     connect(save, &QPushButton::clicked, this, [this] { saveDetails(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     refresh->setEnabled(false);
+    save->setDefault(true);
+    gui::setCancelButton(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(makeGroup("Options", options));
@@ -206,6 +209,8 @@ AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
     QPushButton* cancel = makeButton(110, "Cancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    ok->setDefault(true);
+    gui::setCancelButton(cancel);
     connect(ok, &QPushButton::clicked, this, [this, hide] {
         if (m_user != nullptr) {
             ICQSetUserFlags(m_user, hide->isChecked() ? m_user->flags.load() | UF_NOAWAYSHOW

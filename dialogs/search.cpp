@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/widgets.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -100,7 +101,7 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     button(kAuthorize, "Authorize me", &SearchWindow::authorize);
     button(kMessage, "Message", &SearchWindow::message);
     buttons->addStretch();
-    button(kClose, "Close", &SearchWindow::closeWindow);
+    gui::setCancelButton(button(kClose, "Close", &SearchWindow::closeWindow));
 
     auto* top = new QHBoxLayout;
     top->addLayout(criteria, 1);

@@ -10,6 +10,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/dialogkeys.h"
 #include "platform/controls.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
@@ -366,6 +367,8 @@ UserInfoWindow::UserInfoWindow() : DialogWindow(nullptr, Qt::Window) {
         m_buttons[id] = makeButton(id, dialogText(textId));
         buttons->addWidget(m_buttons[id]);
     }
+    m_buttons[kSave]->setDefault(true);
+    gui::setCancelButton(m_buttons[kClose]);
     auto click = [this](int id, auto action) {
         connect(m_buttons[id], &QPushButton::clicked, this, action);
     };
@@ -544,6 +547,8 @@ class UserFlagsWindow final : public DialogWindow {
         QPushButton* closeButton = makeButton(kClose, dialogText(4130));
         buttons->addWidget(save);
         buttons->addWidget(closeButton);
+        save->setDefault(true);
+        gui::setCancelButton(closeButton);
         connect(save, &QPushButton::clicked, this, [this] {
             platform::sendMessage(m_page->handle(), UM_PAGESAVE, 0, 0);
             close();
