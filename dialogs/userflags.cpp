@@ -69,7 +69,7 @@ class UserFlagsPage final : public OptionPage {
     bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
                    TelvoParam& result) override {
         if (message == UM_ONLINE) {
-            setEnabled(143, first != 0);
+            controls().setEnabled(143, first != 0);
             return true;
         }
         return OptionPage::onMessage(message, first, second, result);
@@ -79,14 +79,14 @@ class UserFlagsPage final : public OptionPage {
         ICQUser* user = m_data->user;
         const uint32_t flags =
             user != nullptr ? user->flags.load() : uint32_t(ICQLoadLong(s, "usrFlags", 0));
-        for (const FlagBox& box : kBoxes) setChecked(box.id, (flags & box.flag) != 0);
+        for (const FlagBox& box : kBoxes) controls().setChecked(box.id, (flags & box.flag) != 0);
         const uint32_t logFlag = logFlagOf(s);
-        setText(kLogBox, logFlag == UF_HISTORY ? "Enable History" : "Enable log");
-        setChecked(kLogBox, (flags & logFlag) != 0);
-        setEnabled(kLogBox, s != nullptr && ICQQueryLogMode(s) == 0);
-        setChecked(141, (flags & UF_INVISIBLE) != 0);
-        setChecked(142, (flags & UF_VISIBLE) != 0);
-        setChecked(140, (flags & (UF_INVISIBLE | UF_VISIBLE)) == 0);
+        controls().setText(kLogBox, logFlag == UF_HISTORY ? "Enable History" : "Enable log");
+        controls().setChecked(kLogBox, (flags & logFlag) != 0);
+        controls().setEnabled(kLogBox, s != nullptr && ICQQueryLogMode(s) == 0);
+        controls().setChecked(141, (flags & UF_INVISIBLE) != 0);
+        controls().setChecked(142, (flags & UF_VISIBLE) != 0);
+        controls().setChecked(140, (flags & (UF_INVISIBLE | UF_VISIBLE)) == 0);
         // New contacts wait for nobody's authorization: the box is for one user.
         if (QWidget* box = control(143))
             box->setVisible(user != nullptr);
@@ -99,10 +99,10 @@ class UserFlagsPage final : public OptionPage {
         auto apply = [&flags](bool on, uint32_t flag) {
             flags = on ? flags | flag : flags & ~flag;
         };
-        for (const FlagBox& box : kBoxes) apply(checked(box.id), box.flag);
-        apply(checked(kLogBox), logFlagOf(s));
-        apply(checked(141), UF_INVISIBLE);
-        apply(checked(142), UF_VISIBLE);
+        for (const FlagBox& box : kBoxes) apply(controls().checked(box.id), box.flag);
+        apply(controls().checked(kLogBox), logFlagOf(s));
+        apply(controls().checked(141), UF_INVISIBLE);
+        apply(controls().checked(142), UF_VISIBLE);
         if (user == nullptr) {
             ICQSaveLong(s, "usrFlags", int32_t(flags));
             return;

@@ -248,8 +248,7 @@ void MessageWindow::layout() {
 int MessageWindow::roomLeft(bool server) const {
     int limit = kDirectMax;
     if (server && m_session != nullptr)
-        limit = available(ICQLoadLong) ? ICQLoadLong(m_session, "SRVMsgMax", kServerDefaultMax)
-                                       : kServerDefaultMax;
+        limit = ICQLoadLong(m_session, "SRVMsgMax", kServerDefaultMax);
     else if (server)
         limit = kServerDefaultMax;
     // Counted in the network form: code-page translation may change lengths.

@@ -58,15 +58,16 @@ TEST_F(MsgWindowTest, ByteCounterRefusesATooLongServerMessage) {
     platform::sendMessage(w->handle(), UM_SETTEXT, gui::kFieldUin,
                           reinterpret_cast<TelvoParam>("4242"));
     platform::sendMessage(w->handle(), UM_ONLINE, 1, 0);
-    w->setText(gui::kFieldText, std::string(500, 'a'));
+    w->controls().setText(gui::kFieldText, std::string(500, 'a'));
     pump();
     EXPECT_EQ(w->roomLeft(true), -50);
     EXPECT_EQ(w->roomLeft(false), 455);
-    EXPECT_NE(w->text(gui::kLabelRoom).find("-50"), std::string::npos) << w->text(gui::kLabelRoom);
+    EXPECT_NE(w->controls().text(gui::kLabelRoom).find("-50"), std::string::npos)
+        << w->controls().text(gui::kLabelRoom);
     w->command(gui::kBtnSendServer);
     pump();
     EXPECT_TRUE(w->isVisible()) << "a refused send keeps the window and its text";
-    EXPECT_EQ(w->text(gui::kFieldText).size(), 500u);
+    EXPECT_EQ(w->controls().text(gui::kFieldText).size(), 500u);
     fixture->setUserKey("SRVMsgMax", "600");
     EXPECT_EQ(w->roomLeft(true), 100);
     w->close();
@@ -79,7 +80,8 @@ TEST_F(MsgWindowTest, NameFieldsKeepTheirLimitsInBytes) {
     platform::sendMessage(w->handle(), UM_SETTEXT, 260,
                           reinterpret_cast<TelvoParam>(first.c_str()));
     platform::sendMessage(w->handle(), UM_SETTEXT, 261, reinterpret_cast<TelvoParam>("Doe"));
-    EXPECT_EQ(w->text(gui::kFieldSubject), QString(19, QChar(0xE9)).toStdString() + " Doe");
+    EXPECT_EQ(w->controls().text(gui::kFieldSubject),
+              QString(19, QChar(0xE9)).toStdString() + " Doe");
     w->close();
 }
 
@@ -105,12 +107,12 @@ TEST_F(MsgWindowTest, FunctionKeyActsOnceOnReleaseWhateverTheRepeats) {
 
 TEST_F(MsgWindowTest, ComposingTextLimitCountsBytes) {
     gui::MessageWindow* w = make(0xFF01, 460, 360);
-    w->setText(gui::kFieldText, QString(300, QChar(0xE9)).toStdString());
+    w->controls().setText(gui::kFieldText, QString(300, QChar(0xE9)).toStdString());
     w->countText();
-    EXPECT_EQ(w->text(gui::kFieldText), QString(256, QChar(0xE9)).toStdString());
-    w->setText(gui::kFieldText, std::string(600, 'a'));
+    EXPECT_EQ(w->controls().text(gui::kFieldText), QString(256, QChar(0xE9)).toStdString());
+    w->controls().setText(gui::kFieldText, std::string(600, 'a'));
     w->countText();
-    EXPECT_EQ(w->text(gui::kFieldText).size(), 512u);
+    EXPECT_EQ(w->controls().text(gui::kFieldText).size(), 512u);
     w->close();
 }
 
