@@ -271,13 +271,14 @@ bool receiveFiles(TransferRecord* transfer) {
 
 }  // namespace
 
-void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port) {
+void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port,
+                   const SlotPtr& slot) {
     Link first(fd);
-    prepareSocket(fd);
     Bytes packet;
-    auto handshake = first.readFrame(packet, kMaxPeerPacket) == ReadResult::Ok
-                         ? decodeHandshake(packet.data(), packet.size())
-                         : std::nullopt;
+    ReadResult read = first.readFrame(packet, kMaxPeerPacket);
+    slot->done();
+    auto handshake =
+        read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
     ICQUser* user = handshake
                         ? checkHandshake(session, handshake->uin, *handshake, address, port, "File")
                         : nullptr;

@@ -32,10 +32,16 @@ void fileListenerThread(ICQSession* session) {
         peer->filePort = port;
         peer->fileFd = fd;
         session->fileSocket = fd;
-        acceptConnections(session, fd, 217, kTag,
-                          [session](int client, uint32_t address, uint16_t remotePort) {
-                              receiveThread(session, client, address, remotePort);
-                          });
+        ListenerSocket listener{fd, port, [session, peer](int replacement) {
+                                    peer->fileFd = replacement;
+                                    session->fileSocket = replacement;
+                                }};
+        acceptConnections(
+            session, listener, 217, kTag,
+            [session](int client, uint32_t address, uint16_t remotePort, const SlotPtr& slot) {
+                receiveThread(session, client, address, remotePort, slot);
+            });
+        fd = listener.fd;
     }
     peer->fileFd = -1;
     peer->filePort = 0;
@@ -208,8 +214,7 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         }
         uint64_t total = 0;
         for (const auto& file : files) total += file.size;
-        uint32_t sequence = connection->nextSequence();
-        connection->lastRequest = sequence;
+        uint32_t sequence = connection->nextRequest();
         std::string name = toRemote(session, fileSpecName(fileSpec));
         Bytes trailer =
             fileRequestTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), name,

@@ -31,7 +31,8 @@ bool matchFiles(const std::string& fileSpec, std::vector<MatchedFile>& files);
 
 // Starts the file listener when it does not run; true once its socket is there.
 bool ensureFileListener(ICQSession* session);
-void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port);
+void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port,
+                   const SlotPtr& slot);
 void sendThread(const std::shared_ptr<TransferRecord>& transfer, uint16_t port);
 
 std::shared_ptr<TransferRecord> addTransfer(ICQSession* session);

@@ -8,6 +8,7 @@
 #include "common/lockedlist.h"
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/commands.h"
+#include "core/protocol/dump.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
 #include "telvo/contacts.h"
@@ -391,6 +392,7 @@ void protocolSecond(ICQSession* session) {
 }
 
 void protocolMinute(ICQSession* session) {
+    settleDumps(session);
     if ((session->flags.load() & SF_LOGGED_ON) != 0) {
         sendKeepAlive(session);
         return;
