@@ -171,6 +171,19 @@ bool startListener(ICQSession* session) {
     return peer->listenerFd >= 0;
 }
 
+void modeRequested(ICQSession* session, int32_t mode) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;  // no listener was ever started
+    if (mode == -1) {
+        cancelTransfers(session);
+        return;
+    }
+    // a listener that ended for good comes back with the next status change
+    if ((session->flags.load() & SF_PEER) != 0 && !peer->listenerRunning && !peer->stopping)
+        startListener(session);
+}
+
 void closeConnections(ICQSession* session) {
     PeerState* peer = state(session);
     if (!peer)

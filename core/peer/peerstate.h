@@ -176,6 +176,9 @@ bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
 bool refuseFile(ICQSession* session, const std::shared_ptr<PeerConnection>& connection,
                 uint32_t sequence, const char* reason);
 void stopTransfers(ICQSession* session);
+// Going offline: every transfer is cancelled, its window told, and the list
+// emptied of records no thread or window uses any more.
+void cancelTransfers(ICQSession* session);
 
 }  // namespace telvo::peer
 

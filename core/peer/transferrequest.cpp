@@ -137,14 +137,24 @@ void fileRequestReceived(ICQSession* session, ICQUser* user, const PeerPacket& p
 
 bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
                 const std::shared_ptr<PeerConnection>& connection) {
+    std::vector<std::string> fields = splitFields(message->text);
+    uint64_t offered = fields.size() > 2 ? std::strtoull(fields[2].c_str(), nullptr, 10) : 0;
+    std::string folder = receivedFolder(session);
+    if (uint64_t room = freeSpace(folder); offered > room) {
+        std::string reason = "Not enough disk space: " + std::to_string(offered) +
+                             " bytes offered, " + std::to_string(room) + " free";
+        writeLog(session, "File from " + std::to_string(user->uin.load()) + " refused (" + folder +
+                              "): " + reason);
+        refuseFile(session, connection, message->sequence, reason.c_str());
+        return false;
+    }
     if (!ensureFileListener(session))
         return false;
-    std::vector<std::string> fields = splitFields(message->text);
     auto transfer = addTransfer(session);
     transfer->direction = FILE_RECEIVING;
     transfer->state = FILE_WAITING;
     transfer->uin = user->uin;
-    transfer->bytesTotal = fields.size() > 2 ? std::strtoull(fields[2].c_str(), nullptr, 10) : 0;
+    transfer->bytesTotal = offered;
     transfer->fileCount = 1;
     transfer->text = fields.size() > 1 ? fields[1] : std::string();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -37,4 +37,9 @@ void sendThread(const std::shared_ptr<TransferRecord>& transfer, uint16_t port);
 
 std::shared_ptr<TransferRecord> addTransfer(ICQSession* session);
 
+// The folder received files go to (created when missing), with its "/".
+std::string receivedFolder(ICQSession* session);
+// Bytes free for this user in folder; UINT64_MAX when unknown.
+uint64_t freeSpace(const std::string& folder);
+
 }  // namespace telvo::peer

@@ -16,6 +16,7 @@
 #include "telvo/events.h"
 #include "telvo/history.h"
 #include "telvo/net.h"
+#include "telvo/peer.h"
 #include "telvo/protocol.h"
 #include "telvo/wm.h"
 
@@ -422,6 +423,7 @@ int setMode(ICQSession* session, int32_t requested) {
         clearPending(session);
         session->messageSequence.store(0);
     }
+    peer::modeRequested(session, requested);
     if (requested == session->mode.load())
         return requested;
     if (requested == -1) {
