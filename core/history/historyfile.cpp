@@ -90,7 +90,13 @@ bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& reco
         user->historyFile.store(file);
     }
     // one write per record: a reader never sees fields of two records mixed
-    return writeAll(file, bytes.data(), bytes.size());
+    if (!writeAll(file, bytes.data(), bytes.size()))
+        return false;
+    // appending leaves the position at the end: the record ends there
+    off_t end = ::lseek(file, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(bytes.size()))
+        indexAppended(session, user->uin.load(), static_cast<uint64_t>(end) - bytes.size(), record);
+    return true;
 }
 
 void closeHistory(ICQUser* user) {
