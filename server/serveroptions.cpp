@@ -21,7 +21,9 @@ std::string usage() {
            "                    [--account UIN:PASSWORD[:NICK]]... [--verbose]\n"
            "                    [--drop-acks] [--no-ack CMD]... [--go-away-after N]\n"
            "                    [--try-again N] [--max-list N] [--max-message N]\n"
-           "                    [--busy-while-online] [--idle-seconds N]\n";
+           "                    [--busy-while-online] [--idle-seconds N]\n"
+           "       telvo-server --help | --version\n"
+           "Exit status: 0 stopped by a signal, 1 could not listen, 2 wrong usage.\n";
 }
 
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "telvo/history.h"
+#include "telvo/version.h"
 
 namespace {
 
@@ -50,6 +51,17 @@ bool isBad(const std::vector<size_t>& bad, size_t offset) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("telvo-history %s\n", TELVO_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::printf(
+            "usage: telvo-history FILE\n"
+            "Exit status: 0 all records whole, 1 a bad checksum or damaged part, "
+            "2 unreadable file.\n");
+        return 0;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: telvo-history FILE\n");
         return 2;
