@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/lockedlist.h"
 #include "gui/contactfilter.h"
 #include "gui/contactlist.h"
 #include "gui/mainwindow.h"
@@ -28,6 +29,7 @@
 #include "telvo/gui.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
+#include "telvo/wm.h"
 
 namespace {
 
