@@ -5,6 +5,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/msgwindow.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/history.h"
@@ -36,6 +37,7 @@ constexpr FlagBox kBoxes[] = {
     {102, "Always resume", UF_RESUMEFILES},
 };
 constexpr int kLogBox = 145;
+constexpr int kEnterSendsBox = 160;
 
 class UserFlagsPage final : public OptionPage {
   public:
@@ -60,6 +62,12 @@ class UserFlagsPage final : public OptionPage {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(makeGroup("User options", options));
         layout->addWidget(makeGroup("Visibility", visibility));
+        // A setting of the message windows, kept with the defaults for new contacts.
+        auto* keys = new QVBoxLayout;
+        keys->addWidget(
+            makeCheck(kEnterSendsBox, "Enter sends the message (Shift+Enter for a new line)"));
+        m_keys = makeGroup("Message window", keys);
+        layout->addWidget(m_keys);
         layout->addWidget(
             new QLabel("The auto-open feature needs configuration in the global options"));
         layout->addStretch();
@@ -90,6 +98,8 @@ class UserFlagsPage final : public OptionPage {
         // New contacts wait for nobody's authorization: the box is for one user.
         if (QWidget* box = control(143))
             box->setVisible(user != nullptr);
+        m_keys->setVisible(user == nullptr);
+        controls().setChecked(kEnterSendsBox, ICQLoadLong(s, gui::kEnterSendsKey, 0) != 0);
     }
     void save() override {
         ICQSession* s = session();
@@ -105,6 +115,7 @@ class UserFlagsPage final : public OptionPage {
         apply(controls().checked(142), UF_VISIBLE);
         if (user == nullptr) {
             ICQSaveLong(s, "usrFlags", int32_t(flags));
+            ICQSaveLong(s, gui::kEnterSendsKey, controls().checked(kEnterSendsBox) ? 1 : 0);
             return;
         }
         if ((before ^ flags) & UF_WAITAUTH) {
@@ -118,6 +129,7 @@ class UserFlagsPage final : public OptionPage {
     }
 
   private:
+    QGroupBox* m_keys = nullptr;
     static uint32_t logFlagOf(ICQSession* s) {
         return s != nullptr && (s->flags.load() & SF_PLUGIN_LOADED) ? UF_HISTORY : UF_LOG;
     }

@@ -303,6 +303,7 @@ void MessageWindow::updateButtons() {
     enable(kBtnReject, m_direct);
     enable(kBtnSend, m_direct && text);
     enable(kCheckUrgent, m_direct && text && (m_type == 0xFF01 || m_type == 0xFF04));
+    updateSendTips();
 }
 
 }  // namespace telvo::gui

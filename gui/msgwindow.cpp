@@ -104,12 +104,7 @@ void MessageWindow::createControls() {
         } else {
             edit->setFont(settingFont(m_session, 6251));
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            edit->setContextMenuPolicy(Qt::CustomContextMenu);
-            QObject::connect(edit, &QWidget::customContextMenuRequested, this,
-                             [this](const QPoint&) {
-                                 if ((m_type & 0xFF00) && m_session != nullptr)
-                                     ICQPostMessage(m_session, 4108, 8, TelvoParam(handle()));
-                             });
+            setUpTextField(edit);
         }
         edit->resize(0, 0);
         edit->hide();
@@ -314,9 +309,8 @@ void MessageWindow::closeEvent(QCloseEvent* event) {
 void MessageWindow::clickFirst(std::initializer_list<int> ids) {
     for (int id : ids) {
         QWidget* w = control(id);
-        if (w != nullptr && w->isVisible() && w->isEnabled()) {
-            command(id);
-            platform::postMessage(handle(), kMsgCount, 0, 0);
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->isEnabled()) {
+            b->click();
             return;
         }
     }
