@@ -283,6 +283,9 @@ int connectTo(uint32_t address, uint16_t port, int timeoutMs) {
 void prepareSocket(int fd) {
     timeval timeout{kSendTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    // an accepted socket inherits the listener's accept tick; reads wait for good
+    timeval forever{0, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &forever, sizeof forever);
     ICQSetTCPOpt(fd);
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
