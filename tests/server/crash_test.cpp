@@ -164,17 +164,20 @@ TEST(ServerKilled, KeepsEveryMessageItAcknowledged) {
         sender.logon("pw1");
         ASSERT_TRUE(sender.expect(90, 10000));
         // kill -9 once a good part is acknowledged, while the rest is on its way
-        for (int i = 0; i < 400; ++i) {
+        bool killed = false;
+        for (int i = 0; i < 900 && (i < 400 || !killed); ++i) {
             sender.send(1110, messageTo(3002, burstText(i)));
             sequenceOf[sender.lastSequence()] = i;
-            if (i == 150)
+            if (!killed && sender.acks(1).size() >= 50) {
                 server.kill();
+                killed = true;
+            }
         }
         for (uint16_t sequence : sender.acks(500))
             if (sequenceOf.count(sequence) != 0)
                 acknowledged.push_back(sequenceOf[sequence]);
     }
-    ASSERT_GT(acknowledged.size(), 10u);
+    ASSERT_GE(acknowledged.size(), 50u);
 
     ServerProcess again(folder, "second");
     uint16_t port = again.port();
