@@ -22,9 +22,11 @@ namespace telvo::test {
 
 class LocalServer {
   public:
-    explicit LocalServer(server::ServerOptions options = {}) : m_options(std::move(options)) {
+    // port 0: any free one; a restart asks for the port it had.
+    explicit LocalServer(server::ServerOptions options = {}, uint16_t port = 0)
+        : m_options(std::move(options)) {
         m_options.listen = "127.0.0.1";
-        m_options.port = 0;
+        m_options.port = port;
     }
     ~LocalServer() {
         stop();
