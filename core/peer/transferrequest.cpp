@@ -141,7 +141,8 @@ bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
     transfer->bytesTotal = fields.size() > 2 ? std::strtoull(fields[2].c_str(), nullptr, 10) : 0;
     transfer->fileCount = 1;
     transfer->text = fields.size() > 1 ? fields[1] : std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // no pause before the answer: ensureFileListener returned with the socket
+    // already listening, so the sender's connection is queued even before accept
     uint16_t port = state(session)->filePort;
     Bytes trailer =
         fileAnswerTrailer(trailerHead(session, *connection, 0, false), port, message->sequence);
