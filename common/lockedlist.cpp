@@ -44,6 +44,9 @@ struct OrderBlock {
 
 struct OrderIndex {
     std::vector<std::unique_ptr<OrderBlock>> runs;
+    // The last element of each run, side by side, so the search over runs
+    // reads one array instead of every run's own.
+    std::vector<Link*> lasts;
 
     size_t runOf(const OrderBlock* block) const {
         for (size_t i = 0; i < runs.size(); ++i)
@@ -53,9 +56,12 @@ struct OrderIndex {
     }
 
     void append(Link* link) {
-        if (runs.empty() || runs.back()->links.size() >= kRunMax)
+        if (runs.empty() || runs.back()->links.size() >= kRunMax) {
             runs.push_back(std::make_unique<OrderBlock>());
+            lasts.push_back(nullptr);
+        }
         runs.back()->links.push_back(link);
+        lasts.back() = link;
         link->block = runs.back().get();
     }
 
@@ -75,28 +81,37 @@ struct OrderIndex {
                              links.end());
         links.resize(links.size() / 2);
         for (Link* moved : second->links) moved->block = second.get();
-        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(runOf(block) + 1),
-                    std::move(second));
+        size_t at = runOf(block);
+        lasts[at] = links.back();
+        lasts.insert(lasts.begin() + static_cast<std::ptrdiff_t>(at + 1), second->links.back());
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(second));
     }
 
     void remove(Link* link) {
         OrderBlock* block = link->block;
         auto& links = block->links;
+        bool wasLast = links.back() == link;
         links.erase(std::find(links.begin(), links.end(), link));
         link->block = nullptr;
-        if (links.empty())
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(runOf(block)));
+        if (!links.empty() && !wasLast)
+            return;
+        size_t at = runOf(block);
+        if (links.empty()) {
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(at));
+            lasts.erase(lasts.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            lasts[at] = links.back();
+        }
     }
 
     // The first element that compares greater than key, as a walk from the head
     // would find it in a sorted list; null when there is none.
     Link* firstGreater(const void* key, ListCompare compare) const {
-        auto run = std::partition_point(runs.begin(), runs.end(), [&](const auto& r) {
-            return compare(dataOf(r->links.back()), key) <= 0;
-        });
-        if (run == runs.end())
+        auto last = std::partition_point(lasts.begin(), lasts.end(),
+                                         [&](Link* l) { return compare(dataOf(l), key) <= 0; });
+        if (last == lasts.end())
             return nullptr;
-        const auto& links = (*run)->links;
+        const auto& links = runs[static_cast<size_t>(last - lasts.begin())]->links;
         auto at = std::partition_point(links.begin(), links.end(),
                                        [&](Link* l) { return compare(dataOf(l), key) <= 0; });
         return *at;

@@ -155,8 +155,7 @@ Figures measure(Profile& profile, telvo::gui::MainWindow& window, int count) {
         std::fprintf(stderr, "lookups found %u of %d\n", sum, kLookups);
 
     // typing "contact 1" into the filter field, one key at a time: the slowest key
-    auto* field =
-        dynamic_cast<QLineEdit*>(telvo::gui::controlById(&window, telvo::gui::kIdFilter));
+    auto* field = dynamic_cast<QLineEdit*>(telvo::gui::controlById(&window, telvo::gui::kIdFilter));
     double slowest = 0;
     if (field != nullptr) {
         const QString typed = QStringLiteral("contact 12");
@@ -233,13 +232,13 @@ int main(int argc, char** argv) {
         for (int count : kSizes) {
             for (const auto& [name, value] : measure(profile, window, count))
                 runs[count][name].push_back(value);
-            runs[count]["RSS MB (fresh process)"].push_back(
-                residentInFreshProcess(argv[0], count));
+            runs[count]["RSS MB (fresh process)"].push_back(residentInFreshProcess(argv[0], count));
         }
 
-    std::printf("contacts at scale: %d rounds, sizes interleaved; growth = median / median at "
-                "1,000 (n log n would be 13.3 at 10,000 and 166.7 at 100,000)\n",
-                kRounds);
+    std::printf(
+        "contacts at scale: %d rounds, sizes interleaved; growth = median / median at "
+        "1,000 (n log n would be 13.3 at 10,000 and 166.7 at 100,000)\n",
+        kRounds);
     std::printf("%-26s %8s %10s %10s %10s\n", "figure", "contacts", "min", "median", "growth");
     const auto& base = runs[kSizes[0]];
     for (const auto& [name, values] : base) {
