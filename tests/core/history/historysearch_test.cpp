@@ -340,3 +340,52 @@ TEST(HistoryQuery, TermsAreQuotedData) {
     SearchTerm quote{SearchTerm::Kind::Word, "say\"x", false};
     EXPECT_EQ(telvo::platform::fts5Quoted(quote), "\"say\"\"x\"");
 }
+
+namespace {
+
+// Runs telvo-history with arguments; its output and exit status.
+std::pair<std::string, int> runTool(const std::string& arguments) {
+    const char* bin = std::getenv("TELVO_TEST_BIN");
+    std::string command = std::string(bin != nullptr ? bin : ".") + "/telvo-history " + arguments;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    size_t got = 0;
+    while (pipe != nullptr && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
+    int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST_F(HistorySearchTest, ToolSearchesNewestFirstAndReindexes) {
+    std::vector<uint8_t> file;
+    appendRecords(file, {record("old line\nwith a break", 1, 0), record("new line", 9, 1),
+                         record("line \"quoted\"", 5, 2)});
+    writeFile(logs() / "00007001.ICQ", file);
+    std::string profile = "--profile '" + m_folder.string() + "' ";
+
+    auto [text, status] = runTool("search " + profile + "line");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text,
+              "7001 2026-11-09 10:20:30 sent thru server: new line\n"
+              "7001 2026-11-05 10:20:30 sent directly: line \"quoted\"\n"
+              "7001 2026-11-01 10:20:30 received: old line with a break\n");
+    auto [json, jsonStatus] =
+        runTool("search " + profile + "--json --from 2026-11-02 --to 2026-11-05 line");
+    EXPECT_EQ(jsonStatus, 0);
+    EXPECT_EQ(json,
+              "{\"contact\":7001,\"time\":\"2026-11-05T10:20:30\",\"direction\":\"sent directly\","
+              "\"type\":1,\"offset\":" +
+                  std::to_string(telvo::history::readHistory(file).recordOffsets[2]) +
+                  ",\"text\":\"line \\\"quoted\\\"\"}\n");
+    EXPECT_EQ(runTool("search " + profile + "--contact 7002 line").second, 1);
+    EXPECT_EQ(runTool("search " + profile + "--from yesterday line").second, 2);
+    // a single file still reads as before
+    EXPECT_EQ(runTool("'" + (logs() / "00007001.ICQ").string() + "'").second, 0);
+
+    auto [built, builtStatus] = runTool("reindex " + profile);
+    EXPECT_EQ(builtStatus, 0);
+    EXPECT_NE(built.find("3 records indexed"), std::string::npos) << built;
+}
