@@ -27,7 +27,7 @@ void ConnectionLine::refresh() {
     int32_t retryIn = 0;
     int now = ICQ_CONNECTION_OFFLINE;
     char text[kTextBytes] = {};
-    if (m_session != nullptr && available(ICQConnectionState) && available(ICQConnectionText)) {
+    if (m_session != nullptr) {
         now = ICQConnectionState(m_session, &retryIn);
         ICQConnectionText(m_session, text, sizeof text);
     }

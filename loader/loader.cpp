@@ -13,12 +13,15 @@
 #include "loader/logondecision.h"
 #include "loader/logondialog.h"
 #include "loader/profilelocation.h"
+#include "loader/stopsignals.h"
 #include "platform/profile/profilestore.h"
+#include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/protocol.h"
 #ifdef TELVO_HAVE_QTDBUS
 #include "platform/resumewatch.h"
 #endif
+#include "telvo/wm.h"
 
 namespace telvo::loader {
 
@@ -51,6 +54,13 @@ int runLoader(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     std::vector<std::string> arguments(argv, argv + argc);
+    // a signal closes the main window like Shutdown; before there is one it
+    // ends whatever loop runs
+    TelvoWindow main = 0;
+    watchStopSignals([&main] {
+        if (main == 0 || !platform::postMessage(main, TELVO_WM_CLOSE, 0, 0))
+            QCoreApplication::quit();
+    });
 
     std::string executable = ownExecutable();
     ProgramFolders folders = locateFolders(arguments, executable);
@@ -90,7 +100,6 @@ int runLoader(int argc, char** argv) {
         // after a suspend the old connection is gone: log on again at once
         auto resume = platform::watchResume([session] { ICQRetryNow(session); });
 #endif
-        TelvoWindow main = 0;
         if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
             main = createMainWindow(session, profile);
             if (main != 0) {

@@ -22,6 +22,7 @@ constexpr size_t kMessageType = 7;
 constexpr size_t kMessageText = 9;
 constexpr size_t kSessionConnecting = 3;
 constexpr size_t kSessionMode = 4;
+constexpr size_t kSessionResends = 13;
 constexpr size_t kFieldSelector = 7;
 constexpr size_t kFieldText = 8;
 
@@ -119,12 +120,15 @@ int querySession(ICQSession* session, std::vector<uint8_t>& block) {
     block[kSessionConnecting] = (session->flags.load() & SF_CONNECTING) != 0 ? 1 : 0;
     put32(block, kSessionMode, static_cast<uint32_t>(session->mode.load()));
     // an older, shorter block gets the fields that fit
-    if (block.size() >= ICQ_SESSION_BLOCK_SIZE && sessionHooks().connectionState != nullptr) {
+    if (block.size() >= ICQ_SESSION_RETRY_AT + 4 && sessionHooks().connectionState != nullptr) {
         int32_t retryIn = 0;
         block[ICQ_SESSION_STATE_AT] =
             static_cast<uint8_t>(sessionHooks().connectionState(session, &retryIn));
         put32(block, ICQ_SESSION_RETRY_AT, static_cast<uint32_t>(retryIn));
     }
+    // older callers ask with a shorter block and get the fields that fit
+    if (block.size() >= kSessionResends + 4)
+        put32(block, kSessionResends, session->resendCount.load());
     return 0;
 }
 

@@ -10,7 +10,7 @@
 #define ICQ_SEND_EXCESS_AT 9
 
 /* Type 5, the session: [3] connecting, [4..7] mode, [8] connection state
-   (ICQ_CONNECTION_*), [9..12] seconds to the next automatic logon. */
+   (ICQ_CONNECTION_*), [9..12] seconds to the next automatic logon, then the
+   resends count; a shorter block gets the fields that fit. */
 #define ICQ_SESSION_STATE_AT 8
 #define ICQ_SESSION_RETRY_AT 9
-#define ICQ_SESSION_BLOCK_SIZE 13

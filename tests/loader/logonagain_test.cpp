@@ -188,7 +188,7 @@ TEST_F(LogonAgain, ConnectionLineCountsDownWhileTheServerDoesNotAnswer) {
     auto* mode = dynamic_cast<gui::ImageButton*>(m_main->control(gui::kIdMode));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->label(), QString("Lost (%1 s)").arg(line->retryIn()));
-    EXPECT_EQ(QString::fromStdString(m_main->text(gui::kIdConnection)), line->text());
+    EXPECT_EQ(QString::fromStdString(m_main->controls().text(gui::kIdConnection)), line->text());
     saveScreenshot(m_main, "main-window-server-not-answering.png");
 
     // "Retry now" is offered in the mode menu and logs on at once

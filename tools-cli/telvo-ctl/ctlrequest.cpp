@@ -17,6 +17,10 @@ namespace {
 constexpr size_t kFieldRoom = 256;
 // The session decides the real limit; this only keeps the block within the channel.
 constexpr size_t kMaxText = platform::kMaxCommandData - 10;
+// The session answer: [3] connecting, [4..7] mode, [8] connection state,
+// [9..12] retry-in seconds, [13..16] resends.
+constexpr size_t kSessionResends = 13;
+constexpr size_t kSessionBlock = kSessionResends + 4;
 
 struct NamedValue {
     const char* name;
@@ -75,7 +79,10 @@ std::string usage() {
            "       telvo-ctl UIN connect UIN2\n"
            "       telvo-ctl UIN query-connection UIN2\n"
            "       telvo-ctl UIN session\n"
-           "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n";
+           "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n"
+           "       telvo-ctl --help | --version\n"
+           "Exit status: 0 done, 1 wrong usage or refused, 2 no session runs for the UIN.\n"
+           "See telvo-ctl(1).\n";
 }
 
 std::optional<int64_t> parseMode(const std::string& text) {
@@ -128,7 +135,7 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         if (extra != 0)
             return fail("too many arguments");
         request.request = 5;
-        request.block = blockFor(5, 0, ICQ_SESSION_BLOCK_SIZE);
+        request.block = blockFor(5, 0, kSessionBlock);
         return request;
     }
     if (extra < 1)
@@ -191,13 +198,15 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output) {
             if (block.size() >= 8)
                 *output = "connecting " + std::to_string(block[3] != 0 ? 1 : 0) + "\nmode " +
                           std::to_string(static_cast<int32_t>(get32(block, 4))) + "\n";
-            if (block.size() >= ICQ_SESSION_BLOCK_SIZE) {
+            if (block.size() >= ICQ_SESSION_RETRY_AT + 4) {
                 uint8_t state = block[ICQ_SESSION_STATE_AT];
                 *output +=
                     std::string("connection ") +
                     (state < std::size(kConnectionNames) ? kConnectionNames[state] : "unknown") +
                     "\nretry-in " + std::to_string(get32(block, ICQ_SESSION_RETRY_AT)) + "\n";
             }
+            if (block.size() >= kSessionResends + 4)
+                *output += "resends " + std::to_string(get32(block, kSessionResends)) + "\n";
             break;
         case 6:
             if (block.size() > 8) {

@@ -40,7 +40,11 @@ CtlRun ctl(uint32_t uin, const std::vector<std::string>& arguments) {
 std::string connectionLines(uint32_t uin) {
     CtlRun run = ctl(uin, {"session"});
     size_t at = run.output.find("connection ");
-    return run.status == 0 && at != std::string::npos ? run.output.substr(at) : run.output;
+    size_t retry = run.output.find("retry-in ", at);
+    size_t end = retry != std::string::npos ? run.output.find('\n', retry) : std::string::npos;
+    if (run.status != 0 || at == std::string::npos || end == std::string::npos)
+        return run.output;
+    return run.output.substr(at, end + 1 - at);
 }
 
 std::string text(ICQSession* session) {
@@ -53,7 +57,8 @@ class Connection : public ProtocolTest {
   protected:
     void startWithCarol(server::ServerOptions options = {}) {
         startServer(options);
-        m_server->accounts().add({kCarol, "demo3", "Carol", "Carol", "Demo", "", false, false});
+        m_server->accounts().add({kCarol, "", "Carol", "Carol", "Demo", "", false, false, false},
+                                 "demo3");
     }
 };
 
