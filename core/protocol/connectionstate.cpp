@@ -51,7 +51,8 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
         result = ICQ_CONNECTION_CONNECTING;
     } else {
         retry = session->reconnectDelay.load();
-        ProtocolState* protocol = state(session);
+        // a query never makes the state: a session that never connected has none
+        ProtocolState* protocol = session->protocol;
         auto ending =
             protocol != nullptr ? static_cast<Ending>(protocol->ending.load()) : Ending::UserChose;
         switch (ending) {
@@ -77,7 +78,7 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
 std::string connectionText(ICQSession* session) {
     int32_t retryIn = 0;
     int now = connectionState(session, &retryIn);
-    ProtocolState* protocol = state(session);
+    ProtocolState* protocol = session->protocol;
     std::string server;
     std::string detail;
     Ending ending = Ending::UserChose;

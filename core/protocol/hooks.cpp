@@ -1,5 +1,6 @@
 // Fills the session's hooks and lends the network library its services.
 #include "core/protocol/logon.h"
+#include "core/protocol/protocolstate.h"
 #include "core/protocol/receiver.h"
 #include "core/session/sessionhooks.h"
 #include "telvo/core.h"
@@ -46,6 +47,13 @@ int msgServerHook(ICQSession* session, uint32_t uin, uint16_t type, const char* 
     return ICQMsgServer(session, 0, uin, type, text, nullptr);
 }
 
+void releaseProtocol(ICQSession* session) {
+    if (session->protocol == nullptr)
+        return;
+    session->protocol->~ProtocolState();
+    session->protocol = nullptr;
+}
+
 const bool kHooked = [] {
     telvo::SessionHooks& hooks = telvo::sessionHooks();
     hooks.udpReceiver = &telvo::protocol::udpReceiverMain;
@@ -58,6 +66,7 @@ const bool kHooked = [] {
     hooks.connectionState = &ICQConnectionState;
     hooks.messageRoom = &ICQMessageRoom;
     hooks.retryNow = &ICQRetryNow;
+    hooks.releaseProtocol = &releaseProtocol;
     hooks.getHostId = &ICQGetHostID;
     hooks.checkVersion = &ICQCheckVersion;
     hooks.cancelSocket = &ICQCancelSocket;

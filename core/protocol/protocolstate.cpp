@@ -29,7 +29,7 @@ ProtocolState* state(ICQSession* session) {
         return session->protocol;
     std::lock_guard<std::mutex> lock(creationMutex());
     if (session->protocol == nullptr) {
-        // the pool releases the block with the session; nothing here owns resources
+        // the pool releases the block with the session; the state ends at stop
         void* block = session->memory.allocate(sizeof(ProtocolState));
         if (block == nullptr)
             return nullptr;

@@ -44,6 +44,9 @@ struct SessionHooks {
                        int direct) = nullptr;
     // ICQRetryNow: logs on at once when a logon is planned.
     int (*retryNow)(ICQSession* session) = nullptr;
+    // At the very end of stop, once no thread runs: the protocol's state ends
+    // (its block goes with the session's pool).
+    void (*releaseProtocol)(ICQSession* session) = nullptr;
     // ICQGetHostID, ICQCheckVersion, ICQCancelSocket, ICQCloseSocket.
     uint32_t (*getHostId)() = nullptr;
     int (*checkVersion)(ICQSession* session) = nullptr;

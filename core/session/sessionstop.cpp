@@ -151,6 +151,8 @@ void stopSession(ICQSession* session) {
         if (*list != nullptr)
             destroyList(list);
     unloadSoundModule(session);
+    if (hooks.releaseProtocol != nullptr)
+        hooks.releaseProtocol(session);
 
     closeSystemLog(session, "Stopped");
     session->commandQueue = nullptr;
