@@ -92,6 +92,9 @@ std::string connectionText(ICQSession* session) {
         case ICQ_CONNECTION_ONLINE:
             return "Online";
         case ICQ_CONNECTION_CONNECTING:
+            // the logon thread names the server a moment after it starts
+            if (server.empty() || session->serverPort.load() == 0)
+                return "Connecting\u2026";
             return "Connecting to " + server + ":" + std::to_string(session->serverPort.load()) +
                    "\u2026";
         case ICQ_CONNECTION_REJECTED:
