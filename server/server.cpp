@@ -140,6 +140,8 @@ void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t
     m_db->begin();
     m_inBatch = true;
     onDatagram(data, length, address, port);
+    m_checks.waitIdle();
+    for (LogonRequest& request : m_checks.takeDone()) onChecked(request);
     runTimers(Clock::now());
     endBatch();
     m_db->commit();
