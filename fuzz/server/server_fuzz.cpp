@@ -60,7 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint16_t sequence = telvo::v5::get16(chunk + 2);
         telvo::v5::ClientHeader header{sender.uin, sender.sessionId, telvo::v5::get16(chunk),
                                        sequence, sequence};
-        std::vector<uint8_t> wire = telvo::v5::encode(header, chunk + 4, length - 4, random);
+        // like the client, a packet without parameters carries 4 filler bytes
+        std::vector<uint8_t> parameters(chunk + 4, chunk + length);
+        if (parameters.empty())
+            parameters.assign(4, 0);
+        std::vector<uint8_t> wire =
+            telvo::v5::encode(header, parameters.data(), parameters.size(), random);
         target.feed(wire.data(), wire.size(), from, sender.port);
     }
     return 0;
