@@ -35,6 +35,7 @@ Server::Server(const ServerOptions& options, Accounts& accounts, Database* datab
         m_ownDatabase->open(Database::kInMemory, error);
         m_db = m_ownDatabase.get();
     }
+    m_db->checkpointInBackground();
     m_log.open(options.verbose, options.logFile);
     for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
     m_db->clearOnline();
