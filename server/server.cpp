@@ -96,8 +96,16 @@ void Server::run() {
             drainSocket();
         runTimers(Clock::now());
         endBatch();
-        // acknowledgements leave only after the commit: what was acknowledged is stored
-        m_db->commit();
+        // acknowledgements of messages leave only after the commit: what was
+        // acknowledged is stored; when the commit fails the senders resend
+        if (m_db->commit()) {
+            m_outbox.insert(m_outbox.end(), std::make_move_iterator(m_storedAcks.begin()),
+                            std::make_move_iterator(m_storedAcks.end()));
+        } else {
+            log("cannot store: " + std::to_string(m_storedAcks.size()) +
+                " messages not acknowledged");
+        }
+        m_storedAcks.clear();
         m_inBatch = false;
         flushOutbox();
     }
@@ -148,6 +156,7 @@ void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t
     m_db->commit();
     m_inBatch = false;
     m_outbox.clear();
+    m_storedAcks.clear();
 }
 
 void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, uint16_t port) {
@@ -186,7 +195,9 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         onAck(*session, header);
         return;
     }
-    ack(header, address, port);
+    // a message is acknowledged once it is stored (onMessage)
+    if (header.command != kSendMessage && header.command != kSendMessageAlt)
+        ack(header, address, port);
     handle(*session, header, parameters, count);
 }
 
