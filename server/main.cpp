@@ -3,6 +3,7 @@
 
 #include "server/server.h"
 #include "server/store.h"
+#include "telvo/version.h"
 
 namespace {
 
@@ -16,6 +17,14 @@ void onSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("telvo-server %s\n", TELVO_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(telvo::server::usage().c_str(), stdout);
+        return 0;
+    }
     telvo::server::ServerOptions options;
     std::string error;
     if (!telvo::server::parseOptions(argc, argv, options, error)) {

@@ -25,7 +25,9 @@ std::string usage() {
            "                    [--db FILE] [--quota N] [--keep-days N] [--log-file FILE]\n"
            "       telvo-server --db FILE account add UIN NICK | remove UIN | list\n"
            "       telvo-server --db FILE account password UIN\n"
-           "       telvo-server --db FILE status | backup DEST\n";
+           "       telvo-server --db FILE status | backup DEST\n"
+           "       telvo-server --help | --version\n"
+           "Exit status: 0 stopped by a signal, 1 could not listen, 2 wrong usage.\n";
 }
 
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {

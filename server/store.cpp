@@ -8,11 +8,14 @@
 
 #include <unistd.h>
 
+#include "server/legacymessages.h"
+
 namespace telvo::server {
 
 namespace {
 
 constexpr const char* kImportedKey = "imported accounts file";
+constexpr const char* kImportedMessagesKey = "imported messages file";
 constexpr const char* kPidKey = "server pid";
 
 bool parseUin(const std::string& text, uint32_t& uin) {
@@ -54,6 +57,10 @@ bool openStore(const ServerOptions& options, Database& database, Accounts& accou
             std::fprintf(stderr, "telvo-server: %s not found, starting without it\n",
                          options.accountsFile.c_str());
     }
+    std::string legacyMessages = options.accountsFile + ".messages";
+    if (!options.accountsFile.empty() && database.meta(kImportedMessagesKey) != legacyMessages &&
+        importLegacyMessages(legacyMessages, database) >= 0)
+        database.setMeta(kImportedMessagesKey, legacyMessages);
     if (options.demo)
         accounts.addDemo();
     for (const std::string& spec : options.accounts) {
