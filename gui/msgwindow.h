@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,7 @@
 #include "telvo/types.h"
 
 class QLabel;
+class QSize;
 class QPlainTextEdit;
 
 namespace telvo::gui {
@@ -112,6 +114,8 @@ class MessageWindow : public QtWindow {
     // The send button the keys press names them in its tooltip.
     void updateSendTips();
     QString fieldButtonText(int id) const;
+    // For this type's action buttons.
+    QSize minimumLayoutSize(const std::vector<int>& actions) const;
 
     int m_type;
     uint32_t m_uin = 0;
