@@ -67,6 +67,7 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
     std::vector<Row> m_rows;
     int m_selected = -1;
     bool m_rebuilding = false;
+    uint32_t m_pressedUin = 0;  // under the pointer at the last button-1 press
 };
 
 }  // namespace telvo::gui

@@ -124,6 +124,31 @@ TEST_F(ControlsTest, StatusMarksFromTheRightEdge) {
     user->~ICQUser();
 }
 
+// A message arriving between the two clicks moves rows: the double click still
+// opens the contact that was under the pointer at the first click.
+TEST_F(ControlsTest, DoubleClickOpensTheContactOfTheFirstClick) {
+    ICQUser* ann = fixture->add(3001, "ann");
+    ICQUser* bob = fixture->add(3002, "bob");
+    gui::ContactList list(nullptr);
+    list.resize(200, 200);
+    list.show();
+    auto fill = [&list](std::initializer_list<ICQUser*> users) {
+        list.beginRebuild();
+        for (ICQUser* u : users) list.appendRow(u, QString::fromUtf8(ICQQueryUserNick(u)));
+        list.endRebuild();
+    };
+    fill({ann, bob});
+    std::vector<uint32_t> opened;
+    list.onOpen = [&opened](ICQUser* u) { opened.push_back(u != nullptr ? u->uin.load() : 0); };
+    const QPoint secondRow(20, gui::ContactList::kRowHeight + gui::ContactList::kRowHeight / 2);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, secondRow);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, secondRow);
+    fill({bob, ann});  // bob's message puts him on top
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, secondRow);
+    EXPECT_EQ(opened, std::vector<uint32_t>{3002});
+    EXPECT_EQ(list.selectedUser(), bob);
+}
+
 TEST_F(ControlsTest, MessageIconRequestsUpToFifteen) {
     createMain();
     QImage before = main->windowIcon().pixmap(16).toImage();
