@@ -149,6 +149,31 @@ TEST_F(ControlsTest, DoubleClickOpensTheContactOfTheFirstClick) {
     EXPECT_EQ(list.selectedUser(), bob);
 }
 
+// On the selected row's strip the pending-message envelopes keep their flap:
+// something on them is coloured or darker than the white body.
+TEST_F(ControlsTest, SelectedRowMessageIconsAreNotBlankWhite) {
+    for (int cell : {0, 1}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            ASSERT_TRUE(gui::drawCell(p, ICQ_BMP_STATUS_HILITE, cell, 0, 15)) << cell;
+        }
+        int opaque = 0, drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 200)
+                    continue;
+                ++opaque;
+                if (c.lightness() < 160 || c.hslSaturation() > 60)
+                    ++drawn;
+            }
+        EXPECT_GT(opaque, 20) << cell;
+        EXPECT_GT(drawn, 4) << "cell " << cell << " is a blank block on the selected row";
+    }
+}
+
 TEST_F(ControlsTest, MessageIconRequestsUpToFifteen) {
     createMain();
     QImage before = main->windowIcon().pixmap(16).toImage();
