@@ -137,6 +137,10 @@ class MessageWindow : public QtWindow {
 // The F4 quote of a text: each line prefixed with '>' within 1024 bytes.
 QByteArray quoteLines(const QByteArray& text);
 
+// The core's "MM/DD/YYYY" date or "HH:MM" time (field 253 or 254) in the
+// user's locale, as the transfer windows group their numbers; else unchanged.
+QString localDateOrTime(int id, const QString& text);
+
 // Local text for the core, at most maxBytes of UTF-8 cut on a character boundary.
 QByteArray boundedUtf8(const QString& text, int maxBytes);
 
