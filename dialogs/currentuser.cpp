@@ -11,6 +11,7 @@
 
 #include "dialogs/widgets.h"
 #include "dialogs/windows.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -67,6 +68,8 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     connect(save, &QPushButton::clicked, this, [this] { saveDetails(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     refresh->setEnabled(false);
+    save->setDefault(true);
+    gui::setCancelButton(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(makeGroup("Options", options));
@@ -82,17 +85,17 @@ void CurrentUserWindow::fill() {
     ICQSession* s = session();
     if (s == nullptr)
         return;
-    deleteAllItems(kDay);
-    for (int d = 1; d <= 31; ++d) insertItem(kDay, std::to_string(d), d, false);
-    deleteAllItems(kMonth);
+    controls().deleteAllItems(kDay);
+    for (int d = 1; d <= 31; ++d) controls().insertItem(kDay, std::to_string(d), d, false);
+    controls().deleteAllItems(kMonth);
     for (int m = 0; m < 12; ++m)
-        insertItem(kMonth, dialogText(4100 + m).toStdString(), m + 1, false);
-    selectItem(kDay, ICQLoadLong(s, "BDAY", 0) - 1);
-    selectItem(kMonth, ICQLoadLong(s, "BMONTH", 0) - 1);
-    setText(kUin, std::to_string(s->uin));
+        controls().insertItem(kMonth, dialogText(4100 + m).toStdString(), m + 1, false);
+    controls().selectItem(kDay, ICQLoadLong(s, "BDAY", 0) - 1);
+    controls().selectItem(kMonth, ICQLoadLong(s, "BMONTH", 0) - 1);
+    controls().setText(kUin, std::to_string(s->uin));
     char nick[40];
     ICQLoadString(s, "NICK", sizeof nick, nick, "");
-    setText(kNick, nick);
+    controls().setText(kNick, nick);
     setWindowTitle(dialogText(503)
                        .replace("%s", QString::fromUtf8(nick))
                        .replace("%d", QString::number(s->uin)));
@@ -101,33 +104,35 @@ void CurrentUserWindow::fill() {
         {kEmail, "E-MAIL"}, {kFirst, "FIRST_NAME"}, {kLast, "LAST_NAME"}};
     for (auto [id, key] : fields) {
         ICQLoadString(s, key, sizeof text, text, "");
-        setText(id, text);
+        controls().setText(id, text);
     }
     // It can only be switched off here: a password is stored at logon.
     const bool remembered = ICQLoadLong(s, "REMEMBERPW", 0) != 0;
-    setChecked(kSavePassword, remembered);
-    setEnabled(kSavePassword, remembered);
-    setChecked(kAuthorize, ICQLoadLong(s, "AUTHORIZE", 1) != 0);
-    setChecked(kWebAware, ICQLoadLong(s, "WEBPRES", 0) != 0);
-    setEnabled(kSave, true);
+    controls().setChecked(kSavePassword, remembered);
+    controls().setEnabled(kSavePassword, remembered);
+    controls().setChecked(kAuthorize, ICQLoadLong(s, "AUTHORIZE", 1) != 0);
+    controls().setChecked(kWebAware, ICQLoadLong(s, "WEBPRES", 0) != 0);
+    controls().setEnabled(kSave, true);
 }
 
 void CurrentUserWindow::saveDetails() {
     ICQSession* s = session();
     if (s == nullptr)
         return;
-    setEnabled(kSave, false);
-    const std::string nick = cut(text(kNick), 19), email = cut(text(kEmail), 255),
-                      first = cut(text(kFirst), 79), last = cut(text(kLast), 79);
-    ICQSaveLong(s, "WEBPRES", checked(kWebAware) ? 1 : 0);
-    if (!checked(kSavePassword) && enabled(kSavePassword)) {
-        setEnabled(kSavePassword, false);
+    controls().setEnabled(kSave, false);
+    const std::string nick = cut(controls().text(kNick), 19),
+                      email = cut(controls().text(kEmail), 255),
+                      first = cut(controls().text(kFirst), 79),
+                      last = cut(controls().text(kLast), 79);
+    ICQSaveLong(s, "WEBPRES", controls().checked(kWebAware) ? 1 : 0);
+    if (!controls().checked(kSavePassword) && controls().enabled(kSavePassword)) {
+        controls().setEnabled(kSavePassword, false);
         ICQSaveLong(s, "REMEMBERPW", 0);
     }
-    ICQSaveLong(s, "BDAY", selectedItem(kDay) + 1);
-    ICQSaveLong(s, "BMONTH", selectedItem(kMonth) + 1);
+    ICQSaveLong(s, "BDAY", controls().selectedItem(kDay) + 1);
+    ICQSaveLong(s, "BMONTH", controls().selectedItem(kMonth) + 1);
     ICQSaveUserInfo(s, nick.c_str(), first.c_str(), last.c_str(), email.c_str(),
-                    checked(kAuthorize) ? 1 : 0);
+                    controls().checked(kAuthorize) ? 1 : 0);
 }
 
 bool CurrentUserWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam, TelvoParam&) {
@@ -137,7 +142,7 @@ bool CurrentUserWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam
             fill();
             return true;
         case UM_ONLINE:
-            setEnabled(kRefresh, first != 0);
+            controls().setEnabled(kRefresh, first != 0);
             return true;
         case UM_SETTEXT:
         case UM_ENABLE:
@@ -209,6 +214,8 @@ AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::
     QPushButton* cancel = makeButton(110, "Cancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    ok->setDefault(true);
+    gui::setCancelButton(cancel);
     connect(ok, &QPushButton::clicked, this, [this, hide] {
         if (m_user != nullptr) {
             ICQSetUserFlags(m_user, hide->isChecked() ? m_user->flags.load() | UF_NOAWAYSHOW
@@ -225,8 +232,8 @@ AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::
     resize(420, 280);
 
     if (user != nullptr) {
-        setText(251, std::to_string(user->uin.load()));
-        setText(250, ICQQueryUserNick(user));
+        controls().setText(251, std::to_string(user->uin.load()));
+        controls().setText(250, ICQQueryUserNick(user));
     }
     showText(code, text);
 }

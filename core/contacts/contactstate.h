@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "common/minutebudget.h"
@@ -19,6 +21,12 @@ struct ContactState {
     // Records made for unknown senders ("ADD2LIST"): a flood of strangers
     // gets no more than this many a minute.
     telvo::MinuteBudget strangers{100};
+    // "usrFlags" as last read, for adds that come in bulk.
+    std::mutex defaultFlagsMutex;
+    bool defaultFlagsKnown = false;
+    int32_t defaultFlags = 0;
+    uint64_t defaultFlagsChanges = 0;
+    std::chrono::steady_clock::time_point defaultFlagsRead;
 };
 
 namespace telvo::contacts {
@@ -43,6 +51,11 @@ inline bool loggedOn(ICQSession* session) {
 inline bool isLive(const ICQUser* user) {
     return user->uin.load(std::memory_order_acquire) != 0 && !(user->flags.load() & UF_DELETED);
 }
+
+// The flags every added contact gets ("usrFlags"). Read again after a change
+// through this process's profile, and at least once a second for changes by
+// other processes.
+uint32_t defaultUserFlags(ICQSession* session);
 
 // Waits up to 400 times 10 ms for the main window; true when there is one.
 bool waitForMainWindow(ICQSession* session);

@@ -82,6 +82,7 @@ void unlockHistory() {
 bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record) {
     std::vector<uint8_t> bytes = encodeRecord(record);
     bool written = false;
+    off_t end = -1;
     {
         std::lock_guard<std::mutex> lock(historyMutex());
         int file = user->historyFile.load();
@@ -93,9 +94,16 @@ bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& reco
         }
         // one write per record: a reader never sees fields of two records mixed
         written = writeAll(file, bytes.data(), bytes.size());
+        // appending leaves the position at the end: the record ends there
+        if (written)
+            end = ::lseek(file, 0, SEEK_CUR);
     }
     touchUserFile(user, UserFile::History);
-    return written;
+    if (!written)
+        return false;
+    if (end >= static_cast<off_t>(bytes.size()))
+        indexAppended(session, user->uin.load(), static_cast<uint64_t>(end) - bytes.size(), record);
+    return true;
 }
 
 void closeHistoryFile(ICQUser* user) {

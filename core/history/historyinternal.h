@@ -15,6 +15,8 @@ void ensureLogFolder(ICQSession* session);
 // the file could not be opened or written.
 bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record);
 void closeHistory(ICQUser* user);
+// Hands an appended record to the search index; called under the history lock.
+void indexAppended(ICQSession* session, uint32_t uin, uint64_t offset, const HistoryRecord& record);
 
 // The log entry of one message. heading: with the "*** <direction> at " line
 // (user logs); otherwise the " USER:" / "  UIN:" fields of the system log copy.

@@ -157,7 +157,8 @@ bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
     transfer->bytesTotal = offered;
     transfer->fileCount = 1;
     transfer->text = fields.size() > 1 ? fields[1] : std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // no pause before the answer: ensureFileListener returned with the socket
+    // already listening, so the sender's connection is queued even before accept
     uint16_t port = state(session)->filePort;
     Bytes trailer =
         fileAnswerTrailer(trailerHead(session, *connection, 0, false), port, message->sequence);
