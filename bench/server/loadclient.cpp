@@ -30,7 +30,8 @@ constexpr uint16_t kSendMessage = 1110;
 constexpr uint16_t kStoredRequest = 1100;
 constexpr auto kResendInterval = std::chrono::seconds(1);
 constexpr int kResends = 60;
-constexpr auto kLogonGiveUp = std::chrono::seconds(10);
+// the client waits for a logon reply until the third minute change
+constexpr auto kLogonGiveUp = std::chrono::seconds(60);
 constexpr auto kTryAgainDelay = std::chrono::seconds(2);
 constexpr auto kNotConnectedDelay = std::chrono::seconds(5);
 constexpr auto kTick = std::chrono::milliseconds(1);
