@@ -113,8 +113,7 @@ int main() {
     }
     std::printf("history append: %d records of %zu bytes per round, %d rounds, interleaved\n",
                 kRecords, recordSize, kRounds);
-    std::printf("%-18s %14s %14s %16s\n", "writer", "min rec/s", "median rec/s",
-                "history / this");
+    std::printf("%-18s %14s %14s %16s\n", "writer", "min rec/s", "median rec/s", "history / this");
     double history = median(rates["history (record)"]);
     for (const char* name : {"history (record)", "plain O_DSYNC", "plain, no sync"}) {
         const auto& v = rates[name];
