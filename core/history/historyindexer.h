@@ -56,7 +56,6 @@ class HistoryIndexer {
     // True once the queue is empty and the thread idle (tests, the reindex tool).
     bool waitIdle(std::chrono::milliseconds timeout);
     IndexerStatus status() const;
-    const IndexerConfig& config() const { return m_config; }
 
   private:
     struct Job {

@@ -160,10 +160,15 @@ TEST_F(HistorySearchTest, AppendedRecordsAreFoundAndARebuildFindsTheSame) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists(logs() / "Index"));
 
+    // the same records (messages of one second may come in another order)
     telvo::history::rebuildHistoryIndex(m_session);
     settle();
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(find(cases[i].query), incremental[i]) << cases[i].query;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto rebuilt = find(cases[i].query);
+        std::sort(rebuilt.begin(), rebuilt.end());
+        std::sort(incremental[i].begin(), incremental[i].end());
+        EXPECT_EQ(rebuilt, incremental[i]) << cases[i].query;
+    }
 }
 
 TEST_F(HistorySearchTest, StartCatchesUpFromEachFilesIndexedLength) {
