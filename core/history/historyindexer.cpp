@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::HistoryIndexStore;
 
-constexpr size_t kChunkBytes = 4u << 20;
 constexpr size_t kMaxRecordBytes = kRecordOverhead + kMaxText;
 constexpr size_t kMaxQueued = 100000;  // beyond it records wait for a catch-up
 constexpr size_t kBatchJobs = 2000;    // jobs per transaction
@@ -40,12 +39,14 @@ using Advance = std::function<void(uint64_t bytes)>;
 // own so the reader takes them as a file. Damage is stepped over as the
 // reader steps over it. The offset to go on from next time (a record cut off
 // at the end is read again then), or nullopt when sink failed.
-std::optional<uint64_t> scanFile(int file, uint64_t at, uint64_t size,
+std::optional<uint64_t> scanFile(int file, uint64_t at, uint64_t size, size_t chunkBytes,
                                  const std::atomic<bool>* stop, const RecordSink& sink,
                                  const Advance& advance) {
+    // a chunk holds the largest record whole, so every record is read in one
+    chunkBytes = std::max(chunkBytes, 2 * kMaxRecordBytes);
     std::vector<uint8_t> bytes;
     while (at < size && (stop == nullptr || !stop->load())) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, size - at));
+        size_t want = static_cast<size_t>(std::min<uint64_t>(chunkBytes, size - at));
         size_t lead = at == 0 ? 0 : kHeaderSize;
         bytes.assign(lead + want, 0);
         ssize_t got = ::pread(file, bytes.data() + lead, want, static_cast<off_t>(at));
@@ -79,7 +80,8 @@ std::optional<uint64_t> scanFile(int file, uint64_t at, uint64_t size,
 }
 
 // Indexes one file from where its indexing ended, in file order.
-bool catchUpFile(HistoryIndexStore& store, int codepage, uint32_t uin, const std::string& path) {
+bool catchUpFile(HistoryIndexStore& store, const IndexerConfig& config, uint32_t uin,
+                 const std::string& path) {
     int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return true;  // gone meanwhile: nothing to index
@@ -95,11 +97,12 @@ bool catchUpFile(HistoryIndexStore& store, int codepage, uint32_t uin, const std
         }
         std::optional<uint64_t> end;
         if (ok)
-            end = scanFile(file, at, size, nullptr,
-                           [&](uint64_t offset, HistoryRecord& record) {
-                               return store.add(indexedMessage(uin, offset, record, codepage));
-                           },
-                           {});
+            end =
+                scanFile(file, at, size, config.chunkBytes, nullptr,
+                         [&](uint64_t offset, HistoryRecord& record) {
+                             return store.add(indexedMessage(uin, offset, record, config.codepage));
+                         },
+                         {});
         ok = end && (*end == at || store.setIndexedLength(uin, *end));
     }
     ::close(file);
@@ -197,7 +200,7 @@ bool catchUpFiles(HistoryIndexStore& store, const IndexerConfig& config, const P
             from[i] = 0;
         }
         until[i] = scanFile(
-                       file, from[i], size, stop,
+                       file, from[i], size, config.chunkBytes, stop,
                        [&](uint64_t offset, HistoryRecord& record) {
                            pending.push_back(
                                {platform::timeKey(stampOf(record)), static_cast<uint32_t>(i),
@@ -467,16 +470,14 @@ bool HistoryIndexer::handle(Job& job) {
                          indexedMessage(job.uin, job.offset, job.record, m_config.codepage)) &&
                      m_store->setIndexedLength(job.uin, end);
             else
-                ok =
-                    catchUpFile(*m_store, m_config.codepage, job.uin, path);  // records were missed
+                ok = catchUpFile(*m_store, m_config, job.uin, path);  // records were missed
             break;
         }
         case Job::Kind::Removed:
             ok = m_store->removeContact(job.uin);
             break;
         case Job::Kind::Rewritten:
-            ok = m_store->removeContact(job.uin) &&
-                 catchUpFile(*m_store, m_config.codepage, job.uin, path);
+            ok = m_store->removeContact(job.uin) && catchUpFile(*m_store, m_config, job.uin, path);
             break;
         case Job::Kind::Rebuild:
             break;  // handled by the loop
