@@ -2,6 +2,8 @@
 // once the replies are in.
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "tools-cli/telvo-ctl/ctlcommands.h"
 #include "tools-cli/telvo-ctl/ctljson.h"
@@ -28,19 +30,33 @@ int runInfo(const Invocation& invocation) {
         return started.exit;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*timeout);
     while (true) {
-        Reply read = invocation.channel.request(kInfoRead, *uin);
-        if (read.exit != kExitDone)
-            return read.exit;
         uint8_t pending = 0;
-        if (!read.answer.u8(pending))
-            return usageError("the session's answer is cut short");
+        std::vector<std::pair<std::string, std::string>> details;
+        // the details come a page at a time
+        for (uint16_t next = 0;;) {
+            Reply read = invocation.channel.request(kInfoRead, *uin, Fields().u16(next));
+            if (read.exit != kExitDone)
+                return read.exit;
+            uint16_t total = 0, count = 0;
+            Answer& answer = read.answer;
+            if (!answer.u8(pending) || !answer.u16(total) || !answer.u16(count))
+                return usageError("the session's answer is cut short");
+            for (uint16_t i = 0; i < count; ++i) {
+                std::string name, value;
+                if (!answer.text(name) || !answer.text(value))
+                    return usageError("the session's answer is cut short");
+                details.emplace_back(name, value);
+            }
+            next = static_cast<uint16_t>(next + count);
+            if (count == 0 || next >= total)
+                break;
+        }
         bool late = std::chrono::steady_clock::now() >= deadline;
         if (pending == 0 || late) {
             std::string text;
             JsonObject json;
             json.add("uin", *uin);
-            std::string name, value;
-            while (!read.answer.atEnd() && read.answer.text(name) && read.answer.text(value)) {
+            for (const auto& [name, value] : details) {
                 text += name + ": " + value + "\n";
                 json.add(name, value);
             }
