@@ -196,7 +196,8 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
     EXPECT_EQ(programPath.second, m_prefix + "/share/telvo/\n");
     EXPECT_FALSE(fs::exists(stale));
 
-    EXPECT_EQ(ctl({"close"}).first, 0);
+    // the only session of the user: telvo-ctl finds it without the UIN
+    EXPECT_EQ(run({bin("telvo-ctl"), "close"}, m_folder.file("close.out")).first, 0);
     int status = waitExit(client);
     if (status == -1000) {
         ::kill(client, SIGKILL);

@@ -24,11 +24,12 @@ std::string fullUsage() {
         more += std::string("       telvo-ctl [--json] [UIN] ") + command.name + " " +
                 command.usage + "\n";
     more +=
+        "       telvo-ctl --help | --version\n"
         "Exit status: 0 done, 1 wrong usage or refused, 2 no session runs for the UIN,\n"
         "             3 no result in time, 4 nothing pending.\n";
     // the classic lines first, then the rest
     size_t cut = text.find("       telvo-ctl --help");
-    return text.substr(0, cut) + more + "       telvo-ctl --help | --version\nSee telvo-ctl(1).\n";
+    return text.substr(0, cut) + more + "See telvo-ctl(1).\n";
 }
 
 // The printed lines of a classic answer as one JSON object.
