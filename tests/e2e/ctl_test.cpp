@@ -52,10 +52,13 @@ class TwoProgramsTest : public ::testing::Test {
             if (*pid <= 0)
                 continue;
             ctl({uin, "close"});
-            if (waitExit(*pid) == -1000) {
+            int status = waitExit(*pid);
+            if (status == -1000) {
                 ::kill(*pid, SIGKILL);
                 waitExit(*pid);
             }
+            // a sanitizer's report ends the program with another status
+            EXPECT_EQ(status, 0) << uin << ": " << logs();
             *pid = -1;
         }
         delete s_server;
