@@ -52,7 +52,12 @@ class Bench {
         std::string error;
         m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
         write("MAIN", "DataPath", m_folder.string() + "/");
-        for (int count : kSizes) m_accounts.add({uinFor(count), "bench", "", "", "", "", false});
+        for (int count : kSizes) {
+            server::Account account;
+            account.uin = uinFor(count);
+            account.stored = false;
+            m_accounts.add(account, "bench");
+        }
         server::ServerOptions options;
         options.port = 0;
         m_server = std::make_unique<server::Server>(options, m_accounts);
