@@ -306,6 +306,13 @@ int listSetKey(LockedList* list, void* element, uint32_t key) {
     return 0;
 }
 
+void listReserveKeys(LockedList* list, size_t count) {
+    if (!list)
+        return;
+    std::lock_guard lock(list->mutex);
+    list->keys.reserve(list->keys.size() + count);
+}
+
 void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument) {
     if (!list)
         return nullptr;

@@ -19,86 +19,95 @@ namespace {
 namespace fs = std::filesystem;
 using platform::HistoryIndexStore;
 
-constexpr size_t kChunkBytes = 4u << 20;
 constexpr size_t kMaxRecordBytes = kRecordOverhead + kMaxText;
 constexpr size_t kMaxQueued = 100000;  // beyond it records wait for a catch-up
 constexpr size_t kBatchJobs = 2000;    // jobs per transaction
+constexpr std::chrono::milliseconds kGatherTime{25};
 constexpr char kCodepageKey[] = "codepage";
+constexpr char kIncompleteKey[] = "incomplete";  // "1" while a catch-up files records
+constexpr size_t kRecordsPerTransaction = 50000;
+constexpr size_t kBulkRecords = 10000;  // a build this large makes the contact index at its end
+constexpr size_t kKeptTextBytes = 64u << 20;  // texts held between the passes of a catch-up
 constexpr int kDefaultCodepage = 1252;
 
-// Reads a history file from where its indexing ended to its end, in chunks,
-// so a huge file never sits in memory whole. Chunks after the first get a
-// header of their own so the reader takes them as a file.
-class FileCatchUp {
-  public:
-    using Advance = std::function<void(uint64_t)>;
-    FileCatchUp(HistoryIndexStore& store, int codepage, Advance advance,
-                const std::atomic<bool>* stop)
-        : m_store(store), m_codepage(codepage), m_advance(std::move(advance)), m_stop(stop) {}
+using Progress = std::function<void(uint64_t done, uint64_t total)>;
+using RecordSink = std::function<bool(uint64_t offset, HistoryRecord& record)>;
+using Advance = std::function<void(uint64_t bytes)>;
 
-    bool run(uint32_t uin, const std::string& path) {
-        int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            return true;  // gone meanwhile: nothing to index
-        bool ok = read(file, uin);
-        ::close(file);
-        return ok;
+// Reads a history file's records from at to its end in chunks, so a huge file
+// never sits in memory whole; chunks after the first get a header of their
+// own so the reader takes them as a file. Damage is stepped over as the
+// reader steps over it. The offset to go on from next time (a record cut off
+// at the end is read again then), or nullopt when sink failed.
+std::optional<uint64_t> scanFile(int file, uint64_t at, uint64_t size, size_t chunkBytes,
+                                 const std::atomic<bool>* stop, const RecordSink& sink,
+                                 const Advance& advance) {
+    // a chunk holds the largest record whole, so every record is read in one
+    chunkBytes = std::max(chunkBytes, 2 * kMaxRecordBytes);
+    std::vector<uint8_t> bytes;
+    while (at < size && (stop == nullptr || !stop->load())) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(chunkBytes, size - at));
+        size_t lead = at == 0 ? 0 : kHeaderSize;
+        bytes.assign(lead + want, 0);
+        ssize_t got = ::pread(file, bytes.data() + lead, want, static_cast<off_t>(at));
+        if (got <= 0)
+            break;
+        bytes.resize(lead + static_cast<size_t>(got));
+        bool last = at + static_cast<uint64_t>(got) >= size;
+        uint64_t base = at - lead;  // file offset of bytes[0]
+        ReadResult result = readHistory(bytes);
+        for (size_t i = 0; i < result.records.size(); ++i)
+            if (!sink(base + result.recordOffsets[i], result.records[i]))
+                return std::nullopt;
+        uint64_t next = base + bytes.size();
+        if (result.damagedTail) {
+            // a record cut by the chunk's end is read again with the next chunk;
+            // damage longer than a chunk is stepped over
+            next = base + result.damaged.back().offset;
+            if (!last && next <= at + kMaxRecordBytes)
+                next =
+                    std::max(next, at + (want > kMaxRecordBytes ? want - kMaxRecordBytes : want));
+        }
+        if (advance)
+            advance(next > at ? next - at : 0);
+        if (next <= at)
+            break;
+        at = next;
+        if (last)
+            break;
     }
+    return at;
+}
 
-  private:
-    bool read(int file, uint32_t uin) {
-        struct stat info {};
-        if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
-            return true;
+// Indexes one file from where its indexing ended, in file order.
+bool catchUpFile(HistoryIndexStore& store, const IndexerConfig& config, uint32_t uin,
+                 const std::string& path) {
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return true;  // gone meanwhile: nothing to index
+    struct stat info {};
+    bool ok = true;
+    if (fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
         uint64_t size = static_cast<uint64_t>(info.st_size);
-        uint64_t at = m_store.indexedLength(uin).value_or(0);
+        uint64_t at = store.indexedLength(uin).value_or(0);
         if (size < at) {
             // shorter than what was indexed: another file now, index it anew
-            if (!m_store.removeContact(uin))
-                return false;
+            ok = store.removeContact(uin);
             at = 0;
         }
-        std::vector<uint8_t> bytes;
-        while (at < size && (m_stop == nullptr || !m_stop->load())) {
-            size_t want = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, size - at));
-            size_t lead = at == 0 ? 0 : kHeaderSize;
-            bytes.assign(lead + want, 0);
-            ssize_t got = ::pread(file, bytes.data() + lead, want, static_cast<off_t>(at));
-            if (got <= 0)
-                break;
-            bytes.resize(lead + static_cast<size_t>(got));
-            bool last = at + static_cast<uint64_t>(got) >= size;
-            uint64_t base = at - lead;  // file offset of bytes[0]
-            ReadResult result = readHistory(bytes);
-            for (size_t i = 0; i < result.records.size(); ++i)
-                if (!m_store.add(indexedMessage(uin, base + result.recordOffsets[i],
-                                                result.records[i], m_codepage)))
-                    return false;
-            uint64_t next = base + bytes.size();
-            if (result.damagedTail) {
-                // a record cut by the chunk's end is read again with the next chunk;
-                // damage longer than a chunk is stepped over
-                next = base + result.damaged.back().offset;
-                if (!last && next <= at + kMaxRecordBytes)
-                    next = std::max(next,
-                                    at + (want > kMaxRecordBytes ? want - kMaxRecordBytes : want));
-            }
-            if (m_advance)
-                m_advance(next > at ? next - at : 0);
-            if (next <= at || !m_store.setIndexedLength(uin, next))
-                return next <= at;
-            at = next;
-            if (last)
-                break;
-        }
-        return true;
+        std::optional<uint64_t> end;
+        if (ok)
+            end =
+                scanFile(file, at, size, config.chunkBytes, nullptr,
+                         [&](uint64_t offset, HistoryRecord& record) {
+                             return store.add(indexedMessage(uin, offset, record, config.codepage));
+                         },
+                         {});
+        ok = end && (*end == at || store.setIndexedLength(uin, *end));
     }
-
-    HistoryIndexStore& m_store;
-    int m_codepage;
-    Advance m_advance;
-    const std::atomic<bool>* m_stop;
-};
+    ::close(file);
+    return ok;
+}
 
 struct HistoryFile {
     uint32_t uin;
@@ -122,43 +131,140 @@ std::vector<HistoryFile> listHistoryFiles(const std::string& folder) {
     return files;
 }
 
-using Progress = std::function<void(uint64_t done, uint64_t total)>;
+// A record waiting to be indexed: kept from the first pass while the texts
+// fit the budget, else read again from its file.
+struct PendingRecord {
+    int64_t key;  // its place in time
+    uint32_t file;
+    uint32_t size;
+    uint64_t offset;
+    std::optional<HistoryRecord> record;
+};
 
-// Catches every file up, one transaction per file; forgets contacts whose
-// file is gone. progress hears the bytes read of those still to index.
+// Reads one record again at its offset; false when the file changed under it.
+bool rereadRecord(int file, const PendingRecord& pending, std::vector<uint8_t>& bytes,
+                  HistoryRecord* record) {
+    bytes.assign(kHeaderSize + pending.size, 0);
+    if (::pread(file, bytes.data() + kHeaderSize, pending.size,
+                static_cast<off_t>(pending.offset)) != static_cast<ssize_t>(pending.size))
+        return false;
+    ReadResult read = readHistory(bytes);
+    if (read.records.size() != 1 || read.recordOffsets[0] != kHeaderSize)
+        return false;
+    *record = std::move(read.records[0]);
+    return true;
+}
+
+// Catches every file up and forgets contacts whose file is gone. The new
+// records of all files are filed in time order, the index's own order, which
+// keeps building fast: a first pass finds them, a second reads and files them.
+// An index left half built (stopped, crashed) is marked and built anew.
 bool catchUpFiles(HistoryIndexStore& store, const IndexerConfig& config, const Progress& progress,
                   const std::atomic<bool>* stop) {
     std::vector<HistoryFile> files = listHistoryFiles(config.logFolder);
     std::set<uint32_t> present;
+    std::vector<uint64_t> from(files.size(), 0);
     uint64_t remaining = 0;
-    for (const HistoryFile& file : files) {
-        present.insert(file.uin);
-        uint64_t indexed = store.indexedLength(file.uin).value_or(0);
-        remaining += file.size > indexed ? file.size - indexed : file.size;
+    for (size_t i = 0; i < files.size(); ++i) {
+        present.insert(files[i].uin);
+        from[i] = store.indexedLength(files[i].uin).value_or(0);
+        remaining += files[i].size > from[i] ? files[i].size - from[i] : files[i].size;
     }
+    // both passes read the bytes once
     uint64_t done = 0;
+    uint64_t total = remaining * 2;
+    Advance advance = [&](uint64_t bytes) {
+        done += bytes;
+        if (progress)
+            progress(std::min(done, total), total);
+    };
     if (progress)
-        progress(done, remaining);
+        progress(0, total);
+
+    std::vector<PendingRecord> pending;
+    size_t kept = 0;
+    std::vector<uint64_t> until(files.size(), 0);
+    std::vector<bool> anew(files.size(), false);
+    for (size_t i = 0; i < files.size() && (stop == nullptr || !stop->load()); ++i) {
+        int file = ::open(files[i].path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+            if (file >= 0)
+                ::close(file);
+            until[i] = from[i];
+            continue;
+        }
+        uint64_t size = static_cast<uint64_t>(info.st_size);
+        if (size < from[i]) {
+            anew[i] = true;  // shorter than what was indexed: another file now
+            from[i] = 0;
+        }
+        until[i] = scanFile(
+                       file, from[i], size, config.chunkBytes, stop,
+                       [&](uint64_t offset, HistoryRecord& record) {
+                           pending.push_back(
+                               {platform::timeKey(stampOf(record)), static_cast<uint32_t>(i),
+                                static_cast<uint32_t>(recordSize(record)), offset, std::nullopt});
+                           if (kept + record.text.size() <= kKeptTextBytes) {
+                               kept += record.text.size();
+                               pending.back().record = std::move(record);
+                           }
+                           return true;
+                       },
+                       advance)
+                       .value_or(from[i]);
+        ::close(file);
+    }
+    if (stop != nullptr && stop->load())
+        return true;
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingRecord& a, const PendingRecord& b) { return a.key < b.key; });
+
+    if (!store.begin() || !store.setSetting(kIncompleteKey, "1"))
+        return false;
     for (uint32_t uin : store.indexedContacts())
         if (present.count(uin) == 0 && !store.removeContact(uin))
             return false;
-    FileCatchUp catchUp(
-        store, config.codepage,
-        [&](uint64_t bytes) {
-            done += bytes;
-            if (progress)
-                progress(done, remaining);
-        },
-        stop);
-    for (const HistoryFile& file : files) {
-        if (stop != nullptr && stop->load())
+    for (size_t i = 0; i < files.size(); ++i)
+        if (anew[i] && !store.removeContact(files[i].uin))
+            return false;
+    if (!store.commit())
+        return false;
+
+    std::vector<int> open(files.size(), -1);
+    std::vector<uint8_t> bytes;
+    bool bulk = pending.size() >= kBulkRecords && store.messageCount() == 0;
+    bool ok = store.begin() && (!bulk || store.setBulkLoad(true));
+    size_t inTransaction = 0;
+    for (PendingRecord& p : pending) {
+        if (!ok || (stop != nullptr && stop->load()))
             break;
-        if (!store.begin())
-            return false;
-        if (!catchUp.run(file.uin, file.path) || !store.commit()) {
-            store.rollback();
-            return false;
+        if (!p.record && open[p.file] < 0)
+            open[p.file] = ::open(files[p.file].path.c_str(), O_RDONLY | O_CLOEXEC);
+        HistoryRecord record;
+        // a file rewritten meanwhile is indexed again by the job that says so
+        if (p.record)
+            record = std::move(*p.record);
+        if (p.record || (open[p.file] >= 0 && rereadRecord(open[p.file], p, bytes, &record)))
+            ok = store.add(indexedMessage(files[p.file].uin, p.offset, record, config.codepage));
+        advance(p.size);
+        if (ok && ++inTransaction == kRecordsPerTransaction) {
+            ok = store.commit() && store.begin();
+            inTransaction = 0;
         }
+    }
+    for (int file : open)
+        if (file >= 0)
+            ::close(file);
+    if (ok && (stop == nullptr || !stop->load())) {
+        for (size_t i = 0; ok && i < files.size(); ++i)
+            if (until[i] != from[i] || anew[i])
+                ok = store.setIndexedLength(files[i].uin, until[i]);
+        ok = ok && (!bulk || store.setBulkLoad(false)) && store.setSetting(kIncompleteKey, "0");
+    }
+    if (!ok || !store.commit()) {
+        store.rollback();
+        return false;
     }
     return true;
 }
@@ -179,7 +285,9 @@ std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool r
     std::string codepage = config.codepage != 0 ? std::to_string(config.codepage)
                            : stored             ? *stored
                                                 : std::to_string(kDefaultCodepage);
-    if (opened == HistoryIndexStore::Opened::Existing && stored && *stored != codepage) {
+    bool halfBuilt = store->setting(kIncompleteKey).value_or("0") == "1";
+    if (opened == HistoryIndexStore::Opened::Existing &&
+        ((stored && *stored != codepage) || halfBuilt)) {
         store.reset();
         platform::removeHistoryIndex(config.indexPath);
         store = HistoryIndexStore::openForWriting(config.indexPath, &opened, error);
@@ -243,13 +351,17 @@ bool HistoryIndexer::start() {
 }
 
 void HistoryIndexer::push(Job job) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop.load() || (job.kind == Job::Kind::Appended && m_queue.size() >= kMaxQueued))
             return;
         m_queue.push_back(std::move(job));
+        // the thread wakes for the first job and for a full batch, not for each
+        wake = m_queue.size() == 1 || m_queue.size() == kBatchJobs;
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
 void HistoryIndexer::appended(uint32_t uin, uint64_t offset, HistoryRecord record) {
@@ -345,7 +457,6 @@ void HistoryIndexer::handleFailure() {
 }
 
 bool HistoryIndexer::handle(Job& job) {
-    FileCatchUp catchUp(*m_store, m_config.codepage, nullptr, nullptr);
     std::string path = m_config.logFolder + historyFileName(job.uin);
     bool ok = true;
     switch (job.kind) {
@@ -359,14 +470,14 @@ bool HistoryIndexer::handle(Job& job) {
                          indexedMessage(job.uin, job.offset, job.record, m_config.codepage)) &&
                      m_store->setIndexedLength(job.uin, end);
             else
-                ok = catchUp.run(job.uin, path);  // records were missed: read them from the file
+                ok = catchUpFile(*m_store, m_config, job.uin, path);  // records were missed
             break;
         }
         case Job::Kind::Removed:
             ok = m_store->removeContact(job.uin);
             break;
         case Job::Kind::Rewritten:
-            ok = m_store->removeContact(job.uin) && catchUp.run(job.uin, path);
+            ok = m_store->removeContact(job.uin) && catchUpFile(*m_store, m_config, job.uin, path);
             break;
         case Job::Kind::Rebuild:
             break;  // handled by the loop
@@ -386,6 +497,9 @@ void HistoryIndexer::run() {
             m_busy = false;
             m_idle.notify_all();
             m_wake.wait(lock, [this] { return m_stop.load() || !m_queue.empty(); });
+            // records come one by one: gather a few so each commit carries many
+            m_wake.wait_for(lock, kGatherTime,
+                            [this] { return m_stop.load() || m_queue.size() >= kBatchJobs; });
             if (m_stop.load())
                 return;
             batch.clear();

@@ -19,9 +19,10 @@
 namespace telvo::history {
 
 struct IndexerConfig {
-    std::string logFolder;  // the history files, ending in '/'
-    std::string indexPath;  // the index file
-    int codepage = 1252;    // of texts that are not UTF-8
+    std::string logFolder;         // the history files, ending in '/'
+    std::string indexPath;         // the index file
+    int codepage = 1252;           // of texts that are not UTF-8
+    size_t chunkBytes = 4u << 20;  // read from a file at a time
     // A line for the system log; called on the indexer thread.
     std::function<void(const std::string&)> log;
 };
@@ -56,7 +57,6 @@ class HistoryIndexer {
     // True once the queue is empty and the thread idle (tests, the reindex tool).
     bool waitIdle(std::chrono::milliseconds timeout);
     IndexerStatus status() const;
-    const IndexerConfig& config() const { return m_config; }
 
   private:
     struct Job {

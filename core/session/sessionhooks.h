@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "telvo/types.h"
 
@@ -71,6 +72,11 @@ struct SessionHooks {
     void (*transfersSecond)(ICQSession* session) = nullptr;
     void (*cancelTransfers)(ICQSession* session) = nullptr;
     void (*removeTransfers)(ICQSession* session) = nullptr;
+
+    // --- control requests (core/control/) ---
+    // Request types 8 and up: false when the type is not one of them.
+    bool (*controlRequest)(ICQSession* session, std::vector<uint8_t>& block,
+                           int* result) = nullptr;
 
     // --- notifications and windows (core/notify/, core/windows/) ---
     // Blink step: connecting animation and the System button.

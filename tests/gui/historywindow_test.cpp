@@ -116,6 +116,29 @@ TEST_F(HistoryWindowTest, TypedQueryListsMatchesAndJumpsToTheirContext) {
         -1);
 }
 
+TEST_F(HistoryWindowTest, DeletingAConversationEmptiesItsResultsAndFile) {
+    ICQUser* dan = fixture->add(1004, "Dan", UF_CONFIRMED | UF_HISTORY);
+    history::startHistoryIndex(fixture->session);
+    say(dan, "Remember the blue kettle", HISTORY_RECEIVED, 7);
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    gui::HistoryWindow* window = gui::HistoryWindow::open(fixture->session, 1004);
+    auto* results = window->findChild<QListWidget*>("results");
+    type(window, "kettle");
+    ASSERT_TRUE(pumpUntil([&] { return results->count() == 1; }));
+
+    QTest::mouseClick(window->findChild<QPushButton*>("deleteHistory"), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = window->findChild<QMessageBox*>()) != nullptr; }));
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return results->count() == 0; }));
+    EXPECT_FALSE(fixture->folder().exists("Logs/00001004.ICQ"));
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    type(window, "kettle blue");
+    pump(20);
+    EXPECT_TRUE(
+        pumpUntil([&] { return window->findChild<QLabel*>("status")->text() == "0 matches"; }));
+}
+
 TEST_F(HistoryWindowTest, HistoryThatIsOffOffersToTurnItOn) {
     ICQUser* cat = fixture->add(1003, "Cat");
     history::startHistoryIndex(fixture->session);
