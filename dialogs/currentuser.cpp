@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -192,8 +193,11 @@ QString awayTitle(int code, const QString& nick) {
     return QString::asprintf("User is unavailable (%04x)", unsigned(code));
 }
 
-AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
-    : DialogWindow(nullptr, Qt::Window), m_user(user) {
+AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::string& text)
+    : DialogWindow(nullptr, Qt::Window),
+      m_user(user),
+      m_session(session),
+      m_uin(user != nullptr ? user->uin.load() : 0) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("User is Currently not available");
     auto* form = makeForm();
@@ -201,6 +205,7 @@ AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
     form->addRow("Nick:", makeEdit(250, 19, true));
     auto* message = tagged(new QPlainTextEdit, 255);
     message->setReadOnly(true);
+    m_text = message;
     auto* buttons = new QHBoxLayout;
     QCheckBox* hide = makeCheck(125, "Don't show for this user");
     buttons->addWidget(hide);
@@ -226,14 +231,29 @@ AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
     layout->addLayout(buttons);
     resize(420, 280);
 
-    const QString nick = QString::fromUtf8(user != nullptr ? ICQQueryUserNick(user) : "");
-    if (const QString title = awayTitle(code, nick); !title.isEmpty())
-        setWindowTitle(title);
     if (user != nullptr) {
         controls().setText(251, std::to_string(user->uin.load()));
         controls().setText(250, ICQQueryUserNick(user));
     }
-    message->setPlainText(QString::fromStdString(text));
+    showText(code, text);
+}
+
+AwayWindow* AwayWindow::find(ICQSession* session, uint32_t uin) {
+    if (uin == 0)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* away = dynamic_cast<AwayWindow*>(widget);
+        if (away != nullptr && !away->m_closed && away->m_session == session && away->m_uin == uin)
+            return away;
+    }
+    return nullptr;
+}
+
+void AwayWindow::showText(int code, const std::string& text) {
+    const QString nick = QString::fromUtf8(m_user != nullptr ? ICQQueryUserNick(m_user) : "");
+    if (const QString title = awayTitle(code, nick); !title.isEmpty())
+        setWindowTitle(title);
+    m_text->setPlainText(QString::fromStdString(text));
 }
 
 AwayWindow::~AwayWindow() {
@@ -248,6 +268,7 @@ bool AwayWindow::onMessage(uint32_t message, TelvoParam, TelvoParam, TelvoParam&
 }
 
 void AwayWindow::closeEvent(QCloseEvent* event) {
+    m_closed = true;  // deleted later: a new text opens a new window
     storePlaceOnce("AwayMsg");
     event->accept();
 }
@@ -255,7 +276,7 @@ void AwayWindow::closeEvent(QCloseEvent* event) {
 namespace {
 
 struct AwayParameters {
-    ICQUser* user;
+    uint32_t uin;
     int code;
     std::string text;
 };
@@ -264,9 +285,16 @@ TelvoWindow createCurrentUser(ICQSession*, TelvoWindow, void*) {
     return (new CurrentUserWindow)->handle();
 }
 
-TelvoWindow createAway(ICQSession*, TelvoWindow, void* argument) {
+TelvoWindow createAway(ICQSession* session, TelvoWindow, void* argument) {
     std::unique_ptr<AwayParameters> parameters(static_cast<AwayParameters*>(argument));
-    return (new AwayWindow(parameters->user, parameters->code, parameters->text))->handle();
+    // the record may be gone by now; the window copes with none
+    ICQUser* user = parameters->uin != 0 ? ICQQueryUser(session, parameters->uin) : nullptr;
+    if (AwayWindow* open = AwayWindow::find(session, parameters->uin)) {
+        open->showText(parameters->code, parameters->text);
+        open->raise();
+        return 0;  // no second window
+    }
+    return (new AwayWindow(session, user, parameters->code, parameters->text))->handle();
 }
 
 }  // namespace
@@ -291,8 +319,8 @@ int ICQAwayMsg(ICQSession* session, ICQUser* user, TelvoWindow owner, int code, 
         if (session == nullptr)
             return 0;
         // The window gets its own copy: the caller's text may be gone when it opens.
-        auto* parameters =
-            new telvo::dialogs::AwayParameters{user, code, text != nullptr ? text : ""};
+        auto* parameters = new telvo::dialogs::AwayParameters{
+            user != nullptr ? user->uin.load() : 0, code, text != nullptr ? text : ""};
         if (ICQOpenWindow(session, user, owner, "AwayMsg", &telvo::dialogs::createAway,
                           parameters) == 0) {
             delete parameters;

@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kUnknownModeMask = 0x7FC0FE00;
 constexpr int kFilterOnline = 11;
 constexpr int kFilterAll = 0xFFFF;
+constexpr int kFilterHeight = 22;
 constexpr int kMessageIcons = 15;
 // First blink cell of each title index: the picture a frame gets for a message.
 constexpr int kMessageIconCells[kMessageIcons] = {0, 0,  0,  0,  2,  0,  44, 8,
@@ -114,6 +115,9 @@ void MainWindow::createControls() {
     m_list->onContextClick = [this](const QPoint& point) {
         contextClick(m_list->viewport()->mapTo(this, point));
     };
+    auto* filter = new ContactFilter(this);
+    connect(filter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_list->setFilter(text); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -159,7 +163,9 @@ void MainWindow::layout() {
     placeOrHide(this, kIdSearch, 1, 51, cx - 2, 24);
     placeOrHide(this, kIdAll, 0, cy - 24, h - 1, 22);
     placeOrHide(this, kIdOnline, h + 1, cy - 24, h - 1, 22);
-    placeOrHide(this, kIdList, 0, 77, cx, cy - 103);
+    // the filter field sits between the two buttons on top and the list
+    placeOrHide(this, kIdFilter, 1, cy - 26 - kFilterHeight, cx - 2, kFilterHeight);
+    placeOrHide(this, kIdList, 0, 77, cx, cy - 104 - kFilterHeight);
 }
 
 QIcon MainWindow::iconNumber(int number) const {

@@ -12,6 +12,7 @@
 #include "gui/artwork.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
+#include "gui/historywindow.h"
 #include "gui/mainwindow.h"
 #include "gui/popupmenu.h"
 #include "gui/texts.h"
@@ -26,6 +27,7 @@ constexpr int kMaxCommandFiles = 128;
 constexpr int kMaxHelperLine = 254;
 constexpr uint16_t kHelperBase = 0xF100;
 constexpr uint16_t kCommandFileBase = 0xF200;
+constexpr uint16_t kHistoryCommand = 1150;  // opens the history window
 
 struct MenuRow {
     int menu;
@@ -44,10 +46,12 @@ const MenuRow kMenuRows[] = {
     {kMenuUser, 1008, "Re-Ask Authorization", 0x02},
     {kMenuUser, 1017, "Remove from list", 0x01},
     {kMenuUser, 1031, "User info", 0x01},
+    {kMenuUser, kHistoryCommand, "History", 0x01},
     {kMenuMain, 1117, "Shutdown", 0x01},
     {kMenuMain, 1111, "Search/Add Users", 0x01},
     {kMenuMain, 1127, "Configure", 0x01},
     {kMenuMain, 1128, "Current User", 0x01},
+    {kMenuMain, kHistoryCommand, "History", 0x01},
     {kMenuMain, 1126, "About Telvo", 0x01},
     {kMenuMain, 1138, "Disconnect", 0x01},
 };
@@ -309,6 +313,10 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
                 open(m_session, handle());
             else
                 notAvailable("Current User");
+            break;
+        case kHistoryCommand:
+            // from the user menu with its contact, from the main menu without
+            HistoryWindow::open(m_session, contact != nullptr ? contact->uin.load() : 0);
             break;
         case 1138:
             ICQDisconnect(m_session);

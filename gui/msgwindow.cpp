@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "gui/coreapi.h"
+#include "gui/historywindow.h"
 #include "gui/palette.h"
 #include "gui/shortcutkeys.h"
 #include "gui/texts.h"
@@ -52,6 +53,7 @@ const ButtonSpec kLabels[] = {{373, "Nick:"}, {374, "ICQ#"},  {375, "E-Mail:"},
 constexpr int kKeyF2 = Qt::Key_F2;
 constexpr int kKeyF4 = Qt::Key_F4;
 constexpr int kKeyF6 = Qt::Key_F6;
+constexpr int kKeyF8 = Qt::Key_F8;  // the contact's history
 
 }  // namespace
 
@@ -324,7 +326,8 @@ namespace {
 bool isFunctionKey(const QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
         return false;
-    return event->key() == kKeyF2 || event->key() == kKeyF4 || event->key() == kKeyF6;
+    return event->key() == kKeyF2 || event->key() == kKeyF4 || event->key() == kKeyF6 ||
+           event->key() == kKeyF8;
 }
 }  // namespace
 
@@ -338,6 +341,10 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
 
 void MessageWindow::functionKey(int key) {
     switch (key) {
+        case kKeyF8:
+            if (m_user != nullptr)
+                HistoryWindow::open(m_session, m_user->uin.load());
+            return;
         case kKeyF2:
             clickFirst({kBtnSend, kBtnSendServer, kBtnReply});
             return;
