@@ -322,9 +322,10 @@ bool Database::backupTo(const std::string& path, std::string& error) {
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
     bool ok = backup != nullptr;
     if (ok) {
+        // one step copies one snapshot: a server writing meanwhile (WAL) never
+        // forces the copy to start over
         int step = SQLITE_OK;
-        while ((step = sqlite3_backup_step(backup, 256)) == SQLITE_OK || step == SQLITE_BUSY ||
-               step == SQLITE_LOCKED)
+        while ((step = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || step == SQLITE_LOCKED)
             sqlite3_sleep(10);
         ok = step == SQLITE_DONE;
         sqlite3_backup_finish(backup);

@@ -189,7 +189,8 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         return;
     }
     session->lastSeen = Clock::now();
-    if (session->probing)
+    // alive, unless it is saying goodbye: then the newcomer comes in at once
+    if (session->probing && header.command != kDisconnect)
         onProbeAnswered(*session);
     if (header.command == kAck) {
         onAck(*session, header);

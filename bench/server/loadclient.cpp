@@ -225,6 +225,7 @@ void LoadWorker::onAck(Client& client, uint16_t sequence) {
     client.pending.erase(found);
     if (command == kSendMessage) {
         ++m_stats.sent;
+        m_sentSoFar.fetch_add(1, std::memory_order_relaxed);
     } else if (command == kStoredRequest) {
         std::vector<uint8_t> list;
         v5::Writer out(list);
@@ -246,6 +247,7 @@ void LoadWorker::onDelivered(const uint8_t* text, size_t length) {
         return;
     }
     ++m_stats.delivered;
+    m_deliveredSoFar.fetch_add(1, std::memory_order_relaxed);
     m_stats.latencyUs.push_back(static_cast<uint32_t>((nanosNow() - sentAt) / 1000));
 }
 

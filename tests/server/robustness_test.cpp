@@ -169,6 +169,23 @@ TEST_F(ServerLimits, QuotaDropsTheOldestAndOldMessagesExpire) {
     EXPECT_TRUE(support::waitUntil([&] { return m_server->get().storedCount(kBob) == 0; }));
 }
 
+TEST_F(ServerLimits, AGoodbyeWhileANewcomerWaitsLetsItInAtOnce) {
+    startWith();
+    RawClient first(m_server->port(), kAlice, 1, false);
+    first.logon("demo1");
+    ASSERT_TRUE(first.expect(90));
+    RawClient newcomer(m_server->port(), kAlice, 2);
+    newcomer.logon("demo1");
+    // the question to the live session: its unacknowledged logon reply again
+    ASSERT_TRUE(first.expect(90));
+    std::vector<uint8_t> goodbye;
+    v5::Writer(goodbye).string("B_USER_DISCONNECTED").u16(5);
+    first.send(1080, goodbye);
+    std::optional<Reply> answer = newcomer.next(2000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->header.command, 90);
+}
+
 TEST_F(ServerLimits, ReplaceLogonSendsTheLiveSessionAwayForGood) {
     server::ServerOptions options;
     options.replaceLogon = true;
