@@ -14,7 +14,7 @@
 
 namespace telvo::gui {
 
-class ContactList : public QAbstractScrollArea, public ListControl {
+class ContactList : public QAbstractScrollArea, public platform::ListControl {
   public:
     static constexpr int kRowHeight = 19;
 

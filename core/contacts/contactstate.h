@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/minutebudget.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
 
@@ -17,6 +18,9 @@ struct ContactState {
     std::atomic<bool> loadFailed{false};
     // The last save failed; the reason was logged once.
     std::atomic<bool> saveFailed{false};
+    // Records made for unknown senders ("ADD2LIST"): a flood of strangers
+    // gets no more than this many a minute.
+    telvo::MinuteBudget strangers{100};
     // "usrFlags" as last read, for adds that come in bulk.
     std::mutex defaultFlagsMutex;
     bool defaultFlagsKnown = false;
@@ -72,5 +76,10 @@ std::string dataPath(ICQSession* session);
 
 // The system log, when the session writes one.
 void writeLog(ICQSession* session, const std::string& line);
+
+// True when an unknown sender may get a record now; logs how many were
+// refused once their minute is over (also from the minute tick).
+bool strangerAllowed(ICQSession* session);
+void settleStrangers(ICQSession* session);
 
 }  // namespace telvo::contacts

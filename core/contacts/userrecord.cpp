@@ -7,6 +7,7 @@
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
 #include "telvo/contacts.h"
+#include "telvo/history.h"
 
 namespace telvo::contacts {
 
@@ -118,6 +119,7 @@ ICQUser* findLiveUser(ICQSession* session, uint32_t uin) {
 }
 
 void freeUser(ICQSession* session, ICQUser* user) {
+    telvo::history::closeUserFiles(user);  // the open-file bound keeps no freed record
     if (user->messageQueue)
         destroyList(&user->messageQueue);
     listRemove(session->contacts, user);

@@ -10,6 +10,7 @@
 #include "common/lockedlist.h"
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/commands.h"
+#include "core/protocol/dump.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
 #include "telvo/contacts.h"
@@ -17,6 +18,7 @@
 #include "telvo/events.h"
 #include "telvo/history.h"
 #include "telvo/net.h"
+#include "telvo/peer.h"
 #include "telvo/protocol.h"
 #include "telvo/wm.h"
 
@@ -420,6 +422,7 @@ void protocolSecond(ICQSession* session) {
 }
 
 void protocolMinute(ICQSession* session) {
+    settleDumps(session);
     if ((session->flags.load() & SF_LOGGED_ON) != 0) {
         sendKeepAlive(session);
         return;
@@ -449,6 +452,7 @@ int setMode(ICQSession* session, int32_t requested) {
         clearPending(session);
         session->messageSequence.store(0);
     }
+    peer::modeRequested(session, requested);
     if (requested == session->mode.load())
         return requested;
     if (requested == -1) {

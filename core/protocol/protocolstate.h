@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/protocol/codec/v5codec.h"
+#include "core/protocol/dumplimits.h"
 #include "telvo/session.h"
 
 namespace telvo::protocol {
@@ -59,6 +60,7 @@ struct ProtocolState {
     // Receiver socket bookkeeping for tests and the bench.
     std::atomic<uint64_t> packetsSent{0};
     std::atomic<uint64_t> datagramsReceived{0};
+    telvo::protocol::DumpLimits dumpLimits;
 };
 
 namespace telvo::protocol {

@@ -18,6 +18,9 @@ struct LockedList;
 namespace platform {
 class CommandChannelServer;
 }
+namespace history {
+class HistoryIndexer;
+}
 }  // namespace telvo
 
 // Per-subsystem state the record carries but whose layout belongs to its owner.
@@ -132,6 +135,8 @@ struct ICQSession {
     ContactState* contactState = nullptr;
     ExtensionState* extensions = nullptr;
     SessionThreads* threads = nullptr;
+    // The history search index; set while the session runs.
+    std::atomic<telvo::history::HistoryIndexer*> historyIndexer{nullptr};
 };
 
 #endif /* __cplusplus */

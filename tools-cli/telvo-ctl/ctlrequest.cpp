@@ -70,7 +70,10 @@ std::string usage() {
            "       telvo-ctl UIN connect UIN2\n"
            "       telvo-ctl UIN query-connection UIN2\n"
            "       telvo-ctl UIN session\n"
-           "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n";
+           "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n"
+           "       telvo-ctl --help | --version\n"
+           "Exit status: 0 done, 1 wrong usage or refused, 2 no session runs for the UIN.\n"
+           "See telvo-ctl(1).\n";
 }
 
 std::optional<int64_t> parseMode(const std::string& text) {
