@@ -1,6 +1,7 @@
 #include "common/lockedlist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -125,7 +126,8 @@ struct LockedList {
     std::mutex mutex;
     Link* first = nullptr;
     Link* last = nullptr;
-    size_t count = 0;
+    // changed under the mutex, read without it
+    std::atomic<size_t> count{0};
     int walkers = 0;
     std::vector<Link*> deferred;               // unlinked while walked; freed by the last walker
     std::unique_ptr<OrderIndex> order;         // made by the first sorted insert
@@ -164,7 +166,7 @@ void insertBefore(LockedList* list, Link* link, Link* before) {
     link->owner = list;
     if (list->order)
         list->order->insertBefore(link, before);
-    ++list->count;
+    list->count.store(list->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // The pool answers without reading the block, so a stale pointer is refused
@@ -206,7 +208,7 @@ void unlinkLocked(LockedList* list, Link* link) {
         link->next->prev = link->prev;
     else
         list->last = link->prev;
-    --list->count;
+    list->count.store(list->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     link->owner = nullptr;
     dropKey(list, link);
     if (list->order)
@@ -371,10 +373,7 @@ void* listPrevious(void* element) {
 }
 
 size_t listCount(LockedList* list) {
-    if (!list)
-        return 0;
-    std::lock_guard lock(list->mutex);
-    return list->count;
+    return list ? list->count.load(std::memory_order_relaxed) : 0;
 }
 
 int listClear(LockedList* list) {
@@ -415,7 +414,7 @@ std::vector<void*> ListWalk::elements() const {
     if (!m_list)
         return out;
     std::lock_guard lock(m_list->mutex);
-    out.reserve(m_list->count);
+    out.reserve(m_list->count.load(std::memory_order_relaxed));
     for (Link* at = m_list->first; at; at = at->next) out.push_back(dataOf(at));
     return out;
 }
