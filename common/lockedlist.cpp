@@ -129,9 +129,11 @@ struct LockedList {
     // changed under the mutex, read without it
     std::atomic<size_t> count{0};
     int walkers = 0;
-    std::vector<Link*> deferred;               // unlinked while walked; freed by the last walker
-    std::unique_ptr<OrderIndex> order;         // made by the first sorted insert
-    std::unordered_map<uint32_t, Link*> keys;  // first element of each key's chain
+    std::vector<Link*> deferred;        // unlinked while walked; freed by the last walker
+    std::unique_ptr<OrderIndex> order;  // made by the first sorted insert
+    // first element of each key's chain; made by the first key, so the many
+    // lists that never use keys stay small
+    std::unique_ptr<std::unordered_map<uint32_t, Link*>> keys;
 
     explicit LockedList(MemoryPool* p) : pool(p) {}
 };
@@ -179,14 +181,14 @@ void dropKey(LockedList* list, Link* link) {
     if (!link->keyed)
         return;
     link->keyed = false;
-    auto it = list->keys.find(link->key);
-    if (it == list->keys.end())
+    auto it = list->keys->find(link->key);
+    if (it == list->keys->end())
         return;
     if (it->second == link) {
         if (link->sameKey)
             it->second = link->sameKey;
         else
-            list->keys.erase(it);
+            list->keys->erase(it);
     } else {
         for (Link* at = it->second; at->sameKey; at = at->sameKey)
             if (at->sameKey == link) {
@@ -299,7 +301,9 @@ int listSetKey(LockedList* list, void* element, uint32_t key) {
     dropKey(list, link);
     link->key = key;
     link->keyed = true;
-    auto [it, fresh] = list->keys.try_emplace(key, link);
+    if (!list->keys)
+        list->keys = std::make_unique<std::unordered_map<uint32_t, Link*>>();
+    auto [it, fresh] = list->keys->try_emplace(key, link);
     if (!fresh) {
         Link* tail = it->second;
         while (tail->sameKey) tail = tail->sameKey;
@@ -312,15 +316,19 @@ void listReserveKeys(LockedList* list, size_t count) {
     if (!list)
         return;
     std::lock_guard lock(list->mutex);
-    list->keys.reserve(list->keys.size() + count);
+    if (!list->keys)
+        list->keys = std::make_unique<std::unordered_map<uint32_t, Link*>>();
+    list->keys->reserve(list->keys->size() + count);
 }
 
 void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument) {
     if (!list)
         return nullptr;
     std::lock_guard lock(list->mutex);
-    auto it = list->keys.find(key);
-    if (it == list->keys.end())
+    if (!list->keys)
+        return nullptr;
+    auto it = list->keys->find(key);
+    if (it == list->keys->end())
         return nullptr;
     for (Link* at = it->second; at; at = at->sameKey)
         if (!accept || accept(dataOf(at), argument))
