@@ -125,6 +125,8 @@ struct ICQSession {
     void* chatState = nullptr;
     std::atomic<uint32_t> nextUnreadUin{0};
     std::atomic<void*> nextUnreadMessage{nullptr};
+    // Server packets resent since the last logon started.
+    std::atomic<uint32_t> resendCount{0};
 
     // Beyond the classic record: injectable time and each subsystem's own state.
     telvo::Clock* timeSource = nullptr;

@@ -11,6 +11,7 @@
 
 #include "telvo/history.h"
 #include "tools-cli/telvo-history/searchcommands.h"
+#include "telvo/version.h"
 
 namespace {
 
@@ -59,14 +60,24 @@ constexpr char kUsage[] =
     "       telvo-history reindex [--profile DIR]\n"
     "WORDS match whole words in any order; word* matches a prefix; \"a phrase\" a phrase.\n"
     "DATE is YYYY-MM-DD with an optional HH:MM[:SS]. DIR is the program folder, as for\n"
-    "telvo -p DIR/.\n";
+    "telvo -p DIR/.\n"
+    "Exit status: 0 all records whole (search: matches found), 1 a bad checksum or damaged\n"
+    "part (search: no match), 2 unreadable file or wrong usage.\n";
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "search") == 0)
         return telvo::historytool::runSearch(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "reindex") == 0)
         return telvo::historytool::runReindex(argc - 2, argv + 2);
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("telvo-history %s\n", TELVO_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    if (argc != 2) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
