@@ -7,6 +7,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@ constexpr size_t kMaxRecordBytes = kRecordOverhead + kMaxText;
 constexpr size_t kMaxQueued = 100000;  // beyond it records wait for a catch-up
 constexpr size_t kBatchJobs = 2000;    // jobs per transaction
 constexpr std::chrono::milliseconds kGatherTime{25};
+constexpr std::chrono::seconds kLockRetry{5};
+constexpr std::chrono::seconds kRescanTime{60};
+constexpr char kLockSuffix[] = ".lock";
 constexpr char kCodepageKey[] = "codepage";
 constexpr char kIncompleteKey[] = "incomplete";  // "1" while a catch-up files records
 constexpr size_t kRecordsPerTransaction = 50000;
@@ -217,6 +221,12 @@ bool catchUpFiles(HistoryIndexStore& store, const IndexerConfig& config, const P
     }
     if (stop != nullptr && stop->load())
         return true;
+    bool gone = false;
+    for (uint32_t uin : store.indexedContacts()) gone = gone || present.count(uin) == 0;
+    bool moved = false;
+    for (size_t i = 0; i < files.size(); ++i) moved = moved || anew[i] || until[i] != from[i];
+    if (pending.empty() && !gone && !moved)
+        return true;  // nothing new
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingRecord& a, const PendingRecord& b) { return a.key < b.key; });
 
@@ -306,6 +316,28 @@ std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool r
 
 }  // namespace
 
+WriterLock::~WriterLock() {
+    if (m_file >= 0)
+        ::close(m_file);
+}
+
+WriterLock::Result WriterLock::take() {
+    if (m_file >= 0)
+        return Result::Taken;
+    size_t slash = m_path.rfind('/');
+    if (slash != std::string::npos)
+        ::mkdir(m_path.substr(0, slash).c_str(), 0700);
+    int file = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0)
+        return Result::Failed;
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return Result::Busy;
+    }
+    m_file = file;
+    return Result::Taken;
+}
+
 uint32_t uinOfHistoryFile(const std::string& name) {
     constexpr char kSuffix[] = ".ICQ";
     size_t digits = name.size() - (sizeof kSuffix - 1);
@@ -321,21 +353,28 @@ uint32_t uinOfHistoryFile(const std::string& name) {
     return uin > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(uin);
 }
 
-bool updateIndex(const IndexerConfig& config, bool rebuild, std::string* error,
-                 const std::function<void(uint64_t, uint64_t)>& progress) {
+UpdateResult updateIndex(const IndexerConfig& config, bool rebuild, std::string* error,
+                         const std::function<void(uint64_t, uint64_t)>& progress) {
+    WriterLock writer(config.indexPath + kLockSuffix);
+    if (writer.take() == WriterLock::Result::Busy) {
+        if (error != nullptr)
+            *error = "the index is being written by a running telvo";
+        return UpdateResult::Busy;
+    }
     bool created = false;
     IndexerConfig effective = config;
     std::unique_ptr<HistoryIndexStore> store =
         openIndex(config, rebuild, &created, &effective.codepage, error);
     if (!store)
-        return false;
+        return UpdateResult::Failed;
     bool ok = catchUpFiles(*store, effective, progress, nullptr);
     if (!ok && error != nullptr)
         *error = store->lastError();
-    return ok;
+    return ok ? UpdateResult::Done : UpdateResult::Failed;
 }
 
-HistoryIndexer::HistoryIndexer(IndexerConfig config) : m_config(std::move(config)) {}
+HistoryIndexer::HistoryIndexer(IndexerConfig config)
+    : m_config(std::move(config)), m_writer(m_config.indexPath + kLockSuffix) {}
 
 HistoryIndexer::~HistoryIndexer() {
     {
@@ -485,7 +524,24 @@ bool HistoryIndexer::handle(Job& job) {
     return ok;
 }
 
+// Waits while another program writes the index (a second instance on the
+// same data path): its index serves the searches meanwhile, and what is
+// written here is read from the files once the lock is taken.
+bool HistoryIndexer::takeWriterLock() {
+    while (m_writer.take() == WriterLock::Result::Busy) {
+        setState(IndexerStatus::State::Ready);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_queue.clear();
+        m_wake.wait_for(lock, kLockRetry, [this] { return m_stop.load(); });
+        if (m_stop.load())
+            return false;
+    }
+    return true;
+}
+
 void HistoryIndexer::run() {
+    if (!takeWriterLock())
+        return;
     if (openStore(false))
         catchUpAll();
     else
@@ -496,7 +552,16 @@ void HistoryIndexer::run() {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_busy = false;
             m_idle.notify_all();
-            m_wake.wait(lock, [this] { return m_stop.load() || !m_queue.empty(); });
+            // now and then the files are looked at for records written elsewhere
+            bool woken = m_wake.wait_for(lock, kRescanTime,
+                                         [this] { return m_stop.load() || !m_queue.empty(); });
+            if (!woken) {
+                m_busy = true;
+                lock.unlock();
+                if (m_store && !catchUpFiles(*m_store, m_config, {}, &m_stop))
+                    handleFailure();
+                continue;
+            }
             // records come one by one: gather a few so each commit carries many
             m_wake.wait_for(lock, kGatherTime,
                             [this] { return m_stop.load() || m_queue.size() >= kBatchJobs; });
