@@ -28,6 +28,7 @@
 
 #include "common/lockedlist.h"
 #include "gui/historyworker.h"
+#include "gui/qtwindow.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -283,6 +284,11 @@ HistoryWindow::HistoryWindow(ICQSession* session)
             m_typing->start();
         });
     });
+
+    // the window reads the session: it goes with the main window, which goes
+    // before the session is freed
+    if (QtWindow* main = QtWindow::fromHandle(session->mainWindow.load()))
+        connect(main, &QObject::destroyed, this, [this] { delete this; });
 
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(kStatusPollMs);

@@ -173,7 +173,8 @@ int main() {
         read.values.push_back(records / (msSince(start) / 1000.0));
         std::string error;
         start = Clock::now();
-        if (!telvo::history::updateIndex(config, true, &error)) {
+        if (telvo::history::updateIndex(config, true, &error) !=
+            telvo::history::UpdateResult::Done) {
             std::printf("index build failed: %s\n", error.c_str());
             fs::remove_all(root);
             return 0;

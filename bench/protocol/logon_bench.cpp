@@ -52,12 +52,7 @@ class Bench {
         std::string error;
         m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
         write("MAIN", "DataPath", m_folder.string() + "/");
-        for (int count : kSizes) {
-            server::Account account;
-            account.uin = uinFor(count);
-            account.stored = false;
-            m_accounts.add(account, "bench");
-        }
+        for (int count : kSizes) m_accounts.addSpec(std::to_string(uinFor(count)) + ":bench");
         server::ServerOptions options;
         options.port = 0;
         m_server = std::make_unique<server::Server>(options, m_accounts);

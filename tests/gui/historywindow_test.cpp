@@ -142,7 +142,19 @@ TEST_F(HistoryWindowTest, DeletingAConversationEmptiesItsResultsAndFile) {
 TEST_F(HistoryWindowTest, HistoryThatIsOffOffersToTurnItOn) {
     ICQUser* cat = fixture->add(1003, "Cat");
     history::startHistoryIndex(fixture->session);
-    gui::HistoryWindow* window = gui::HistoryWindow::open(fixture->session, 1003);
+    createMain();
+    // the contact's menu opens it on the contact's conversation
+    rebuild();
+    ASSERT_GE(main->findChild<gui::ContactList*>()->selectUin(1003), 0);
+    main->menuCommand(1150, nullptr);
+    gui::HistoryWindow* window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = dynamic_cast<gui::HistoryWindow*>(w); h && h->isVisible())
+                window = h;
+        return window != nullptr;
+    }));
+    EXPECT_EQ(window->conversation(), 1003u);
     pump();
     auto* note = window->findChild<QLabel*>("historyOff");
     auto* turnOn = window->findChild<QPushButton*>("turnOn");
@@ -151,6 +163,11 @@ TEST_F(HistoryWindowTest, HistoryThatIsOffOffersToTurnItOn) {
     pump();
     EXPECT_NE(cat->flags.load() & UF_HISTORY, 0u);
     EXPECT_FALSE(note->isVisible());
+
+    // it reads the session, so it goes with the main window
+    QPointer<gui::HistoryWindow> watch(window);
+    closeAll();
+    EXPECT_TRUE(watch.isNull());
 }
 
 }  // namespace

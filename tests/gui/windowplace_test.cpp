@@ -116,5 +116,41 @@ TEST_F(WindowPlaceTest, MainWindowIsTitledWithNickAndUin) {
     EXPECT_EQ(main->windowTitle(), "alice (4711)");
 }
 
+// Two accounts share one profile: each main window says whose it is and comes
+// back where that account left it.
+TEST_F(WindowPlaceTest, TwoAccountsEachOpenWhereTheyWereLeft) {
+    SessionFixture other(0, 4712);
+    other.session->profile = fixture->profile();
+    fixture->setUserKey("NICK", "alice");
+    for (auto [key, value] : {std::pair{"NICK", "bob"}, {"Configure", "2"}, {"TrayIcon", "0"}})
+        fixture->setKey("4712", key, value);
+    createMain();
+    auto* bob = dynamic_cast<gui::MainWindow*>(
+        gui::QtWindow::fromHandle(ICQCreateMainWindow(other.session, fixture->profile())));
+    ASSERT_TRUE(main != nullptr && bob != nullptr);
+    pump();
+    EXPECT_EQ(main->windowTitle(), "alice (4711)");
+    EXPECT_EQ(bob->windowTitle(), "bob (4712)");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint aliceAt = screen.topLeft() + QPoint(30, 40);
+    const QPoint bobAt = screen.topLeft() + QPoint(300, 60);
+    main->show();
+    bob->show();
+    main->move(aliceAt);
+    bob->move(bobAt);
+    ASSERT_EQ(ICQStoreWindowPos(fixture->session, main->handle(), "Main"), 1);
+    ASSERT_EQ(ICQStoreWindowPos(other.session, bob->handle(), "Main"), 1);
+    main->move(screen.topLeft());
+    bob->move(screen.topLeft());
+    ICQRestoreWindowPos(fixture->session, main->handle(), "Main", 30, 25);
+    ICQRestoreWindowPos(other.session, bob->handle(), "Main", 30, 25);
+    EXPECT_EQ(main->frameGeometry().topLeft(), aliceAt);
+    EXPECT_EQ(bob->frameGeometry().topLeft(), bobAt);
+    bob->close();
+    pump();
+    delete bob;
+    pump();
+}
+
 }  // namespace
 }  // namespace telvo::test

@@ -197,6 +197,9 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
             m_folder.file("ini.out"));
     EXPECT_EQ(programPath.second, m_prefix + "/share/telvo/\n");
     EXPECT_FALSE(fs::exists(stale));
+    // the plug-ins load from lib/telvo/plugins/, found from the modules' folder
+    EXPECT_NE(readFile("/proc/" + std::to_string(client) + "/maps").find("/plugins/counter.so"),
+              std::string::npos);
     // the sound module is loaded by name from lib/telvo/
     EXPECT_NE(readFile(systemLog).find("TELVOSND.DLL loaded"), std::string::npos)
         << readFile(systemLog);

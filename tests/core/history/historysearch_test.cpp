@@ -393,6 +393,11 @@ TEST_F(HistorySearchTest, ToolSearchesNewestFirstAndReindexes) {
     auto [built, builtStatus] = runTool("reindex " + profile);
     EXPECT_EQ(builtStatus, 0);
     EXPECT_NE(built.find("3 records indexed"), std::string::npos) << built;
+
+    // while the client writes the index, the tool leaves it to the client
+    startIndex();
+    EXPECT_EQ(runTool("reindex " + profile + "2>/dev/null").second, 2);
+    EXPECT_EQ(runTool("search " + profile + "quoted").second, 0);
 }
 
 TEST_F(HistorySearchTest, LargeFilesAreReadInChunksAcrossCutsAndLongDamage) {
@@ -419,13 +424,35 @@ TEST_F(HistorySearchTest, LargeFilesAreReadInChunksAcrossCutsAndLongDamage) {
     config.indexPath = indexPath();
     config.chunkBytes = 1;  // the smallest chunk there is
     std::string error;
-    ASSERT_TRUE(telvo::history::updateIndex(config, true, &error)) << error;
+    ASSERT_EQ(telvo::history::updateIndex(config, true, &error), telvo::history::UpdateResult::Done)
+        << error;
     SearchFilter all;
     all.limit = 10000;
     EXPECT_EQ(count("chunked", all), 3000u);
     EXPECT_EQ(count("big", all), 1u);
     EXPECT_EQ(count("noise", all), 1u);
     // nothing is filed twice when the files are read again
-    ASSERT_TRUE(telvo::history::updateIndex(config, false, &error)) << error;
+    ASSERT_EQ(telvo::history::updateIndex(config, false, &error),
+              telvo::history::UpdateResult::Done)
+        << error;
     EXPECT_EQ(count("chunked", all), 3000u);
+}
+
+TEST_F(HistorySearchTest, ASecondIndexerOnTheSameFilesWaitsAndThenCatchesUp) {
+    startIndex();
+    telvo::history::IndexerConfig config;
+    config.logFolder = logs().string() + "/";
+    config.indexPath = indexPath();
+    config.codepage = static_cast<int>(m_session->remoteCodepage.load());
+    telvo::history::HistoryIndexer second(config);
+    ASSERT_TRUE(second.start());
+    // written by the instance that does not hold the index
+    std::vector<uint8_t> file;
+    appendRecords(file, {record("gamma ray", 1)});
+    writeFile(logs() / "00009001.ICQ", file);
+    second.appended(9001, telvo::history::kHeaderSize, record("gamma ray", 1));
+    EXPECT_EQ(count("gamma"), 0u);
+
+    telvo::history::stopHistoryIndex(m_session);
+    EXPECT_TRUE(telvo::support::waitUntil([&] { return count("gamma") == 1; }));
 }
