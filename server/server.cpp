@@ -77,12 +77,23 @@ bool Server::start(std::string& error) {
     return true;
 }
 
+namespace {
+constexpr int kPausedPollMs = 5;
+}
+
 void Server::run() {
     while (!m_stopping.load()) {
+        if (m_paused.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPausedPollMs));
+            continue;
+        }
         pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, pollTimeoutMs(Clock::now()));
         if (ready < 0 && errno != EINTR)
             break;
+        // paused while the poll waited: the datagram stays unread
+        if (m_paused.load())
+            continue;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_db->begin();
         m_inBatch = true;

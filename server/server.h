@@ -52,6 +52,8 @@ class Server {
     std::vector<Received> received();
     int receivedCount(uint32_t uin, uint16_t command);
     int logonCount() const { return m_logons.load(); }
+    // While paused, datagrams wait in the socket unread (a server slow to answer).
+    void setPaused(bool paused) { m_paused.store(paused); }
     int storedCount(uint32_t uin);
 
   private:
@@ -141,6 +143,7 @@ class Server {
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_paused{false};
     std::mutex m_mutex;  // everything below, for the test accessors from other threads
 
     std::unordered_map<uint32_t, Session> m_sessions;

@@ -109,7 +109,10 @@ int runClassic(uint32_t uin, bool json, const std::string& command,
     if (json && result == 0 && !output.empty())
         output = classicJson(command, rest, output) + "\n";
     std::fputs(output.c_str(), stdout);
-    return result == 0 ? 0 : 1;
+    if (result == 0)
+        return 0;
+    std::fprintf(stderr, "telvo-ctl: %s\n", telvo::ctl::refusal(answer).c_str());
+    return 1;
 }
 
 }  // namespace
