@@ -173,6 +173,9 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
         case kMsgCount:
             countText();
             return 0;
+        case UM_FILEREQUEST:
+            noFileMatches(int(first));
+            return 0;
         case UM_SETSESSION:
             m_session = reinterpret_cast<ICQSession*>(first);
             createControls();

@@ -97,6 +97,8 @@ class MessageWindow : public QtWindow {
     void updateButtons();
     void setType(int type);
     void send(bool server);
+    // 5363: the file specification of a request matched nothing.
+    void noFileMatches(int error);
     void quoteText();
     void reject();
     void selectFile();
