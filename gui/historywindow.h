@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,11 +56,16 @@ class HistoryWindow : public QWidget {
     QString contactName(uint32_t uin) const;
     QString ownName() const;
     void copySelection();
+    // Asks, window-modal, and runs action on yes.
+    void confirm(const QString& question, std::function<void()> action);
+    // Takes the results gone says are gone out of the list.
+    void forget(const std::function<bool(const platform::IndexedMessage&)>& gone);
     void chooseExport();
 
     ICQSession* m_session;
     std::unique_ptr<HistoryWorker> m_worker;
     std::unique_ptr<platform::HistoryIndexStore> m_store;  // used on the worker only
+    unsigned long m_storeFile = 0;                         // its inode, on the worker too
     QLineEdit* m_query;
     QComboBox* m_contact;
     QComboBox* m_direction;

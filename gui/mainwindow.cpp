@@ -88,6 +88,7 @@ void MainWindow::setUp() {
     setUpTray();
     ICQRegister(m_session, handle(), ICQCreateMsgWindow);
     showMode(-1);
+    updateMinimumSize();
     resize(std::max(width(), 200), std::max(height(), 360));
 }
 
@@ -129,6 +130,32 @@ void MainWindow::createControls() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QtWindow::resizeEvent(event);
     layout();
+}
+
+// Nick and UIN, so the windows of two accounts tell themselves apart.
+QString MainWindow::identity(uint32_t uin) const {
+    char nick[64] = {};
+    if (m_session != nullptr)
+        ICQLoadString(m_session, "NICK", sizeof nick, nick, "");
+    return nick[0] != 0 ? QString("%1 (%2)").arg(QString::fromUtf8(nick)).arg(uin)
+                        : QString::number(uin);
+}
+
+// Wide enough that no button cuts its text, tall enough for three rows of the list.
+void MainWindow::updateMinimumSize() {
+    auto need = [this](int id) {
+        ImageButton* b = button(id);
+        return b != nullptr ? b->sizeHint().width() : 0;
+    };
+    int modeNeed = need(kIdMode);
+    if (ImageButton* mode = button(kIdMode)) {
+        const QFontMetrics metrics(mode->font());
+        for (const QString& text : m_modeTexts)
+            modeNeed = std::max(modeNeed, 8 + 2 + 20 + metrics.horizontalAdvance(text) + 2);
+    }
+    const int width = std::max({62 + modeNeed, 2 + need(kIdSystem), 2 + need(kIdSearch),
+                                2 * (need(kIdAll) + 1), 2 * (need(kIdOnline) + 1), 120});
+    setMinimumSize(width, 77 + 3 * ContactList::kRowHeight + 2 + 26);
 }
 
 void MainWindow::layout() {
@@ -394,8 +421,7 @@ TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam se
                 m_session = reinterpret_cast<ICQSession*>(first);
             if (m_connection != nullptr)
                 m_connection->setSession(m_session);
-            setWindowTitle(
-                QString::number(m_session != nullptr ? m_session->uin : uint32_t(second)));
+            setWindowTitle(identity(m_session != nullptr ? m_session->uin : uint32_t(second)));
             readFlags();
             restoreAndShow(false);
             ICQRedrawUsers(m_session);

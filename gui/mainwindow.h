@@ -81,6 +81,8 @@ class MainWindow : public QtWindow {
 
   private:
     void layout();
+    void updateMinimumSize();
+    QString identity(uint32_t uin) const;
     void createControls();
     void createMenus();
     void loadHelpers();

@@ -196,6 +196,11 @@ void MessageWindow::layout() {
             break;
     }
 
+    // Grows the window when needed; the resize lays it out again.
+    setMinimumSize(minimumLayoutSize(actions));
+    if (width() < minimumWidth() || height() < minimumHeight())
+        return;
+
     // 6. Action buttons share the action box.
     if (!actions.empty()) {
         const int w = (cx - 24) / int(actions.size());

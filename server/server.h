@@ -99,7 +99,8 @@ class Server {
     void doom(Session& session, const char* why);
     void sendOnce(Session& session, uint16_t command);
     void sendRaw(uint32_t address, uint16_t port, std::vector<uint8_t> bytes);
-    void ack(const v5::ClientHeader& header, uint32_t address, uint16_t port);
+    void ack(const v5::ClientHeader& header, uint32_t address, uint16_t port,
+             bool afterCommit = false);
     void notConnected(const v5::ClientHeader& header, uint32_t address, uint16_t port);
     std::vector<uint8_t> packet(Session& session, uint16_t command,
                                 const std::vector<uint8_t>& parameters);
@@ -122,7 +123,8 @@ class Server {
     // messages, search and details (serverhandlers.cpp)
     void handle(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
                 size_t length);
-    void onMessage(Session& session, const uint8_t* parameters, size_t length);
+    void onMessage(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
+                   size_t length);
     void deliverStored(Session& session);
     void onInfoService(Session& session, const uint8_t* parameters, size_t length);
     void onSearch(Session& session, uint16_t command, const uint8_t* parameters, size_t length);
@@ -157,6 +159,7 @@ class Server {
     std::vector<std::pair<uint32_t, uint32_t>> m_doomed;
     std::vector<uint32_t> m_dirty;
     std::vector<Datagram> m_outbox;
+    std::vector<Datagram> m_storedAcks;  // sent once the batch is committed
     Clock::time_point m_nextIdleWalk{};
     std::time_t m_nextExpiry = 0;
     bool m_inBatch = false;

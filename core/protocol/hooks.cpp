@@ -47,13 +47,6 @@ int msgServerHook(ICQSession* session, uint32_t uin, uint16_t type, const char* 
     return ICQMsgServer(session, 0, uin, type, text, nullptr);
 }
 
-void releaseProtocol(ICQSession* session) {
-    if (session->protocol == nullptr)
-        return;
-    session->protocol->~ProtocolState();
-    session->protocol = nullptr;
-}
-
 const bool kHooked = [] {
     telvo::SessionHooks& hooks = telvo::sessionHooks();
     hooks.udpReceiver = &telvo::protocol::udpReceiverMain;
@@ -66,7 +59,6 @@ const bool kHooked = [] {
     hooks.connectionState = &ICQConnectionState;
     hooks.messageRoom = &ICQMessageRoom;
     hooks.retryNow = &ICQRetryNow;
-    hooks.releaseProtocol = &releaseProtocol;
     hooks.getHostId = &ICQGetHostID;
     hooks.checkVersion = &ICQCheckVersion;
     hooks.cancelSocket = &ICQCancelSocket;
@@ -74,6 +66,7 @@ const bool kHooked = [] {
     // other parts count their threads too: keep theirs in the chain
     g_previousThreads = hooks.otherThreadsAlive;
     hooks.otherThreadsAlive = &threadsAlive;
+    hooks.releaseProtocol = &telvo::protocol::releaseState;
     ICQNetSetServices(&loadNetLong, &loadNetString, &writeNetLog);
     return true;
 }();

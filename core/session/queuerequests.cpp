@@ -195,7 +195,9 @@ void answerRequestBlock(ICQSession* session, std::vector<uint8_t>& block) {
             result = queryUserField(session, block);
             break;
         default:
-            ICQWriteSysLog(session, "Unknow queue command received");
+            if (sessionHooks().controlRequest == nullptr ||
+                !sessionHooks().controlRequest(session, block, &result))
+                ICQWriteSysLog(session, "Unknow queue command received");
             break;
     }
     put16(block, kResult, static_cast<int16_t>(result));

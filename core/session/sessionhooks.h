@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "telvo/types.h"
 
@@ -44,9 +45,6 @@ struct SessionHooks {
                        int direct) = nullptr;
     // ICQRetryNow: logs on at once when a logon is planned.
     int (*retryNow)(ICQSession* session) = nullptr;
-    // At the very end of stop, once no thread runs: the protocol's state ends
-    // (its block goes with the session's pool).
-    void (*releaseProtocol)(ICQSession* session) = nullptr;
     // ICQGetHostID, ICQCheckVersion, ICQCancelSocket, ICQCloseSocket.
     uint32_t (*getHostId)() = nullptr;
     int (*checkVersion)(ICQSession* session) = nullptr;
@@ -82,6 +80,10 @@ struct SessionHooks {
     void (*cancelTransfers)(ICQSession* session) = nullptr;
     void (*removeTransfers)(ICQSession* session) = nullptr;
 
+    // --- control requests (core/control/) ---
+    // Request types 8 and up: false when the type is not one of them.
+    bool (*controlRequest)(ICQSession* session, std::vector<uint8_t>& block, int* result) = nullptr;
+
     // --- notifications and windows (core/notify/, core/windows/) ---
     // Blink step: connecting animation and the System button.
     void (*blinkStep)(ICQSession* session, int blinkCounter) = nullptr;
@@ -115,6 +117,8 @@ struct SessionHooks {
     // Threads other parts start (logon, peer, file, chat, go offline): how many
     // still run. ICQStop waits for 0 before it frees anything.
     int (*otherThreadsAlive)(ICQSession* session) = nullptr;
+    // After every thread of the session ended: the protocol's own state goes.
+    void (*releaseProtocol)(ICQSession* session) = nullptr;
 };
 
 SessionHooks& sessionHooks();

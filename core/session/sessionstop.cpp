@@ -150,9 +150,9 @@ void stopSession(ICQSession* session) {
           &session->plugins, &session->dialogs, &session->peerConnections})
         if (*list != nullptr)
             destroyList(list);
-    unloadSoundModule(session);
     if (hooks.releaseProtocol != nullptr)
         hooks.releaseProtocol(session);
+    unloadSoundModule(session);
 
     closeSystemLog(session, "Stopped");
     session->commandQueue = nullptr;

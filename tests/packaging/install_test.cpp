@@ -127,6 +127,19 @@ TEST_P(Installed, FilesSitWhereTheProgramLooksAndEveryLibraryResolves) {
           "share/man/man1/telvo-server.1", "lib/systemd/system/telvo-server.service"})
         EXPECT_TRUE(fs::exists(m_prefix + "/" + file)) << file;
 
+    // whatever icons the tree has are installed under the hicolor theme
+    const fs::path icons = fs::path(TELVO_SOURCE_DIR) / "data/icons";
+    std::error_code none;
+    if (fs::exists(icons / "telvo.svg")) {
+        EXPECT_TRUE(fs::exists(m_prefix + "/share/icons/hicolor/scalable/apps/telvo.svg"));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(icons / "hicolor", none)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string relative = fs::relative(entry.path(), icons / "hicolor").string();
+        EXPECT_TRUE(fs::exists(m_prefix + "/share/icons/hicolor/" + relative)) << relative;
+    }
+
     // nothing resolves from the build folder: ldd names every library found
     std::vector<std::string> objects;
     for (const auto& entry : fs::recursive_directory_iterator(m_prefix)) {
@@ -161,6 +174,8 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
     ASSERT_NE(server.port(), 0) << server.log();
     ASSERT_EQ(writeDemoProfile(data, server.port()), "");
     ASSERT_EQ(setProfileValue(data, "1001", "USELOG", "1"), "");
+    const std::string systemLog = m_folder.file("system.log");
+    ASSERT_EQ(setProfileValue(data, "1001", "LogFile", systemLog), "");
     const std::string errors = m_folder.file("client.err");
     pid_t client = spawnProcess(
         {bin("telvo")}, {.input = {}, .output = m_folder.file("client.out"), .errors = errors});
@@ -195,8 +210,15 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
             m_folder.file("ini.out"));
     EXPECT_EQ(programPath.second, m_prefix + "/share/telvo/\n");
     EXPECT_FALSE(fs::exists(stale));
+    // the plug-ins load from lib/telvo/plugins/, found from the modules' folder
+    EXPECT_NE(readFile("/proc/" + std::to_string(client) + "/maps").find("/plugins/counter.so"),
+              std::string::npos);
+    // the sound module is loaded by name from lib/telvo/
+    EXPECT_NE(readFile(systemLog).find("TELVOSND.DLL loaded"), std::string::npos)
+        << readFile(systemLog);
 
-    EXPECT_EQ(ctl({"close"}).first, 0);
+    // the only session of the user: telvo-ctl finds it without the UIN
+    EXPECT_EQ(run({bin("telvo-ctl"), "close"}, m_folder.file("close.out")).first, 0);
     int status = waitExit(client);
     if (status == -1000) {
         ::kill(client, SIGKILL);
