@@ -30,10 +30,13 @@ struct PendingPacket {
 
 // List packets of the logon chain: sent ones wait for their acknowledgements,
 // the rest wait for room in the window.
+// The state lives in the session's pool and is never destructed: the packets
+// are held only while a list is under way (an empty vector owns nothing).
 struct ChainStep {
     uint16_t command = 0;
     int outstanding = 0;  // not yet acknowledged, sent or not
-    std::deque<std::vector<uint8_t>> unsent;
+    std::vector<std::vector<uint8_t>> packets;
+    size_t nextUnsent = 0;
 };
 
 }  // namespace telvo::protocol
