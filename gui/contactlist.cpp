@@ -259,13 +259,19 @@ void ContactList::paintEvent(QPaintEvent*) {
 void ContactList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         int row = rowAt(int(event->position().y()));
+        m_pressedUin = row >= 0 && m_rows[size_t(row)].user != nullptr
+                           ? m_rows[size_t(row)].user->uin.load()
+                           : 0;
         if (row >= 0)
             select(row);
     }
 }
 
 void ContactList::mouseDoubleClickEvent(QMouseEvent* event) {
-    int row = rowAt(int(event->position().y()));
+    // The contact clicked first, wherever a rebuild between the clicks moved it.
+    int row = m_pressedUin != 0 ? selectUin(m_pressedUin) : -1;
+    if (row < 0)
+        row = rowAt(int(event->position().y()));
     if (row >= 0) {
         select(row);
         if (onOpen)
