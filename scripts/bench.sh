@@ -2,18 +2,21 @@
 # Runs every benchmark that has been built. One that fails does not stop the
 # others; the exit status says whether all of them passed.
 set -uo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 found=0
+# each runs in a scratch folder, so nothing it leaves behind lands in the tree
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 failed=()
 # benchmarks that start the real programs find them here
 export TELVO_TEST_BIN
-TELVO_TEST_BIN=$(cd "$build/bin" && pwd)
+TELVO_TEST_BIN=$build/bin
 for b in "$build"/bin/bench_*; do
   [ -x "$b" ] || continue
   found=1
   echo "== $(basename "$b")"
   start=$(date +%s%N)
-  if ! "$b"; then
+  if ! (cd "$scratch" && "$b"); then
     failed+=("$(basename "$b")")
   fi
   echo "-- $(basename "$b") took $((($(date +%s%N) - start) / 1000000)) ms"

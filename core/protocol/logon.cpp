@@ -1,8 +1,6 @@
 #include "core/protocol/logon.h"
 
 #include <chrono>
-#include <deque>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +52,7 @@ bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
     std::vector<uint32_t> uins = contactsWith(session, flag);
     if (uins.empty())
         return false;
-    std::deque<std::vector<uint8_t>> packets;
+    std::vector<std::vector<uint8_t>> packets;
     for (size_t start = 0; start < uins.size(); start += kListUinsPerPacket) {
         size_t count = std::min(kListUinsPerPacket, uins.size() - start);
         std::vector<uint8_t>& parameters = packets.emplace_back();
@@ -64,17 +62,15 @@ bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
     }
     ProtocolState* protocol = state(session);
     std::lock_guard<std::mutex> sending(protocol->chainSendMutex);
-    std::deque<std::vector<uint8_t>> first;
+    std::vector<std::vector<uint8_t>> first;
     {
         std::lock_guard<std::mutex> lock(protocol->chainMutex);
+        size_t now = std::min(kListWindow, packets.size());
+        first.assign(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(now));
         protocol->chain.command = command;
         protocol->chain.outstanding = static_cast<int>(packets.size());
-        size_t now = std::min(kListWindow, packets.size());
-        first.assign(std::make_move_iterator(packets.begin()),
-                     std::make_move_iterator(packets.begin() + static_cast<std::ptrdiff_t>(now)));
-        packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(now));
-        protocol->chain.unsent.assign(std::make_move_iterator(packets.begin()),
-                                      std::make_move_iterator(packets.end()));
+        protocol->chain.packets = std::move(packets);
+        protocol->chain.nextUnsent = now;
     }
     for (const auto& parameters : first)
         sendCommand(session, command, parameters.data(), parameters.size());
@@ -89,20 +85,28 @@ bool listDone(ICQSession* session, uint16_t command) {
     std::vector<uint8_t> next;
     {
         std::lock_guard<std::mutex> lock(protocol->chainMutex);
-        if (protocol->chain.command != command)
+        ChainStep& chain = protocol->chain;
+        if (chain.command != command)
             return false;
         protocol->chainMoved.store(true);
-        if (--protocol->chain.outstanding <= 0) {
-            protocol->chain = {};
+        if (--chain.outstanding <= 0) {
+            chain = {};
             return true;
         }
-        if (protocol->chain.unsent.empty())
+        if (chain.nextUnsent >= chain.packets.size())
             return false;
-        next = std::move(protocol->chain.unsent.front());
-        protocol->chain.unsent.pop_front();
+        next = std::move(chain.packets[chain.nextUnsent++]);
     }
     sendCommand(session, command, next.data(), next.size());
     return false;
+}
+
+// Going offline ends any list under way and lets go of its packets.
+void dropChain(ICQSession* session) {
+    if (ProtocolState* protocol = session->protocol) {
+        std::lock_guard<std::mutex> lock(protocol->chainMutex);
+        protocol->chain = {};
+    }
 }
 
 void finishLogon(ICQSession* session) {
@@ -276,6 +280,7 @@ void markContactsOffline(ICQSession* session) {
 void goOffline(ICQSession* session) {
     session->retryCount.store(static_cast<uint16_t>(loadLong(session, "retry:Offline", 3)));
     dropLogonThread(session);
+    dropChain(session);
     markContactsOffline(session);
     sendDisconnectNotice(session);
     session->mode.store(-1);

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -30,12 +29,13 @@ struct PendingPacket {
 
 // List packets of the logon chain: sent ones wait for their acknowledgements,
 // the rest wait for room in the window.
+// The state lives in the session's pool and is never destructed: the packets
+// are held only while a list is under way (an empty vector owns nothing).
 struct ChainStep {
     uint16_t command = 0;
     int outstanding = 0;  // not yet acknowledged, sent or not
-    // a list, not a deque: an empty one holds no memory, so a state that never
-    // logged on owns nothing
-    std::list<std::vector<uint8_t>> unsent;
+    std::vector<std::vector<uint8_t>> packets;
+    size_t nextUnsent = 0;
 };
 
 }  // namespace telvo::protocol

@@ -22,7 +22,6 @@ constexpr size_t kMessageType = 7;
 constexpr size_t kMessageText = 9;
 constexpr size_t kSessionConnecting = 3;
 constexpr size_t kSessionMode = 4;
-constexpr size_t kSessionResends = 13;
 constexpr size_t kFieldSelector = 7;
 constexpr size_t kFieldText = 8;
 
@@ -127,8 +126,8 @@ int querySession(ICQSession* session, std::vector<uint8_t>& block) {
         put32(block, ICQ_SESSION_RETRY_AT, static_cast<uint32_t>(retryIn));
     }
     // older callers ask with a shorter block and get the fields that fit
-    if (block.size() >= kSessionResends + 4)
-        put32(block, kSessionResends, session->resendCount.load());
+    if (block.size() >= ICQ_SESSION_RESENDS_AT + 4)
+        put32(block, ICQ_SESSION_RESENDS_AT, session->resendCount.load());
     return 0;
 }
 

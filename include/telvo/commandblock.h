@@ -14,3 +14,5 @@
    resends count; a shorter block gets the fields that fit. */
 #define ICQ_SESSION_STATE_AT 8
 #define ICQ_SESSION_RETRY_AT 9
+#define ICQ_SESSION_RESENDS_AT 13
+#define ICQ_SESSION_BLOCK_SIZE 17

@@ -17,10 +17,6 @@ namespace {
 constexpr size_t kFieldRoom = 256;
 // The session decides the real limit; this only keeps the block within the channel.
 constexpr size_t kMaxText = platform::kMaxCommandData - 10;
-// The session answer: [3] connecting, [4..7] mode, [8] connection state,
-// [9..12] retry-in seconds, [13..16] resends.
-constexpr size_t kSessionResends = 13;
-constexpr size_t kSessionBlock = kSessionResends + 4;
 
 struct NamedValue {
     const char* name;
@@ -135,7 +131,7 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         if (extra != 0)
             return fail("too many arguments");
         request.request = 5;
-        request.block = blockFor(5, 0, kSessionBlock);
+        request.block = blockFor(5, 0, ICQ_SESSION_BLOCK_SIZE);
         return request;
     }
     if (extra < 1)
@@ -205,8 +201,8 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output) {
                     (state < std::size(kConnectionNames) ? kConnectionNames[state] : "unknown") +
                     "\nretry-in " + std::to_string(get32(block, ICQ_SESSION_RETRY_AT)) + "\n";
             }
-            if (block.size() >= kSessionResends + 4)
-                *output += "resends " + std::to_string(get32(block, kSessionResends)) + "\n";
+            if (block.size() >= ICQ_SESSION_RESENDS_AT + 4)
+                *output += "resends " + std::to_string(get32(block, ICQ_SESSION_RESENDS_AT)) + "\n";
             break;
         case 6:
             if (block.size() > 8) {
