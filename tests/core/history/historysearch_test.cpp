@@ -387,6 +387,9 @@ TEST_F(HistorySearchTest, ToolSearchesNewestFirstAndReindexes) {
                   ",\"text\":\"line \\\"quoted\\\"\"}\n");
     EXPECT_EQ(runTool("search " + profile + "--contact 7002 line").second, 1);
     EXPECT_EQ(runTool("search " + profile + "--from yesterday line").second, 2);
+    std::string nowhere = (m_folder / "nowhere").string();
+    EXPECT_EQ(runTool("search --profile '" + nowhere + "' line 2>/dev/null").second, 2);
+    EXPECT_FALSE(std::filesystem::exists(nowhere + "/Telvo.INI"));
     // a single file still reads as before
     EXPECT_EQ(runTool("'" + (logs() / "00007001.ICQ").string() + "'").second, 0);
 
