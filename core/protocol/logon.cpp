@@ -402,6 +402,10 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
 }
 
 void serverGoAway(ICQSession* session, int event, uint16_t delay) {
+    // an answer to a packet that was on its way when the session went offline
+    // has nothing left to end, and must not move a reconnect already planned
+    if (session->mode.load() == -1 && !(session->flags.load() & SF_CONNECTING))
+        return;
     raiseEvent(session, event);
     endConnection(session, event == ICQ_EVENT_TRY_AGAIN ? Ending::TryAgain : Ending::SentAway);
     session->reconnectDelay.store(delay);

@@ -77,6 +77,9 @@ namespace telvo::protocol {
 
 // The state, created in the session's pool on first use; null when out of memory.
 ProtocolState* state(ICQSession* session);
+// Ends the state at session stop, once no thread of the session runs; the
+// pool frees its memory with the session.
+void releaseState(ICQSession* session);
 // Draws from the session's source under its lock.
 uint32_t draw(ICQSession* session);
 void seedRandom(ICQSession* session, uint32_t seed);
