@@ -30,6 +30,7 @@
 #include "common/lockedlist.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
+#include "platform/queuedjob.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -356,29 +357,31 @@ void HistoryWindow::searchNow() {
     std::string query = m_query->text().toStdString();
     platform::SearchFilter filter = currentFilter();
     std::string path = history::historyIndexPath(m_session);
-    m_worker->search([this, generation, query, filter, path](const std::atomic<bool>& cancel) {
-        platform::SearchResult result;
-        // a rebuilt index is a new file: the old one is read no more
-        struct stat info {};
-        ino_t file = ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-        if (!m_store || m_store->damaged() || file != m_storeFile) {
-            std::string error;
-            m_store = platform::HistoryIndexStore::openForReading(path, &error);
-            m_storeFile = file;
-            if (!m_store)
-                result.error = error;
-        }
-        if (m_store)
-            result = m_store->search(query, filter, &cancel);
-        if (result.cancelled)
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, result = std::move(result)]() mutable {
-                searchFinished(generation, std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    QPointer<HistoryWindow> self(this);  // the window may be gone when the search is done
+    m_worker->search(
+        [this, self, generation, query, filter, path](const std::atomic<bool>& cancel) {
+            platform::SearchResult result;
+            // a rebuilt index is a new file: the old one is read no more
+            struct stat info {};
+            ino_t file = ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+            if (!m_store || m_store->damaged() || file != m_storeFile) {
+                std::string error;
+                m_store = platform::HistoryIndexStore::openForReading(path, &error);
+                m_storeFile = file;
+                if (!m_store)
+                    result.error = error;
+            }
+            if (m_store)
+                result = m_store->search(query, filter, &cancel);
+            if (result.cancelled)
+                return;
+            // std::function wants a copyable job: the result travels in a shared block
+            auto shared = std::make_shared<platform::SearchResult>(std::move(result));
+            platform::postToInterface([self, generation, shared] {
+                if (self)
+                    self->searchFinished(generation, std::move(*shared));
+            });
+        });
 }
 
 void HistoryWindow::searchFinished(uint64_t generation, platform::SearchResult result) {
@@ -420,14 +423,14 @@ void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
     int codepage = int(m_session->remoteCodepage.load());
     bool hasTarget = target != nullptr;
     uint64_t at = hasTarget ? *target : 0;
-    m_worker->run([this, generation, uin, path, codepage, hasTarget, at] {
-        Transcript transcript = loadTranscript(path, hasTarget ? &at : nullptr, codepage);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, uin, transcript = std::move(transcript)]() mutable {
-                transcriptReady(generation, uin, std::move(transcript));
-            },
-            Qt::QueuedConnection);
+    QPointer<HistoryWindow> self(this);  // the window may be gone when the job is done
+    m_worker->run([self, generation, uin, path, codepage, hasTarget, at] {
+        auto transcript =
+            std::make_shared<Transcript>(loadTranscript(path, hasTarget ? &at : nullptr, codepage));
+        platform::postToInterface([self, generation, uin, transcript] {
+            if (self)
+                self->transcriptReady(generation, uin, std::move(*transcript));
+        });
     });
     updateStatus();
 }

@@ -188,7 +188,7 @@ int main() {
     std::printf("%-34s %10.0f/s %10.0f/s   goal >= 100000/s: %s\n", "index build from the files",
                 build.min(), build.median(), build.min() >= 100000 ? "met" : "NOT MET");
 
-    // searches; a frequent word, a prefix of many words, a phrase
+    // searches: a word, the most common word, a prefix of many words, a phrase
     std::string error;
     auto store = telvo::platform::HistoryIndexStore::openForReading(config.indexPath, &error);
     std::string prefix = words[300].substr(0, 2) + "*";
@@ -197,6 +197,7 @@ int main() {
         std::string text;
     } queries[] = {
         {"word", words[200]},
+        {"word in most records", words[0]},
         {"prefix", prefix},
         {"phrase", "\"" + words[3] + " " + words[5] + "\""},
         {"word, one contact", words[200]},

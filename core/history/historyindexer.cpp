@@ -30,6 +30,13 @@ constexpr int kDefaultCodepage = 1252;
 std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool rebuild,
                                              bool* created, int* effectiveCodepage,
                                              std::string* error) {
+    // code page 0 takes the index's own, kept across a rebuild too
+    int wanted = config.codepage;
+    if (rebuild && wanted == 0) {
+        std::string ignored;
+        if (auto old = HistoryIndexStore::openForReading(config.indexPath, &ignored))
+            wanted = std::atoi(old->setting(kCodepageKey).value_or("0").c_str());
+    }
     if (rebuild)
         platform::removeHistoryIndex(config.indexPath);
     HistoryIndexStore::Opened opened = HistoryIndexStore::Opened::Existing;
@@ -37,12 +44,11 @@ std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool r
         HistoryIndexStore::openForWriting(config.indexPath, &opened, error);
     if (!store)
         return nullptr;
-    // texts read before under another code page would be indexed differently;
-    // code page 0 takes the index's own
+    // texts read before under another code page would be indexed differently
     std::optional<std::string> stored = store->setting(kCodepageKey);
-    std::string codepage = config.codepage != 0 ? std::to_string(config.codepage)
-                           : stored             ? *stored
-                                                : std::to_string(kDefaultCodepage);
+    std::string codepage = wanted != 0 ? std::to_string(wanted)
+                           : stored    ? *stored
+                                       : std::to_string(kDefaultCodepage);
     bool halfBuilt = store->setting(kIncompleteSetting).value_or("0") == "1";
     if (opened == HistoryIndexStore::Opened::Existing &&
         ((stored && *stored != codepage) || halfBuilt)) {

@@ -36,7 +36,10 @@ constexpr char kSchema[] =
     "CREATE VIRTUAL TABLE words USING fts5 (body, content = 'messages', content_rowid = 'id', "
     "  tokenize = 'unicode61 remove_diacritics 2', columnsize = 0);"
     "CREATE VIRTUAL TABLE grams USING fts5 (body, content = 'messages', content_rowid = 'id', "
-    "  tokenize = 'trigram', columnsize = 0);";
+    "  tokenize = 'trigram', columnsize = 0);"
+    // more terms gathered in memory before they are written: fewer segments to merge
+    "INSERT INTO words (words, rank) VALUES ('hashsize', 16777216);"
+    "INSERT INTO grams (grams, rank) VALUES ('hashsize', 16777216);";
 
 const char* const kSql[] = {
     "INSERT INTO messages (id, uin, offset, stamp, direction, type, unspaced, body) "

@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 namespace telvo::platform {
 
 // Bump when the tables change: an index of another version is rebuilt.
-constexpr int kHistoryIndexVersion = 2;
+constexpr int kHistoryIndexVersion = 3;
 
 // Date and time as one sortable number, YYYYMMDDhhmmss.
 using HistoryStamp = int64_t;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/history/historyindexer.h"
 #include "platform/historyindex/historyindexstore.h"
 #include "platform/profile/profilestore.h"
@@ -160,6 +162,11 @@ bool locateIndex(const Options& options, history::IndexerConfig* config) {
         profilePath = folder + kProfileFileName;
     }
     std::string profileFolder = profilePath.substr(0, profilePath.rfind('/') + 1);
+    // opening would create a profile: a missing one is only reported
+    if (::access(profilePath.c_str(), F_OK) != 0) {
+        std::fprintf(stderr, "telvo-history: no profile %s\n", profilePath.c_str());
+        return false;
+    }
     std::string error;
     std::unique_ptr<platform::ProfileStore> profile =
         platform::openProfileStore(profilePath, &error);

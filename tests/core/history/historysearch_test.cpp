@@ -387,12 +387,25 @@ TEST_F(HistorySearchTest, ToolSearchesNewestFirstAndReindexes) {
                   ",\"text\":\"line \\\"quoted\\\"\"}\n");
     EXPECT_EQ(runTool("search " + profile + "--contact 7002 line").second, 1);
     EXPECT_EQ(runTool("search " + profile + "--from yesterday line").second, 2);
+    std::string nowhere = (m_folder / "nowhere").string();
+    EXPECT_EQ(runTool("search --profile '" + nowhere + "' line 2>/dev/null").second, 2);
+    EXPECT_FALSE(std::filesystem::exists(nowhere + "/Telvo.INI"));
     // a single file still reads as before
     EXPECT_EQ(runTool("'" + (logs() / "00007001.ICQ").string() + "'").second, 0);
 
+    // the client reads texts that are not UTF-8 as CP1251
+    m_session->remoteCodepage.store(1251);
+    startIndex();
+    telvo::history::stopHistoryIndex(m_session);
     auto [built, builtStatus] = runTool("reindex " + profile);
     EXPECT_EQ(builtStatus, 0);
     EXPECT_NE(built.find("3 records indexed"), std::string::npos) << built;
+    {  // the rebuilt index keeps the code page the client gave it
+        std::string error;
+        auto store = HistoryIndexStore::openForReading(indexPath(), &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->setting("codepage").value_or(""), "1251");
+    }
 
     // while the client writes the index, the tool leaves it to the client
     startIndex();
@@ -455,4 +468,28 @@ TEST_F(HistorySearchTest, ASecondIndexerOnTheSameFilesWaitsAndThenCatchesUp) {
 
     telvo::history::stopHistoryIndex(m_session);
     EXPECT_TRUE(telvo::support::waitUntil([&] { return count("gamma") == 1; }));
+}
+
+TEST_F(HistorySearchTest, NoQueryTextIsSyntax) {
+    std::vector<uint8_t> file;
+    appendRecords(file,
+                  {record("plain words here", 1), record("東京 and (brackets) \"quotes\"", 2)});
+    writeFile(logs() / "00010001.ICQ", file);
+    startIndex();
+    std::string error;
+    auto store = HistoryIndexStore::openForReading(indexPath(), &error);
+    ASSERT_TRUE(store) << error;
+    // random mixes of every character FTS5 gives a meaning, words and CJK
+    const std::vector<std::string> pieces = {
+        "\"",   "*", "(", ")", ":", "^",     "-",  "+",  "NEAR", "AND", "OR",   "NOT",
+        "body", "{", "}", ",", " ", "words", "東", "京", "'",    "\\",  "\x01", "é"};
+    uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string query;
+        for (int n = 0; n < 1 + round % 9; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            query += pieces[(seed >> 16) % pieces.size()];
+        }
+        EXPECT_EQ(store->search(query, SearchFilter{}).error, "") << query;
+    }
 }
