@@ -74,6 +74,8 @@
 #pragma weak ICQStoreWindowPos
 #pragma weak ICQRestoreWindowPos
 #pragma weak ICQSetFont
+#pragma weak ICQQueryUnread
+#pragma weak ICQWriteSysLogRaw
 
 namespace telvo::gui {
 

@@ -11,6 +11,7 @@
 #include "gui/artwork.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
+#include "gui/desktopnotifier.h"
 #include "gui/imagebutton.h"
 #include "gui/palette.h"
 #include "gui/popupmenu.h"
@@ -85,6 +86,7 @@ void MainWindow::setUp() {
     loadHelpers();
     loadCommandFiles();
     setUpTray();
+    setUpUnread();
     if (available(ICQRegister))
         ICQRegister(m_session, handle(), ICQCreateMsgWindow);
     showMode(-1);
@@ -165,10 +167,7 @@ void MainWindow::showMode(int32_t mode) {
     m_currentIcon = statusIcon(kModeRows[row].command);
     if (m_taskIconFlags & 1)
         setWindowIcon(m_currentIcon);
-    if (m_tray != nullptr) {
-        m_tray->setIcon(m_currentIcon);
-        m_tray->setToolTip(QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(name));
-    }
+    setTrayState(QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(name));
 }
 
 void MainWindow::applyTitleRule(const QString& modeName) {
@@ -393,13 +392,20 @@ TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam se
             auto* item = reinterpret_cast<ICQSystemItem*>(first);
             if (item != nullptr)
                 playEventSound('s', item->message.type.load());
+            if (m_notifier)
+                m_notifier->systemFiled(item);
             return 0;
         }
+        case UM_UNREAD:
+            refreshUnread(uint32_t(first));
+            return 0;
         case UM_USERMSG: {
             auto* record = reinterpret_cast<ICQMessage*>(second);
             if (record != nullptr)
                 playEventSound(
                     'u', (record->msgFlags & 0xFF) == MSG_FLAG_URGENT ? 9999 : record->type.load());
+            if (m_notifier)
+                m_notifier->messageFiled(reinterpret_cast<ICQUser*>(first), record);
             m_list->viewport()->update();
             return 0;
         }

@@ -3,6 +3,7 @@
 
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
+#include "core/session/unreadrequest.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/wm.h"
@@ -164,6 +165,9 @@ void answerRequestBlock(ICQSession* session, std::vector<uint8_t>& block) {
             break;
         case 6:
             result = queryUserField(session, block);
+            break;
+        case 7:
+            result = queryUnread(session, block);
             break;
         default:
             ICQWriteSysLog(session, "Unknow queue command received");

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools-cli/telvo-ctl/unreadcommand.h"
+
 namespace telvo::ctl {
 
 namespace {
@@ -66,6 +68,7 @@ std::string usage() {
            "       telvo-ctl UIN connect UIN2\n"
            "       telvo-ctl UIN query-connection UIN2\n"
            "       telvo-ctl UIN session\n"
+           "       telvo-ctl UIN unread [--json]\n"
            "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n";
 }
 
@@ -115,6 +118,11 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         request.value = *mode;
         return request;
     }
+    if (command == "unread") {
+        if (!parseUnread({arguments.begin() + 2, arguments.end()}, request, error))
+            return std::nullopt;
+        return request;
+    }
     if (command == "session") {
         if (extra != 0)
             return fail("too many arguments");
@@ -161,7 +169,7 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
     return fail("unknown command: " + command);
 }
 
-int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output) {
+int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output, bool json) {
     output->clear();
     if (block.size() < 2)
         return -1;
@@ -181,6 +189,9 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output) {
             if (block.size() >= 8)
                 *output = "connecting " + std::to_string(block[3] != 0 ? 1 : 0) + "\nmode " +
                           std::to_string(static_cast<int32_t>(get32(block, 4))) + "\n";
+            break;
+        case 7:
+            *output = describeUnread(block, json);
             break;
         case 6:
             if (block.size() > 8) {

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (!replies)
         return 0;
     std::string output;
-    int16_t result = telvo::ctl::describeAnswer(answer, &output);
+    int16_t result = telvo::ctl::describeAnswer(answer, &output, request->json);
     std::fputs(output.c_str(), stdout);
     return result == 0 ? 0 : 1;
 }

@@ -1,0 +1,11 @@
+// The one count of unread messages: the users' message queues.
+#pragma once
+
+#include "telvo/types.h"
+
+namespace telvo::contacts {
+
+// Tells the main window that a user's queue changed (UM_UNREAD).
+void unreadChanged(ICQSession* session, ICQUser* user);
+
+}  // namespace telvo::contacts
