@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs; silent when all are present.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev libsqlite3-dev sqlite3 libasound2-dev libsndfile1-dev)
+          qt6-base-dev libsqlite3-dev sqlite3 libasound2-dev libsndfile1-dev
+          libsecret-1-dev
+          gnome-keyring)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

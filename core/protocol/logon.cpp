@@ -10,6 +10,7 @@
 #include "core/protocol/commands.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
+#include "core/session/sessionthreads.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
@@ -370,7 +371,7 @@ void passwordRejected(ICQSession* session) {
     ICQDisconnect(session);
     raiseEvent(session, ICQ_EVENT_REJECTED);
     saveLong(session, "REMEMBERPW", 0);
-    deleteKey(session, "PASSWORD");
+    session::forgetPassword(session->profile, session->uin);
     notify::waitForMainWindow(session);
     fatal(session, 7502, 644, "PROCPCK");
 }
