@@ -29,11 +29,13 @@ run: build
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
-# libFuzzer targets need clang: a separate build folder, each target for FUZZ_SECONDS.
+# libFuzzer targets need clang: a separate build folder where every library is
+# instrumented; all targets run side by side for FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60
 fuzz: setup
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTELVO_SANITIZE=fuzzer -DBUILD_TESTING=OFF > /dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 format:

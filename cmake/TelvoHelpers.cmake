@@ -1,6 +1,7 @@
 # Shared settings for every target, so all of them build alike.
 
-set(TELVO_SANITIZE "" CACHE STRING "address (ASan+UBSan) or thread (TSan)")
+set(TELVO_SANITIZE "" CACHE STRING
+  "address (ASan+UBSan), thread (TSan) or fuzzer (libFuzzer coverage with ASan+UBSan, clang)")
 
 add_library(telvo_warnings INTERFACE)
 target_compile_options(telvo_warnings INTERFACE -Wall -Wextra
@@ -13,6 +14,15 @@ if(TELVO_SANITIZE STREQUAL "address")
 elseif(TELVO_SANITIZE STREQUAL "thread")
   target_compile_options(telvo_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(telvo_warnings INTERFACE -fsanitize=thread)
+elseif(TELVO_SANITIZE STREQUAL "fuzzer")
+  # Every library is instrumented, so the fuzzers see coverage of the code they
+  # reach and not only of their harness; the harnesses add the fuzzer's main.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TELVO_SANITIZE=fuzzer needs clang")
+  endif()
+  target_compile_options(telvo_warnings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(telvo_warnings INTERFACE -fsanitize=address,undefined)
 elseif(NOT TELVO_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TELVO_SANITIZE must be empty, address or thread")
 endif()

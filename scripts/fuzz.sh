@@ -1,17 +1,61 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of a clang build for a while; crashes land in build-fuzz/crashes/.
-set -euo pipefail
-build=${1:-build-fuzz}
+# Runs every libFuzzer target of a fuzzer build side by side for a while and
+# prints each one's executions, coverage and crashes; exits 1 on any crash.
+# Crash inputs land in BUILD/crashes/, new corpus entries in BUILD/corpus/
+# (absolute paths: a harness may change its working folder).
+set -uo pipefail
+build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-60}
-mkdir -p "$build/crashes"
-status=0
-for target in "$build"/bin/fuzz_*; do
-  [ -x "$target" ] || continue
+seeds=$(cd "$(dirname "$0")/../fuzz/corpus" && pwd)
+parallel=${FUZZ_JOBS:-$(( $(nproc 2>/dev/null || echo 2) / 2 ))}
+[ "$parallel" -ge 1 ] || parallel=1
+mkdir -p "$build/crashes" "$build/logs"
+# crashes of earlier runs stay for study but count only in their own run
+stamp="$build/logs/.started"
+touch "$stamp"
+
+run_target() {
+  local target=$1 name
   name=$(basename "$target")
-  corpus="$build/corpus/$name"
+  local corpus="$build/corpus/$name" seed="$seeds/${name#fuzz_}"
   mkdir -p "$corpus"
-  echo "== $name ($seconds s)"
-  "$target" -max_total_time="$seconds" -artifact_prefix="$build/crashes/$name-" "$corpus" \
-    > "$build/$name.log" 2>&1 || { echo "   crash: see $build/$name.log"; status=1; }
+  [ -d "$seed" ] || seed=
+  "$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=20 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/crashes/$name-" "$corpus" $seed > "$build/logs/$name.log" 2>&1
+  echo $? > "$build/logs/$name.status"
+}
+
+targets=()
+for target in "$build"/bin/fuzz_*; do
+  [ -x "$target" ] && targets+=("$target")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz targets in $build/bin"
+  exit 1
+fi
+echo "fuzzing ${#targets[@]} targets for $seconds s each, $parallel at a time"
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  run_target "$target" &
+done
+wait
+
+status=0
+printf '%-22s %12s %10s %8s %8s %8s\n' target executions exec/s cov ft crashes
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  log="$build/logs/$name.log"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  crashes=$(find "$build/crashes" -name "$name-*" -newer "$stamp" 2>/dev/null | wc -l)
+  code=$(cat "$build/logs/$name.status" 2>/dev/null || echo 1)
+  printf '%-22s %12s %10s %8s %8s %8s\n' "$name" "${runs:-?}" "${speed:-?}" "${cov:-?}" \
+    "${ft:-?}" "$crashes"
+  if [ "$code" != 0 ] || [ "$crashes" -gt 0 ]; then
+    echo "  $name failed (exit $code): see $log"
+    status=1
+  fi
 done
 exit $status
