@@ -26,6 +26,7 @@ constexpr char kActionDefault[] = "default";
 constexpr char kActionReply[] = "reply";
 constexpr char kActionInlineReply[] = "inline-reply";
 constexpr char kInlineReplyCapability[] = "inline-reply";
+constexpr char kBodyMarkupCapability[] = "body-markup";
 
 // The first line of what was sent; a URL's description stops at its 0xFE.
 QString firstLine(const char* text) {
@@ -130,6 +131,9 @@ void DesktopNotifier::file(uint32_t uin, ICQMessage* message, const QString& nic
     n.body = setting(kNotifyTextKey, 1) != 0 ? firstLine(message->text) : QString();
     if (n.body.isEmpty())
         n.body = QString::fromUtf8(title);
+    // a service that reads markup must not take a sender's "<a href=...>" as its own
+    if (m_client->hasCapability(kBodyMarkupCapability))
+        n.body = n.body.toHtmlEscaped();
     n.image = pictureOf(uin != 0 && available(ICQQueryUser) && ICQQueryUser(m_session, uin)
                             ? ICQQueryUser(m_session, uin)->eventIcon.load()
                             : m_session->systemIcons[0].load());

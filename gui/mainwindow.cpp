@@ -217,6 +217,7 @@ void MainWindow::listFill(bool begin, uint16_t filter) {
     }
     m_list->selectUin(m_rememberedUin);
     m_list->endRebuild();
+    refreshUnread(0);  // contacts may have gone with their queues
     receive(UM_LISTREPAINT, 0, 0);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include "gui/coreapi.h"
@@ -94,6 +93,10 @@ void TitleCount::apply() {
 bool TitleCount::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::WindowTitleChange && !m_applying) {
         m_base = m_window->windowTitle();
+        // a title built from the shown one keeps the count once, not twice
+        const QString shown = QString("(%1) ").arg(m_count);
+        if (m_count != 0 && m_base.startsWith(shown))
+            m_base.remove(0, shown.size());
         if (m_count != 0)
             apply();
     }

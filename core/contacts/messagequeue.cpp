@@ -69,6 +69,7 @@ bool readNextOfSystem(ICQSession* session, TelvoWindow window) {
     }
     listRemove(session->systemEvents, shown);
     updateSystemPending(session);
+    systemUnreadChanged(session);
     return true;
 }
 
@@ -178,6 +179,7 @@ int ICQDeleteMessage(ICQSession* session, ICQUser* user, TelvoWindow window, ICQ
             session->systemShown.compare_exchange_strong(expected, nullptr);
             listRemove(session->systemEvents, head);
             updateSystemPending(session);
+            systemUnreadChanged(session);
             ICQPostMessage(session, UM_SYSTEMICON, session->systemIcons[1].load(), 0);
         }
         if (window) {

@@ -30,6 +30,11 @@ void unreadChanged(ICQSession* session, ICQUser* user) {
         ICQPostMessage(session, UM_UNREAD, user->uin.load(), 0);
 }
 
+void systemUnreadChanged(ICQSession* session) {
+    if (session)
+        ICQPostMessage(session, UM_UNREAD, 0, 0);
+}
+
 }  // namespace telvo::contacts
 
 using namespace telvo::contacts;

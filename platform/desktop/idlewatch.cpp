@@ -1,8 +1,10 @@
 #include "platform/desktop/idlewatch.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 
 namespace telvo::platform {
 
@@ -74,8 +76,11 @@ void IdleWatch::askIdleMonitor() {
 }
 
 void watchDesktopIdle(IdleHook hook) {
-    static IdleWatch* one = new IdleWatch(hook);  // lives as long as the program
-    (void)one;
+    static QPointer<IdleWatch> one;
+    if (one || QCoreApplication::instance() == nullptr)
+        return;
+    one = new IdleWatch(hook);
+    one->setParent(QCoreApplication::instance());  // goes with the application
 }
 
 }  // namespace telvo::platform

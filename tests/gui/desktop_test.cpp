@@ -57,9 +57,9 @@ class DesktopTest : public ::testing::Test {
             GTEST_SKIP() << "no dbus-daemon to run a private bus";
         application();
         ICQRegisterClasses(nullptr);
-        m_fake =
-            std::make_unique<FakeNotifications>(QString::fromStdString(bus().address()),
-                                                QStringList{"body", "actions", "inline-reply"});
+        m_fake = std::make_unique<FakeNotifications>(
+            QString::fromStdString(bus().address()),
+            QStringList{"body", "body-markup", "actions", "inline-reply"});
         ASSERT_TRUE(m_fake->registered());
         ::setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
         std::string error;
@@ -212,11 +212,11 @@ class DesktopTest : public ::testing::Test {
 
 TEST_F(DesktopTest, OneNotificationPerContactAnsweredInlineAndWithdrawnWhenRead) {
     logOnBoth();
-    fromBob("hello Alice\nsecond line");
+    fromBob("hello <b>Alice</b>\nsecond line");
     ASSERT_TRUE(pumpUntil([&] { return m_fake->calls().size() == 1; }));
     const NotifyCall first = m_fake->calls()[0];
     EXPECT_EQ(first.summary, "Bob");
-    EXPECT_EQ(first.body, "hello Alice");
+    EXPECT_EQ(first.body, "hello &lt;b&gt;Alice&lt;/b&gt;") << "first line, markup taken as text";
     EXPECT_TRUE(first.actions.contains("inline-reply"));
     EXPECT_TRUE(first.actions.contains("open"));
     EXPECT_TRUE(first.hints.contains("image-data"));

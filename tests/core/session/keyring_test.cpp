@@ -25,7 +25,7 @@ using platform::KeyringResult;
 constexpr uint32_t kUin = 4711;
 constexpr char kDaemon[] = "/usr/bin/gnome-keyring-daemon";
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__)
 constexpr bool kUninstrumentedGlib = true;
 #else
 constexpr bool kUninstrumentedGlib = false;
@@ -59,7 +59,7 @@ class KeyringTest : public ::testing::Test {
     }
     void SetUp() override {
         if (kUninstrumentedGlib)
-            GTEST_SKIP() << "GLib's bus threads are not instrumented for the sanitizers";
+            GTEST_SKIP() << "GLib's bus threads under the thread sanitizer";
         if (!s_ready)
             GTEST_SKIP() << "no keyring provider (install gnome-keyring and dbus-daemon)";
         ::setenv("TELVO_KEYRING", "1", 1);
