@@ -8,7 +8,7 @@ BUILD_DIR ?= build-$(SANITIZE)
 endif
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: setup configure build test run bench fuzz format clean
+.PHONY: setup configure build test run bench fuzz format clean install package
 
 setup:
 	@bash scripts/setup.sh
@@ -22,6 +22,15 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# make install PREFIX=/usr/local DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# telvo_VERSION_ARCH.deb and telvo-server_VERSION_ARCH.deb in the build folder
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 run: build
 	@bash scripts/run-demo.sh $(BUILD_DIR)

@@ -36,11 +36,15 @@ uint32_t streamValue(const QColor& colour) {
            (uint32_t(colour.blue()) << 16);
 }
 
-QFont streamFont(const QFont& base, const char* name, uint32_t size, uint32_t face) {
+QFont streamFont(const QFont& base, const char* name, uint32_t face) {
     QFont font = base;
     if (name != nullptr && name[0] != 0) {
-        int points = size > 0 ? int(std::clamp<uint32_t>(size, 6, 28)) : base.pointSize() - 1;
-        font = gui::fontFromName(std::to_string(points) + "." + name);
+        // the size of the reader's own text view: both sides' lines read alike
+        font = gui::fontFromName(name);
+        if (base.pointSizeF() > 0)
+            font.setPointSizeF(base.pointSizeF());
+        else
+            font.setPixelSize(base.pixelSize());
     }
     font.setBold((face & 1) != 0);
     font.setItalic((face & 2) != 0);
@@ -77,7 +81,7 @@ void ChatView::reloadColours() {
     m_colours[3] = streamColour(m_chat->peerBackground);
     char name[sizeof m_chat->peerFont + 1] = {};
     std::copy(std::begin(m_chat->peerFont), std::end(m_chat->peerFont), name);
-    m_peerFont = streamFont(font(), name, m_chat->peerFontSize, m_chat->peerFontFace);
+    m_peerFont = streamFont(font(), name, m_chat->peerFontFace);
     update();
 }
 

@@ -72,7 +72,8 @@ class ChatView : public QWidget {
 // A stream colour (red in the low byte) as a Qt colour and back.
 QColor streamColour(uint32_t value);
 uint32_t streamValue(const QColor& colour);
-// The peer's font from the stream's name, size and style bits over a base.
-QFont streamFont(const QFont& base, const char* name, uint32_t size, uint32_t face);
+// The peer's font from the stream's name and style bits, at the base's size
+// (the announced size is not used, so both sides' lines are the same size).
+QFont streamFont(const QFont& base, const char* name, uint32_t face);
 
 }  // namespace telvo::chatwin

@@ -1,5 +1,8 @@
 # Shared settings for every target, so all of them build alike.
 
+# Headers made at configure time (telvo/version.h).
+set(TELVO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+
 set(TELVO_SANITIZE "" CACHE STRING
   "address (ASan+UBSan), thread (TSan) or fuzzer (libFuzzer coverage with ASan+UBSan, clang)")
 
@@ -31,7 +34,8 @@ endif()
 function(telvo_add_library name kind)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}
+    ${TELVO_GENERATED_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} telvo_warnings)
   if(ARG_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
@@ -45,7 +49,8 @@ endfunction()
 function(telvo_add_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}
+    ${TELVO_GENERATED_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} telvo_warnings)
 endfunction()
 
@@ -55,7 +60,7 @@ function(telvo_add_test name)
   cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/tests)
+    ${CMAKE_SOURCE_DIR}/tests ${TELVO_GENERATED_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
     telvo_warnings Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})

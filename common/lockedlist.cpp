@@ -1,8 +1,11 @@
 #include "common/lockedlist.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "common/memorypool.h"
@@ -11,10 +14,17 @@ namespace telvo {
 
 namespace {
 
+struct OrderBlock;
+
 struct Link {
     Link* prev;
     Link* next;
+    LockedList* owner;  // null once unlinked, so a second removal is refused
+    Link* sameKey;      // the next element carrying the same key
+    OrderBlock* block;  // its run in the order index, when the list keeps one
     size_t size;
+    uint32_t key;
+    bool keyed;
 };
 
 Link* linkOf(void* data) {
@@ -23,6 +33,90 @@ Link* linkOf(void* data) {
 void* dataOf(Link* link) {
     return link ? link + 1 : nullptr;
 }
+
+// The list order cut into short runs, so a sorted insert finds its place by
+// binary search and only ever shifts one run.
+constexpr size_t kRunMax = 128;
+
+struct OrderBlock {
+    std::vector<Link*> links;
+};
+
+struct OrderIndex {
+    std::vector<std::unique_ptr<OrderBlock>> runs;
+    // The last element of each run, side by side, so the search over runs
+    // reads one array instead of every run's own.
+    std::vector<Link*> lasts;
+
+    size_t runOf(const OrderBlock* block) const {
+        for (size_t i = 0; i < runs.size(); ++i)
+            if (runs[i].get() == block)
+                return i;
+        return runs.size();
+    }
+
+    void append(Link* link) {
+        if (runs.empty() || runs.back()->links.size() >= kRunMax) {
+            runs.push_back(std::make_unique<OrderBlock>());
+            lasts.push_back(nullptr);
+        }
+        runs.back()->links.push_back(link);
+        lasts.back() = link;
+        link->block = runs.back().get();
+    }
+
+    void insertBefore(Link* link, Link* before) {
+        if (!before) {
+            append(link);
+            return;
+        }
+        OrderBlock* block = before->block;
+        auto& links = block->links;
+        links.insert(std::find(links.begin(), links.end(), before), link);
+        link->block = block;
+        if (links.size() <= kRunMax)
+            return;
+        auto second = std::make_unique<OrderBlock>();
+        second->links.assign(links.begin() + static_cast<std::ptrdiff_t>(links.size() / 2),
+                             links.end());
+        links.resize(links.size() / 2);
+        for (Link* moved : second->links) moved->block = second.get();
+        size_t at = runOf(block);
+        lasts[at] = links.back();
+        lasts.insert(lasts.begin() + static_cast<std::ptrdiff_t>(at + 1), second->links.back());
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(second));
+    }
+
+    void remove(Link* link) {
+        OrderBlock* block = link->block;
+        auto& links = block->links;
+        bool wasLast = links.back() == link;
+        links.erase(std::find(links.begin(), links.end(), link));
+        link->block = nullptr;
+        if (!links.empty() && !wasLast)
+            return;
+        size_t at = runOf(block);
+        if (links.empty()) {
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(at));
+            lasts.erase(lasts.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            lasts[at] = links.back();
+        }
+    }
+
+    // The first element that compares greater than key, as a walk from the head
+    // would find it in a sorted list; null when there is none.
+    Link* firstGreater(const void* key, ListCompare compare) const {
+        auto last = std::partition_point(lasts.begin(), lasts.end(),
+                                         [&](Link* l) { return compare(dataOf(l), key) <= 0; });
+        if (last == lasts.end())
+            return nullptr;
+        const auto& links = runs[static_cast<size_t>(last - lasts.begin())]->links;
+        auto at = std::partition_point(links.begin(), links.end(),
+                                       [&](Link* l) { return compare(dataOf(l), key) <= 0; });
+        return *at;
+    }
+};
 
 }  // namespace
 
@@ -33,7 +127,9 @@ struct LockedList {
     Link* last = nullptr;
     size_t count = 0;
     int walkers = 0;
-    std::vector<Link*> deferred;  // unlinked while walked; freed by the last walker
+    std::vector<Link*> deferred;               // unlinked while walked; freed by the last walker
+    std::unique_ptr<OrderIndex> order;         // made by the first sorted insert
+    std::unordered_map<uint32_t, Link*> keys;  // first element of each key's chain
 
     explicit LockedList(MemoryPool* p) : pool(p) {}
 };
@@ -65,14 +161,38 @@ void insertBefore(LockedList* list, Link* link, Link* before) {
             list->first = link;
         before->prev = link;
     }
+    link->owner = list;
+    if (list->order)
+        list->order->insertBefore(link, before);
     ++list->count;
 }
 
+// The pool answers without reading the block, so a stale pointer is refused
+// before anything reads its link.
 bool contains(LockedList* list, Link* link) {
-    for (Link* l = list->first; l; l = l->next)
-        if (l == link)
-            return true;
-    return false;
+    return list->pool->owns(link) && link->owner == list;
+}
+
+void dropKey(LockedList* list, Link* link) {
+    if (!link->keyed)
+        return;
+    link->keyed = false;
+    auto it = list->keys.find(link->key);
+    if (it == list->keys.end())
+        return;
+    if (it->second == link) {
+        if (link->sameKey)
+            it->second = link->sameKey;
+        else
+            list->keys.erase(it);
+    } else {
+        for (Link* at = it->second; at->sameKey; at = at->sameKey)
+            if (at->sameKey == link) {
+                at->sameKey = link->sameKey;
+                break;
+            }
+    }
+    link->sameKey = nullptr;
 }
 
 // Caller holds the mutex. The element keeps its own links so that a walker
@@ -87,6 +207,10 @@ void unlinkLocked(LockedList* list, Link* link) {
     else
         list->last = link->prev;
     --list->count;
+    link->owner = nullptr;
+    dropKey(list, link);
+    if (list->order)
+        list->order->remove(link);
     if (list->walkers > 0)
         list->deferred.push_back(link);
     else
@@ -101,6 +225,11 @@ void endWalk(LockedList* list) {
             release.swap(list->deferred);
     }
     for (Link* link : release) list->pool->release(link);
+}
+
+void buildOrder(LockedList* list) {
+    list->order = std::make_unique<OrderIndex>();
+    for (Link* at = list->first; at; at = at->next) list->order->append(at);
 }
 
 }  // namespace
@@ -137,15 +266,12 @@ void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompa
     if (!link)
         return nullptr;
     std::lock_guard lock(list->mutex);
-    Link* at = list->first;
-    while (at && compare(dataOf(at), key) <= 0) {
-        if (!at->next) {
-            // at the end: after a smaller last element, before an equal one
-            at = compare(dataOf(at), key) < 0 ? nullptr : at;
-            break;
-        }
-        at = at->next;
-    }
+    if (!list->order)
+        buildOrder(list);
+    Link* at = list->order->firstGreater(key, compare);
+    // at the end: after a smaller last element, before an equal one
+    if (!at && list->last && compare(dataOf(list->last), key) == 0)
+        at = list->last;
     insertBefore(list, link, at);
     return dataOf(link);
 }
@@ -159,6 +285,38 @@ int listRemove(LockedList* list, void* element) {
         return -1;
     unlinkLocked(list, link);
     return 0;
+}
+
+int listSetKey(LockedList* list, void* element, uint32_t key) {
+    if (!list || !element)
+        return -1;
+    std::lock_guard lock(list->mutex);
+    Link* link = linkOf(element);
+    if (!contains(list, link))
+        return -1;
+    dropKey(list, link);
+    link->key = key;
+    link->keyed = true;
+    auto [it, fresh] = list->keys.try_emplace(key, link);
+    if (!fresh) {
+        Link* tail = it->second;
+        while (tail->sameKey) tail = tail->sameKey;
+        tail->sameKey = link;
+    }
+    return 0;
+}
+
+void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument) {
+    if (!list)
+        return nullptr;
+    std::lock_guard lock(list->mutex);
+    auto it = list->keys.find(key);
+    if (it == list->keys.end())
+        return nullptr;
+    for (Link* at = it->second; at; at = at->sameKey)
+        if (!accept || accept(dataOf(at), argument))
+            return dataOf(at);
+    return nullptr;
 }
 
 void* listForEach(LockedList* list, ListCallback callback, void* argument) {
@@ -243,6 +401,16 @@ ListWalk::ListWalk(LockedList* list) : m_list(list) {
 ListWalk::~ListWalk() {
     if (m_list)
         endWalk(m_list);
+}
+
+std::vector<void*> ListWalk::elements() const {
+    std::vector<void*> out;
+    if (!m_list)
+        return out;
+    std::lock_guard lock(m_list->mutex);
+    out.reserve(m_list->count);
+    for (Link* at = m_list->first; at; at = at->next) out.push_back(dataOf(at));
+    return out;
 }
 
 }  // namespace telvo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace telvo {
 
@@ -22,10 +24,20 @@ int createList(MemoryPool* pool, LockedList** list);
 // Appends a copy of data (zero-filled when data is null); the element's data or null.
 void* listAppend(LockedList* list, size_t size, const void* data);
 // Inserts a zero-filled element before the first element that compares greater
-// than key; at the end after a smaller last element, before an equal one.
+// than key; at the end after a smaller last element, before an equal one. The
+// place is found by binary search (O(log n)), so the list must be in the order
+// compare describes, as lists filled only by sorted inserts are.
 void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompare compare);
 // 0; -1 when list or element is null or the element is not in the list.
 int listRemove(LockedList* list, void* element);
+// Gives an element of the list a key that listFindKey finds in O(1); setting it
+// again moves it. Removal drops it, under the same lock as the unlinking, so a
+// lookup never returns an element that left the list. 0; -1 when not in the list.
+int listSetKey(LockedList* list, void* element, uint32_t key);
+// The first element with that key (in the order keys were set) that accept
+// takes, or null. accept runs under the list's lock: it must only read the
+// element, never call into the list. A null accept takes the first.
+void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument);
 // The first element for which callback returned non-zero, or null. The
 // callback may remove the element it is given.
 void* listForEach(LockedList* list, ListCallback callback, void* argument);
@@ -43,6 +55,9 @@ class ListWalk {
   public:
     explicit ListWalk(LockedList* list);
     ~ListWalk();
+    // Every element in list order, read under one lock. They stay allocated
+    // while the walk lasts, even when other threads remove them meanwhile.
+    std::vector<void*> elements() const;
     ListWalk(const ListWalk&) = delete;
     ListWalk& operator=(const ListWalk&) = delete;
 

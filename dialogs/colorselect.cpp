@@ -8,6 +8,7 @@
 #include <QDial>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -34,6 +35,9 @@ class ColourWindow final : public DialogWindow {
         m_wheel = new QColorDialog(this);
         m_wheel->setWindowFlags(Qt::Widget);
         m_wheel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+        // The embedded picker is a dialog of its own: Esc would hide it and
+        // Enter start its screen pick, so both keys belong to this window.
+        m_wheel->installEventFilter(this);
         connect(m_wheel, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
             if (m_updating)
                 return;
@@ -78,6 +82,25 @@ class ColourWindow final : public DialogWindow {
     }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_wheel && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                close();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return DialogWindow::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        DialogWindow::keyPressEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         if (!m_closed) {
             m_closed = true;

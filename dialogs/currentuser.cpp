@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 
 #include "dialogs/widgets.h"
 #include "dialogs/windows.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -66,6 +68,8 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     connect(save, &QPushButton::clicked, this, [this] { saveDetails(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     refresh->setEnabled(false);
+    save->setDefault(true);
+    gui::setCancelButton(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(makeGroup("Options", options));
@@ -81,17 +85,17 @@ void CurrentUserWindow::fill() {
     ICQSession* s = session();
     if (s == nullptr)
         return;
-    deleteAllItems(kDay);
-    for (int d = 1; d <= 31; ++d) insertItem(kDay, std::to_string(d), d, false);
-    deleteAllItems(kMonth);
+    controls().deleteAllItems(kDay);
+    for (int d = 1; d <= 31; ++d) controls().insertItem(kDay, std::to_string(d), d, false);
+    controls().deleteAllItems(kMonth);
     for (int m = 0; m < 12; ++m)
-        insertItem(kMonth, dialogText(4100 + m).toStdString(), m + 1, false);
-    selectItem(kDay, ICQLoadLong(s, "BDAY", 0) - 1);
-    selectItem(kMonth, ICQLoadLong(s, "BMONTH", 0) - 1);
-    setText(kUin, std::to_string(s->uin));
+        controls().insertItem(kMonth, dialogText(4100 + m).toStdString(), m + 1, false);
+    controls().selectItem(kDay, ICQLoadLong(s, "BDAY", 0) - 1);
+    controls().selectItem(kMonth, ICQLoadLong(s, "BMONTH", 0) - 1);
+    controls().setText(kUin, std::to_string(s->uin));
     char nick[40];
     ICQLoadString(s, "NICK", sizeof nick, nick, "");
-    setText(kNick, nick);
+    controls().setText(kNick, nick);
     setWindowTitle(dialogText(503)
                        .replace("%s", QString::fromUtf8(nick))
                        .replace("%d", QString::number(s->uin)));
@@ -100,33 +104,35 @@ void CurrentUserWindow::fill() {
         {kEmail, "E-MAIL"}, {kFirst, "FIRST_NAME"}, {kLast, "LAST_NAME"}};
     for (auto [id, key] : fields) {
         ICQLoadString(s, key, sizeof text, text, "");
-        setText(id, text);
+        controls().setText(id, text);
     }
     // It can only be switched off here: a password is stored at logon.
     const bool remembered = ICQLoadLong(s, "REMEMBERPW", 0) != 0;
-    setChecked(kSavePassword, remembered);
-    setEnabled(kSavePassword, remembered);
-    setChecked(kAuthorize, ICQLoadLong(s, "AUTHORIZE", 1) != 0);
-    setChecked(kWebAware, ICQLoadLong(s, "WEBPRES", 0) != 0);
-    setEnabled(kSave, true);
+    controls().setChecked(kSavePassword, remembered);
+    controls().setEnabled(kSavePassword, remembered);
+    controls().setChecked(kAuthorize, ICQLoadLong(s, "AUTHORIZE", 1) != 0);
+    controls().setChecked(kWebAware, ICQLoadLong(s, "WEBPRES", 0) != 0);
+    controls().setEnabled(kSave, true);
 }
 
 void CurrentUserWindow::saveDetails() {
     ICQSession* s = session();
     if (s == nullptr)
         return;
-    setEnabled(kSave, false);
-    const std::string nick = cut(text(kNick), 19), email = cut(text(kEmail), 255),
-                      first = cut(text(kFirst), 79), last = cut(text(kLast), 79);
-    ICQSaveLong(s, "WEBPRES", checked(kWebAware) ? 1 : 0);
-    if (!checked(kSavePassword) && enabled(kSavePassword)) {
-        setEnabled(kSavePassword, false);
+    controls().setEnabled(kSave, false);
+    const std::string nick = cut(controls().text(kNick), 19),
+                      email = cut(controls().text(kEmail), 255),
+                      first = cut(controls().text(kFirst), 79),
+                      last = cut(controls().text(kLast), 79);
+    ICQSaveLong(s, "WEBPRES", controls().checked(kWebAware) ? 1 : 0);
+    if (!controls().checked(kSavePassword) && controls().enabled(kSavePassword)) {
+        controls().setEnabled(kSavePassword, false);
         ICQSaveLong(s, "REMEMBERPW", 0);
     }
-    ICQSaveLong(s, "BDAY", selectedItem(kDay) + 1);
-    ICQSaveLong(s, "BMONTH", selectedItem(kMonth) + 1);
+    ICQSaveLong(s, "BDAY", controls().selectedItem(kDay) + 1);
+    ICQSaveLong(s, "BMONTH", controls().selectedItem(kMonth) + 1);
     ICQSaveUserInfo(s, nick.c_str(), first.c_str(), last.c_str(), email.c_str(),
-                    checked(kAuthorize) ? 1 : 0);
+                    controls().checked(kAuthorize) ? 1 : 0);
 }
 
 bool CurrentUserWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam, TelvoParam&) {
@@ -136,7 +142,7 @@ bool CurrentUserWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam
             fill();
             return true;
         case UM_ONLINE:
-            setEnabled(kRefresh, first != 0);
+            controls().setEnabled(kRefresh, first != 0);
             return true;
         case UM_SETTEXT:
         case UM_ENABLE:
@@ -187,8 +193,11 @@ QString awayTitle(int code, const QString& nick) {
     return QString::asprintf("User is unavailable (%04x)", unsigned(code));
 }
 
-AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
-    : DialogWindow(nullptr, Qt::Window), m_user(user) {
+AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::string& text)
+    : DialogWindow(nullptr, Qt::Window),
+      m_user(user),
+      m_session(session),
+      m_uin(user != nullptr ? user->uin.load() : 0) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("User is Currently not available");
     auto* form = makeForm();
@@ -196,6 +205,7 @@ AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
     form->addRow("Nick:", makeEdit(250, 19, true));
     auto* message = tagged(new QPlainTextEdit, 255);
     message->setReadOnly(true);
+    m_text = message;
     auto* buttons = new QHBoxLayout;
     QCheckBox* hide = makeCheck(125, "Don't show for this user");
     buttons->addWidget(hide);
@@ -204,6 +214,8 @@ AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
     QPushButton* cancel = makeButton(110, "Cancel");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    ok->setDefault(true);
+    gui::setCancelButton(cancel);
     connect(ok, &QPushButton::clicked, this, [this, hide] {
         if (m_user != nullptr) {
             ICQSetUserFlags(m_user, hide->isChecked() ? m_user->flags.load() | UF_NOAWAYSHOW
@@ -219,14 +231,29 @@ AwayWindow::AwayWindow(ICQUser* user, int code, const std::string& text)
     layout->addLayout(buttons);
     resize(420, 280);
 
-    const QString nick = QString::fromUtf8(user != nullptr ? ICQQueryUserNick(user) : "");
+    if (user != nullptr) {
+        controls().setText(251, std::to_string(user->uin.load()));
+        controls().setText(250, ICQQueryUserNick(user));
+    }
+    showText(code, text);
+}
+
+AwayWindow* AwayWindow::find(ICQSession* session, uint32_t uin) {
+    if (uin == 0)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* away = dynamic_cast<AwayWindow*>(widget);
+        if (away != nullptr && !away->m_closed && away->m_session == session && away->m_uin == uin)
+            return away;
+    }
+    return nullptr;
+}
+
+void AwayWindow::showText(int code, const std::string& text) {
+    const QString nick = QString::fromUtf8(m_user != nullptr ? ICQQueryUserNick(m_user) : "");
     if (const QString title = awayTitle(code, nick); !title.isEmpty())
         setWindowTitle(title);
-    if (user != nullptr) {
-        setText(251, std::to_string(user->uin.load()));
-        setText(250, ICQQueryUserNick(user));
-    }
-    message->setPlainText(QString::fromStdString(text));
+    m_text->setPlainText(QString::fromStdString(text));
 }
 
 AwayWindow::~AwayWindow() {
@@ -241,6 +268,7 @@ bool AwayWindow::onMessage(uint32_t message, TelvoParam, TelvoParam, TelvoParam&
 }
 
 void AwayWindow::closeEvent(QCloseEvent* event) {
+    m_closed = true;  // deleted later: a new text opens a new window
     storePlaceOnce("AwayMsg");
     event->accept();
 }
@@ -248,7 +276,7 @@ void AwayWindow::closeEvent(QCloseEvent* event) {
 namespace {
 
 struct AwayParameters {
-    ICQUser* user;
+    uint32_t uin;
     int code;
     std::string text;
 };
@@ -257,9 +285,16 @@ TelvoWindow createCurrentUser(ICQSession*, TelvoWindow, void*) {
     return (new CurrentUserWindow)->handle();
 }
 
-TelvoWindow createAway(ICQSession*, TelvoWindow, void* argument) {
+TelvoWindow createAway(ICQSession* session, TelvoWindow, void* argument) {
     std::unique_ptr<AwayParameters> parameters(static_cast<AwayParameters*>(argument));
-    return (new AwayWindow(parameters->user, parameters->code, parameters->text))->handle();
+    // the record may be gone by now; the window copes with none
+    ICQUser* user = parameters->uin != 0 ? ICQQueryUser(session, parameters->uin) : nullptr;
+    if (AwayWindow* open = AwayWindow::find(session, parameters->uin)) {
+        open->showText(parameters->code, parameters->text);
+        open->raise();
+        return 0;  // no second window
+    }
+    return (new AwayWindow(session, user, parameters->code, parameters->text))->handle();
 }
 
 }  // namespace
@@ -284,8 +319,8 @@ int ICQAwayMsg(ICQSession* session, ICQUser* user, TelvoWindow owner, int code, 
         if (session == nullptr)
             return 0;
         // The window gets its own copy: the caller's text may be gone when it opens.
-        auto* parameters =
-            new telvo::dialogs::AwayParameters{user, code, text != nullptr ? text : ""};
+        auto* parameters = new telvo::dialogs::AwayParameters{
+            user != nullptr ? user->uin.load() : 0, code, text != nullptr ? text : ""};
         if (ICQOpenWindow(session, user, owner, "AwayMsg", &telvo::dialogs::createAway,
                           parameters) == 0) {
             delete parameters;

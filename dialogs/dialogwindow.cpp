@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "gui/dialogkeys.h"
 #include "platform/windowregistry.h"
 #include "telvo/events.h"
 #include "telvo/session.h"
@@ -71,6 +72,8 @@ TelvoParam DialogWindow::receive(uint32_t message, TelvoParam first, TelvoParam 
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
+    if (isWindow() && gui::dialogKey(this, event))
+        return;
     ICQSession* s = session();
     if (event->key() == Qt::Key_Escape && isWindow() && s != nullptr &&
         (s->flags.load() & SF_ESC2CLOSE)) {
@@ -78,6 +81,14 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QtWindow::keyPressEvent(event);
+}
+
+void DialogWindow::showEvent(QShowEvent* event) {
+    QtWindow::showEvent(event);
+    if (isWindow() && !m_tabsOrdered) {
+        m_tabsOrdered = true;
+        gui::orderTabsVisually(this);
+    }
 }
 
 QString coreText(int id, const char* fallback) {

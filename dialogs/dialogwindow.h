@@ -29,8 +29,11 @@ class DialogWindow : public gui::QtWindow {
                            TelvoParam& result);
     // The block arrived (UM_SETDATA).
     virtual void dataArrived() {}
-    // Escape closes a window of its own while "ESC2CLOSE" is on.
+    // Enter presses the default button and Esc the cancel button; without
+    // one, Escape closes a window of its own while "ESC2CLOSE" is on.
     void keyPressEvent(QKeyEvent* event) override;
+    // The first show puts the tab order in reading order.
+    void showEvent(QShowEvent* event) override;
     // Stores the window's place under name, once: the first close with a session.
     void storePlaceOnce(const char* name);
 
@@ -39,6 +42,7 @@ class DialogWindow : public gui::QtWindow {
 
   private:
     bool m_placeStored = false;
+    bool m_tabsOrdered = false;
 };
 
 // The core's string id, or fallback when the table has none.

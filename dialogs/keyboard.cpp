@@ -9,6 +9,7 @@
 
 #include "dialogs/widgets.h"
 #include "dialogs/windows.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/protocol.h"
@@ -44,6 +45,8 @@ DebugModesWindow::DebugModesWindow(ICQSession* session) : DialogWindow(nullptr, 
     QPushButton* set = makeButton(kSet, "Set as current");
     buttons->addWidget(cancel);
     buttons->addWidget(set);
+    set->setDefault(true);
+    gui::setCancelButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     connect(set, &QPushButton::clicked, this, [this] {
         ICQSetMode(m_session, int32_t(value()));

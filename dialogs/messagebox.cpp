@@ -14,6 +14,7 @@
 #include "telvo/dialogs.h"
 #include "telvo/gui.h"
 #include "telvo/session.h"
+#include "telvo/version.h"
 
 namespace telvo::dialogs {
 
@@ -125,7 +126,7 @@ class AboutBox final : public QDialog {
         big.setItalic(true);
         name->setFont(big);
         grid->addWidget(name, 0, 1);
-        grid->addWidget(makeLabel("Version 0.29", 174), 1, 1);
+        grid->addWidget(makeLabel("Version " TELVO_VERSION, 174), 1, 1);
         grid->addWidget(makeLabel(coreText(900).left(255), 257), 2, 1);
         grid->addWidget(makeLabel(coreText(901).left(255), 252), 3, 1);
         auto* stamp = makeLabel(QString("%1 %2").arg(__DATE__, QString(__TIME__).remove(':')), 172);

@@ -66,6 +66,7 @@ class QueryDialog final : public QDialog {
         ok->setObjectName("ok");
         QPushButton* cancel = makeButton(110, "Cancel");
         cancel->setObjectName("cancel");
+        ok->setDefault(true);
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/widgets.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -100,7 +101,7 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     button(kAuthorize, "Authorize me", &SearchWindow::authorize);
     button(kMessage, "Message", &SearchWindow::message);
     buttons->addStretch();
-    button(kClose, "Close", &SearchWindow::closeWindow);
+    gui::setCancelButton(button(kClose, "Close", &SearchWindow::closeWindow));
 
     auto* top = new QHBoxLayout;
     top->addLayout(criteria, 1);
@@ -109,7 +110,7 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     layout->addLayout(top);
     layout->addWidget(m_results, 1);
     resize(680, 440);
-    for (int id : {kAdd, kAuthorize, kMessage}) setEnabled(id, false);
+    for (int id : {kAdd, kAuthorize, kMessage}) controls().setEnabled(id, false);
     updateStates();
 }
 
@@ -135,13 +136,14 @@ void SearchWindow::dataArrived() {
 }
 
 void SearchWindow::updateStates() {
-    const bool u = !text(kUin).empty();
-    const bool n = !text(kNick).empty() || !text(kFirst).empty() || !text(kLast).empty();
-    const bool e = !text(kEmail).empty();
-    setEnabled(kUin, u || (!e && !n));
-    for (int id : {kNick, kFirst, kLast}) setEnabled(id, n || (!u && !e));
-    setEnabled(kEmail, e || (!u && !n));
-    setEnabled(kStart, (flags() & kSearchLoggedOn) && (u || n || e));
+    const bool u = !controls().text(kUin).empty();
+    const bool n = !controls().text(kNick).empty() || !controls().text(kFirst).empty() ||
+                   !controls().text(kLast).empty();
+    const bool e = !controls().text(kEmail).empty();
+    controls().setEnabled(kUin, u || (!e && !n));
+    for (int id : {kNick, kFirst, kLast}) controls().setEnabled(id, n || (!u && !e));
+    controls().setEnabled(kEmail, e || (!u && !n));
+    controls().setEnabled(kStart, (flags() & kSearchLoggedOn) && (u || n || e));
 }
 
 SearchResult SearchWindow::selected() const {
@@ -155,38 +157,40 @@ void SearchWindow::selectionChanged() {
     const SearchResult result = selected();
     const bool loggedOn = (flags() & kSearchLoggedOn) != 0;
     if (!result.valid) {
-        for (int id : {kAdd, kMessage, kAuthorize}) setEnabled(id, false);
+        for (int id : {kAdd, kMessage, kAuthorize}) controls().setEnabled(id, false);
         return;
     }
     if (result.open) {
-        setEnabled(kAdd, true);
-        setEnabled(kAuthorize, false);
+        controls().setEnabled(kAdd, true);
+        controls().setEnabled(kAuthorize, false);
     } else {
-        setEnabled(kAdd, (flags() & kSearchNoAuth) != 0);
-        setEnabled(kAuthorize, loggedOn && !(flags() & kSearchAuthorizing));
+        controls().setEnabled(kAdd, (flags() & kSearchNoAuth) != 0);
+        controls().setEnabled(kAuthorize, loggedOn && !(flags() & kSearchAuthorizing));
     }
-    setEnabled(kMessage, loggedOn);
+    controls().setEnabled(kMessage, loggedOn);
 }
 
 void SearchWindow::startSearch() {
     ICQSession* s = session();
     if (s == nullptr || m_data == nullptr)
         return;
-    const std::string uin = cut(text(kUin), 39);
+    const std::string uin = cut(controls().text(kUin), 39);
     int id = 0;
     if (!uin.empty()) {
         id = ICQSearchByUin(s, handle(), uint32_t(std::strtoul(uin.c_str(), nullptr, 10)));
     } else {
-        const std::string nick = cut(text(kNick), 79), first = cut(text(kFirst), 79),
-                          last = cut(text(kLast), 79);
-        const std::string email = cut(text(kEmail), 255);
+        const std::string nick = cut(controls().text(kNick), 79),
+                          first = cut(controls().text(kFirst), 79),
+                          last = cut(controls().text(kLast), 79);
+        const std::string email = cut(controls().text(kEmail), 255);
         std::snprintf(m_data->buffer, sizeof m_data->buffer, "%s", email.c_str());
         id = ICQSearchUser(s, handle(), nick.c_str(), first.c_str(), last.c_str(), m_data->buffer);
     }
     if (id != 0) {
         m_data->searchId = uint32_t(id);
         m_results->setFocus();
-        for (int field : {kStart, kUin, kNick, kFirst, kLast, kEmail}) setEnabled(field, false);
+        for (int field : {kStart, kUin, kNick, kFirst, kLast, kEmail})
+            controls().setEnabled(field, false);
     } else {
         updateStates();
         if (QWidget* field = control(kUin))
@@ -214,7 +218,7 @@ void SearchWindow::authorize() {
     const SearchResult r = selected();
     if (!r.valid || session() == nullptr)
         return;
-    setEnabled(kAuthorize, false);
+    controls().setEnabled(kAuthorize, false);
     setFlag(kSearchAuthorizing, true);
     ICQRequestAut(session(), handle(), r.uin, r.nick.c_str(), r.email.c_str(), r.firstName.c_str(),
                   r.lastName.c_str());
@@ -231,8 +235,8 @@ bool SearchWindow::onMessage(uint32_t message, TelvoParam first, TelvoParam seco
             return true;
         case UM_SEARCH_FIRST:  // a search was started
             m_results->clear();
-            setEnabled(kAdd, false);
-            setEnabled(kAuthorize, false);
+            controls().setEnabled(kAdd, false);
+            controls().setEnabled(kAuthorize, false);
             return true;
         case UM_SEARCH_FIRST + 1:  // the search ended
             updateStates();

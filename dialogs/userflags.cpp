@@ -5,6 +5,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/msgwindow.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/history.h"
@@ -36,6 +37,7 @@ constexpr FlagBox kBoxes[] = {
     {102, "Always resume", UF_RESUMEFILES},
 };
 constexpr int kLogBox = 145;
+constexpr int kEnterSendsBox = 160;
 
 class UserFlagsPage final : public OptionPage {
   public:
@@ -60,6 +62,12 @@ class UserFlagsPage final : public OptionPage {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(makeGroup("User options", options));
         layout->addWidget(makeGroup("Visibility", visibility));
+        // A setting of the message windows, kept with the defaults for new contacts.
+        auto* keys = new QVBoxLayout;
+        keys->addWidget(
+            makeCheck(kEnterSendsBox, "Enter sends the message (Shift+Enter for a new line)"));
+        m_keys = makeGroup("Message window", keys);
+        layout->addWidget(m_keys);
         layout->addWidget(
             new QLabel("The auto-open feature needs configuration in the global options"));
         layout->addStretch();
@@ -69,7 +77,7 @@ class UserFlagsPage final : public OptionPage {
     bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
                    TelvoParam& result) override {
         if (message == UM_ONLINE) {
-            setEnabled(143, first != 0);
+            controls().setEnabled(143, first != 0);
             return true;
         }
         return OptionPage::onMessage(message, first, second, result);
@@ -79,17 +87,19 @@ class UserFlagsPage final : public OptionPage {
         ICQUser* user = m_data->user;
         const uint32_t flags =
             user != nullptr ? user->flags.load() : uint32_t(ICQLoadLong(s, "usrFlags", 0));
-        for (const FlagBox& box : kBoxes) setChecked(box.id, (flags & box.flag) != 0);
+        for (const FlagBox& box : kBoxes) controls().setChecked(box.id, (flags & box.flag) != 0);
         const uint32_t logFlag = logFlagOf(s);
-        setText(kLogBox, logFlag == UF_HISTORY ? "Enable History" : "Enable log");
-        setChecked(kLogBox, (flags & logFlag) != 0);
-        setEnabled(kLogBox, s != nullptr && ICQQueryLogMode(s) == 0);
-        setChecked(141, (flags & UF_INVISIBLE) != 0);
-        setChecked(142, (flags & UF_VISIBLE) != 0);
-        setChecked(140, (flags & (UF_INVISIBLE | UF_VISIBLE)) == 0);
+        controls().setText(kLogBox, logFlag == UF_HISTORY ? "Enable History" : "Enable log");
+        controls().setChecked(kLogBox, (flags & logFlag) != 0);
+        controls().setEnabled(kLogBox, s != nullptr && ICQQueryLogMode(s) == 0);
+        controls().setChecked(141, (flags & UF_INVISIBLE) != 0);
+        controls().setChecked(142, (flags & UF_VISIBLE) != 0);
+        controls().setChecked(140, (flags & (UF_INVISIBLE | UF_VISIBLE)) == 0);
         // New contacts wait for nobody's authorization: the box is for one user.
         if (QWidget* box = control(143))
             box->setVisible(user != nullptr);
+        m_keys->setVisible(user == nullptr);
+        controls().setChecked(kEnterSendsBox, ICQLoadLong(s, gui::kEnterSendsKey, 0) != 0);
     }
     void save() override {
         ICQSession* s = session();
@@ -99,12 +109,13 @@ class UserFlagsPage final : public OptionPage {
         auto apply = [&flags](bool on, uint32_t flag) {
             flags = on ? flags | flag : flags & ~flag;
         };
-        for (const FlagBox& box : kBoxes) apply(checked(box.id), box.flag);
-        apply(checked(kLogBox), logFlagOf(s));
-        apply(checked(141), UF_INVISIBLE);
-        apply(checked(142), UF_VISIBLE);
+        for (const FlagBox& box : kBoxes) apply(controls().checked(box.id), box.flag);
+        apply(controls().checked(kLogBox), logFlagOf(s));
+        apply(controls().checked(141), UF_INVISIBLE);
+        apply(controls().checked(142), UF_VISIBLE);
         if (user == nullptr) {
             ICQSaveLong(s, "usrFlags", int32_t(flags));
+            ICQSaveLong(s, gui::kEnterSendsKey, controls().checked(kEnterSendsBox) ? 1 : 0);
             return;
         }
         if ((before ^ flags) & UF_WAITAUTH) {
@@ -118,6 +129,7 @@ class UserFlagsPage final : public OptionPage {
     }
 
   private:
+    QGroupBox* m_keys = nullptr;
     static uint32_t logFlagOf(ICQSession* s) {
         return s != nullptr && (s->flags.load() & SF_PLUGIN_LOADED) ? UF_HISTORY : UF_LOG;
     }

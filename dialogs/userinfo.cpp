@@ -10,6 +10,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/dialogkeys.h"
 #include "platform/controls.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
@@ -113,15 +114,15 @@ class InfoPage final : public DialogWindow {
                 form->addRow("", makeLabel({}, 267));
                 connect(browse, &QPushButton::clicked, this, [this, browse] {
                     browse->setEnabled(false);
-                    QString title =
-                        QString("%1's online sound").arg(QString::fromStdString(text(250)));
+                    QString title = QString("%1's online sound")
+                                        .arg(QString::fromStdString(controls().text(250)));
                     QByteArray t = title.toUtf8();
                     ICQSelectFile(handle(), 265, m_data, nullptr, t.constData());
                     browse->setEnabled(true);
                 });
                 connect(play, &QPushButton::clicked, this, [this] {
                     using Play = int(ICQSession*, const char*, int);
-                    const std::string file = text(265);
+                    const std::string file = controls().text(265);
                     if (auto* sound = reinterpret_cast<Play*>(dlsym(RTLD_DEFAULT, "TelvoSndSound"));
                         sound && session() && !file.empty())
                         sound(session(), file.c_str(), 0);
@@ -190,7 +191,7 @@ class InfoPage final : public DialogWindow {
                 const bool accepted = (m_pageId == 4156 && id == 251) ||
                                       (m_pageId == 4158 && (id == 263 || id == 264));
                 if (accepted && second != 0)
-                    setText(id, reinterpret_cast<const char*>(second));
+                    controls().setText(id, reinterpret_cast<const char*>(second));
                 return true;
             }
             case kPageCanRefresh: {
@@ -235,20 +236,20 @@ class InfoPage final : public DialogWindow {
         if (u == nullptr)
             return;
         if (m_pageId == 4154)
-            setText(103, ICQQueryUserEmail(u));
+            controls().setText(103, ICQQueryUserEmail(u));
         if (m_pageId == 4156) {
-            setText(251, std::to_string(u->uin.load()));
-            setText(250, ICQQueryUserNick(u));
-            setText(260, ICQQueryUserFirstName(u));
-            setText(261, ICQQueryUserLastName(u));
-            setText(265, ICQQueryUserSound(u));
+            controls().setText(251, std::to_string(u->uin.load()));
+            controls().setText(250, ICQQueryUserNick(u));
+            controls().setText(260, ICQQueryUserFirstName(u));
+            controls().setText(261, ICQQueryUserLastName(u));
+            controls().setText(265, ICQQueryUserSound(u));
         }
         if ((m_pageId == 4156 || m_pageId == 4158) && session() != nullptr &&
             ICQQueryReserved(session(), "ShowMode") != 0) {
             char value[16];
             std::snprintf(value, sizeof value, "%08x",
                           m_pageId == 4156 ? uint32_t(u->mode.load()) : u->onlineValue.load());
-            setText(267, value);
+            controls().setText(267, value);
         }
     }
 
@@ -270,8 +271,8 @@ class InfoPage final : public DialogWindow {
                 case Kind::Sex: {
                     ICQLoadUserDB(session(), user(), field.key, int(buffer.size()), buffer.data());
                     const long v = std::strtol(buffer.data(), nullptr, 10);
-                    setChecked(field.id + int(((v % kSexButtons) + kSexButtons) % kSexButtons),
-                               true);
+                    controls().setChecked(
+                        field.id + int(((v % kSexButtons) + kSexButtons) % kSexButtons), true);
                     break;
                 }
             }
@@ -296,7 +297,7 @@ class InfoPage final : public DialogWindow {
                 case Kind::Sex: {
                     int position = kSexButtons;
                     for (int i = 0; i < kSexButtons; ++i)
-                        if (checked(field.id + i)) {
+                        if (controls().checked(field.id + i)) {
                             position = i;
                             break;
                         }
@@ -366,6 +367,8 @@ UserInfoWindow::UserInfoWindow() : DialogWindow(nullptr, Qt::Window) {
         m_buttons[id] = makeButton(id, dialogText(textId));
         buttons->addWidget(m_buttons[id]);
     }
+    m_buttons[kSave]->setDefault(true);
+    gui::setCancelButton(m_buttons[kClose]);
     auto click = [this](int id, auto action) {
         connect(m_buttons[id], &QPushButton::clicked, this, action);
     };
@@ -544,6 +547,8 @@ class UserFlagsWindow final : public DialogWindow {
         QPushButton* closeButton = makeButton(kClose, dialogText(4130));
         buttons->addWidget(save);
         buttons->addWidget(closeButton);
+        save->setDefault(true);
+        gui::setCancelButton(closeButton);
         connect(save, &QPushButton::clicked, this, [this] {
             platform::sendMessage(m_page->handle(), UM_PAGESAVE, 0, 0);
             close();

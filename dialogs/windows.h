@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 
 namespace telvo::dialogs {
 
@@ -32,8 +33,12 @@ QString awayTitle(int code, const QString& nick);
 
 class AwayWindow final : public DialogWindow {
   public:
-    AwayWindow(ICQUser* user, int code, const std::string& text);
+    AwayWindow(ICQSession* session, ICQUser* user, int code, const std::string& text);
     ~AwayWindow() override;
+    // The open window of this contact, if any (one per contact).
+    static AwayWindow* find(ICQSession* session, uint32_t uin);
+    // A newer text of the same contact replaces the one shown.
+    void showText(int code, const std::string& text);
 
   protected:
     bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
@@ -42,6 +47,10 @@ class AwayWindow final : public DialogWindow {
 
   private:
     ICQUser* m_user;
+    ICQSession* m_session;
+    uint32_t m_uin;
+    QPlainTextEdit* m_text = nullptr;
+    bool m_closed = false;
 };
 
 // "Debug Modes": the own status word as 32 check boxes.

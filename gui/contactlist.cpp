@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "gui/artwork.h"
+#include "gui/contactfilter.h"
 #include "gui/palette.h"
 #include "telvo/gui.h"
 #include "telvo/user.h"
@@ -36,11 +37,14 @@ void ContactList::beginRebuild() {
     m_rebuilding = true;
     setUpdatesEnabled(false);
     m_rows.clear();
+    m_shown.clear();
     m_selected = -1;
 }
 
 void ContactList::appendRow(ICQUser* user, const QString& nick) {
-    m_rows.push_back({user, nick});
+    m_rows.push_back({user, nick, true});
+    if (m_filtered && m_matcher.matches(user, nick))
+        m_shown.push_back(int(m_rows.size()) - 1);
 }
 
 void ContactList::endRebuild() {
@@ -49,10 +53,54 @@ void ContactList::endRebuild() {
     setUpdatesEnabled(true);
 }
 
+void ContactList::setFilter(const QString& text) {
+    QString wanted = text.trimmed();
+    if (wanted == m_filter)
+        return;
+    // typing on only narrows what is shown: search the shown rows, not all
+    bool narrowing = m_filtered && wanted.contains(m_filter, Qt::CaseInsensitive);
+    ICQUser* keep = selectedUser();
+    m_filter = wanted;
+    applyFilter(narrowing);
+    m_selected = -1;
+    if (keep != nullptr)
+        for (int i = 0; i < shownCount(); ++i)
+            if (shownRow(i).user == keep) {
+                m_selected = i;
+                break;
+            }
+    updateScroll();
+    viewport()->update();
+}
+
+void ContactList::applyFilter(bool narrowing) {
+    m_matcher = RowMatcher(m_filter);
+    const RowMatcher& matcher = m_matcher;
+    m_filtered = !matcher.empty();
+    if (!m_filtered) {
+        m_shown.clear();
+        return;
+    }
+    auto keeps = [&](const Row& row) {
+        return matcher.matches(row.fromCore ? row.user : nullptr, row.nick);
+    };
+    std::vector<int> shown;
+    if (narrowing) {
+        for (int index : m_shown)
+            if (keeps(m_rows[size_t(index)]))
+                shown.push_back(index);
+    } else {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (keeps(m_rows[i]))
+                shown.push_back(int(i));
+    }
+    m_shown.swap(shown);
+}
+
 ICQUser* ContactList::selectedUser() const {
-    if (m_selected < 0 || m_selected >= int(m_rows.size()))
+    if (m_selected < 0 || m_selected >= shownCount())
         return nullptr;
-    return m_rows[m_selected].user;
+    return shownRow(m_selected).user;
 }
 
 int ContactList::topIndex() const {
@@ -62,9 +110,9 @@ int ContactList::topIndex() const {
 int ContactList::selectUin(uint32_t uin) {
     m_selected = -1;
     if (uin != 0)
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].user != nullptr && m_rows[i].user->uin.load() == uin) {
-                m_selected = int(i);
+        for (int i = 0; i < shownCount(); ++i)
+            if (shownRow(i).user != nullptr && shownRow(i).user->uin.load() == uin) {
+                m_selected = i;
                 break;
             }
     viewport()->update();
@@ -78,25 +126,30 @@ void ContactList::clearSelection() {
 
 int ContactList::insert(const std::string& text, intptr_t value, bool) {
     m_rows.push_back({reinterpret_cast<ICQUser*>(value), QString::fromStdString(text)});
+    if (m_filtered) {
+        if (!m_matcher.matches(nullptr, m_rows.back().nick))
+            return -1;
+        m_shown.push_back(int(m_rows.size()) - 1);
+    }
     updateScroll();
     viewport()->update();
-    return int(m_rows.size()) - 1;
+    return shownCount() - 1;
 }
 
 std::string ContactList::textAt(int index) const {
-    if (index < 0 || index >= int(m_rows.size()))
+    if (index < 0 || index >= shownCount())
         return {};
-    return m_rows[index].nick.toStdString();
+    return shownRow(index).nick.toStdString();
 }
 
 intptr_t ContactList::valueAt(int index) const {
-    if (index < 0 || index >= int(m_rows.size()))
+    if (index < 0 || index >= shownCount())
         return 0;
-    return reinterpret_cast<intptr_t>(m_rows[index].user);
+    return reinterpret_cast<intptr_t>(shownRow(index).user);
 }
 
 void ContactList::select(int index) {
-    m_selected = (index >= 0 && index < int(m_rows.size())) ? index : -1;
+    m_selected = (index >= 0 && index < shownCount()) ? index : -1;
     if (m_selected >= 0) {
         int top = topIndex();
         int visible = std::max(1, viewport()->height() / kRowHeight);
@@ -110,6 +163,7 @@ void ContactList::select(int index) {
 
 void ContactList::clear() {
     m_rows.clear();
+    m_shown.clear();
     m_selected = -1;
     updateScroll();
     viewport()->update();
@@ -117,7 +171,7 @@ void ContactList::clear() {
 
 void ContactList::updateScroll() {
     int visible = std::max(1, viewport()->height() / kRowHeight);
-    verticalScrollBar()->setRange(0, std::max(0, int(m_rows.size()) - visible));
+    verticalScrollBar()->setRange(0, std::max(0, shownCount() - visible));
     verticalScrollBar()->setPageStep(visible);
 }
 
@@ -128,7 +182,7 @@ void ContactList::resizeEvent(QResizeEvent* event) {
 
 int ContactList::rowAt(int y) const {
     int row = topIndex() + y / kRowHeight;
-    return (y >= 0 && row < int(m_rows.size())) ? row : -1;
+    return (y >= 0 && row < shownCount()) ? row : -1;
 }
 
 void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool selected) const {
@@ -179,12 +233,12 @@ void ContactList::paintEvent(QPaintEvent*) {
     const int width = viewport()->width();
     p.fillRect(viewport()->rect(), colours::paleGray());
     const int top = topIndex();
-    for (int i = top; i < int(m_rows.size()); ++i) {
+    for (int i = top; i < shownCount(); ++i) {
         const int y = (i - top) * kRowHeight;
         if (y > viewport()->height())
             break;
         // The row's top is lowered by one so neighbouring rows keep a seam.
-        paintRow(p, QRect(0, y + 1, width, kRowHeight - 1), m_rows[i], i == m_selected);
+        paintRow(p, QRect(0, y + 1, width, kRowHeight - 1), shownRow(i), i == m_selected);
     }
 }
 
@@ -222,7 +276,7 @@ void ContactList::keyPressEvent(QKeyEvent* event) {
                 select(m_selected - 1);
             return;
         case Qt::Key_Down:
-            if (m_selected + 1 < int(m_rows.size()))
+            if (m_selected + 1 < shownCount())
                 select(m_selected + 1);
             return;
         default:

@@ -8,18 +8,20 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include "gui/contactfilter.h"
 #include "gui/qtwindow.h"
 #include "telvo/types.h"
 
 namespace telvo::gui {
 
-class ContactList : public QAbstractScrollArea, public ListControl {
+class ContactList : public QAbstractScrollArea, public platform::ListControl {
   public:
     static constexpr int kRowHeight = 19;
 
     struct Row {
         ICQUser* user = nullptr;
         QString nick;
+        bool fromCore = false;  // user is a record of the core (the filter reads its names)
     };
 
     explicit ContactList(QWidget* parent);
@@ -28,7 +30,14 @@ class ContactList : public QAbstractScrollArea, public ListControl {
     void beginRebuild();
     void appendRow(ICQUser* user, const QString& nick);
     void endRebuild();
+    // Every row the core sent; the list shows those the filter keeps.
     const std::vector<Row>& rows() const { return m_rows; }
+    // Shows only the rows whose nick, name or UIN matches; empty shows all.
+    void setFilter(const QString& text);
+    int shownCount() const { return m_filtered ? int(m_shown.size()) : int(m_rows.size()); }
+    const Row& shownRow(int index) const {
+        return m_filtered ? m_rows[size_t(m_shown[size_t(index)])] : m_rows[size_t(index)];
+    }
     ICQUser* selectedUser() const;
     int topIndex() const;
     // Selects the first row of the UIN; -1 when none has it (selection cleared).
@@ -41,7 +50,7 @@ class ContactList : public QAbstractScrollArea, public ListControl {
     std::function<void(const QPoint&)> onContextClick;
 
     // ListControl
-    int count() const override { return int(m_rows.size()); }
+    int count() const override { return shownCount(); }
     int insert(const std::string& text, intptr_t value, bool sorted) override;
     std::string textAt(int index) const override;
     intptr_t valueAt(int index) const override;
@@ -63,8 +72,13 @@ class ContactList : public QAbstractScrollArea, public ListControl {
   private:
     void updateScroll();
     int rowAt(int y) const;
+    void applyFilter(bool narrowing);
 
     std::vector<Row> m_rows;
+    QString m_filter;
+    RowMatcher m_matcher{QString()};
+    bool m_filtered = false;
+    std::vector<int> m_shown;  // indexes into m_rows while filtered
     int m_selected = -1;
     bool m_rebuilding = false;
 };

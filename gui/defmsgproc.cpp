@@ -44,8 +44,7 @@ QString alertTitle(const char* tag, int messageId, int location) {
 
 QString alertText(int messageId, const QString& insert) {
     char buffer[128] = {};
-    if (available(ICQLoadMsg))
-        ICQLoadMsg(nullptr, messageId, sizeof buffer, buffer);
+    ICQLoadMsg(nullptr, messageId, sizeof buffer, buffer);
     if (buffer[0] != 0)
         return fillInsert(QString::fromUtf8(buffer), insert);
     return QString("Can't load message %1:%2").arg(messageId).arg(insert);

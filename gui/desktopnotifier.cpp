@@ -51,8 +51,7 @@ QImage pictureOf(int cell) {
 DesktopNotifier::DesktopNotifier(ICQSession* session, const QString& busAddress)
     : m_session(session), m_client(std::make_unique<platform::NotificationClient>(busAddress)) {
     if (!m_client->available()) {
-        if (available(ICQWriteSysLogRaw))
-            ICQWriteSysLogRaw(m_session, "No desktop notification service; notifications off");
+        ICQWriteSysLogRaw(m_session, "No desktop notification service; notifications off");
         return;
     }
     m_client->onAction = [this](uint32_t id, const QString& action) { act(id, action); };
@@ -72,7 +71,7 @@ bool DesktopNotifier::serviceAvailable() const {
 }
 
 int32_t DesktopNotifier::setting(const char* key, int32_t fallback) const {
-    return available(ICQLoadLong) ? ICQLoadLong(m_session, key, fallback) : fallback;
+    return ICQLoadLong(m_session, key, fallback);
 }
 
 bool DesktopNotifier::wanted(uint32_t uin) const {
@@ -88,11 +87,9 @@ bool DesktopNotifier::wanted(uint32_t uin) const {
     return true;
 }
 
-// Telvo plays the event sound itself when the key names one and the sound
-// library is loaded: the desktop then stays quiet.
+// Telvo plays the event sound itself when the key names one: the desktop
+// then stays quiet.
 bool DesktopNotifier::soundPlays(const ICQMessage* message) const {
-    if (!available(ICQLoadString) || !available(TelvoSndSound))
-        return false;
     char key[16];
     std::snprintf(key, sizeof key, "sound:u%04d",
                   (message->msgFlags & 0xFF) == MSG_FLAG_URGENT ? 9999 : message->type.load());
@@ -104,7 +101,7 @@ bool DesktopNotifier::soundPlays(const ICQMessage* message) const {
 void DesktopNotifier::messageFiled(ICQUser* user, ICQMessage* message) {
     if (user == nullptr || message == nullptr)
         return;
-    const char* nick = available(ICQQueryUserNick) ? ICQQueryUserNick(user) : "";
+    const char* nick = ICQQueryUserNick(user);
     file(user->uin.load(), message, QString::fromUtf8(nick));
 }
 
@@ -112,7 +109,7 @@ void DesktopNotifier::systemFiled(ICQSystemItem* item) {
     if (item == nullptr)
         return;
     QString nick = QString::number(item->uin);
-    if (ICQUser* user = available(ICQQueryUser) ? ICQQueryUser(m_session, item->uin) : nullptr)
+    if (ICQUser* user = ICQQueryUser(m_session, item->uin))
         nick = QString::fromUtf8(ICQQueryUserNick(user));
     // one notification stands for the whole system queue
     file(0, &item->message, nick);
@@ -126,15 +123,14 @@ void DesktopNotifier::file(uint32_t uin, ICQMessage* message, const QString& nic
     platform::DesktopNotification& n = shown.next;
     n.summary = nick;
     char title[80] = {};
-    if (available(ICQQueryMsgTitle))
-        ICQQueryMsgTitle(m_session, message, nick.toUtf8().constData(), sizeof title, title);
+    ICQQueryMsgTitle(m_session, message, nick.toUtf8().constData(), sizeof title, title);
     n.body = setting(kNotifyTextKey, 1) != 0 ? firstLine(message->text) : QString();
     if (n.body.isEmpty())
         n.body = QString::fromUtf8(title);
     // a service that reads markup must not take a sender's "<a href=...>" as its own
     if (m_client->hasCapability(kBodyMarkupCapability))
         n.body = n.body.toHtmlEscaped();
-    n.image = pictureOf(uin != 0 && available(ICQQueryUser) && ICQQueryUser(m_session, uin)
+    n.image = pictureOf(uin != 0 && ICQQueryUser(m_session, uin)
                             ? ICQQueryUser(m_session, uin)->eventIcon.load()
                             : m_session->systemIcons[0].load());
     n.category = uin != 0 ? "im.received" : "im";
@@ -190,7 +186,7 @@ void DesktopNotifier::unreadChanged(uint32_t uin) {
     bool pending = false;
     if (uin == 0) {
         pending = m_session->systemEvents != nullptr && listCount(m_session->systemEvents) > 0;
-    } else if (ICQUser* user = available(ICQQueryUser) ? ICQQueryUser(m_session, uin) : nullptr) {
+    } else if (ICQUser* user = ICQQueryUser(m_session, uin)) {
         pending = user->messageQueue != nullptr && listCount(user->messageQueue) > 0;
     }
     if (pending)
@@ -206,32 +202,30 @@ void DesktopNotifier::act(uint32_t id, const QString& action) {
     if (action != kActionOpen && action != kActionDefault && action != kActionReply)
         return;
     if (uin == 0) {
-        if (available(ICQSystemClick))
-            ICQSystemClick(m_session);
+        ICQSystemClick(m_session);
         return;
     }
     // as a double-click on the contact: its oldest message opens
-    if (ICQUser* user = available(ICQQueryUser) ? ICQQueryUser(m_session, uin) : nullptr)
-        if (available(ICQUserClick))
-            ICQUserClick(user, 1);
+    if (ICQUser* user = ICQQueryUser(m_session, uin))
+        ICQUserClick(user, 1);
 }
 
 void DesktopNotifier::reply(uint32_t id, const QString& text) {
     uint32_t uin = uinOf(id);
     if (uin == UINT32_MAX || uin == 0 || text.trimmed().isEmpty())
         return;
-    ICQUser* user = available(ICQQueryUser) ? ICQQueryUser(m_session, uin) : nullptr;
+    ICQUser* user = ICQQueryUser(m_session, uin);
     if (user == nullptr)
         return;
     ICQMessage* answered = m_shown[uin].latest;
     // as the message window sends: directly over an open peer connection,
     // otherwise through the server
-    bool direct = user->peerSocket.load() > 0 && available(ICQMsgDirect);
+    bool direct = user->peerSocket.load() > 0;
     QByteArray body = boundedUtf8(text, direct ? kDirectLimit : kServerLimit);
     int sent = 0;
     if (direct)
         sent = ICQMsgDirect(m_session, 0, uin, MSG_TEXT, body.constData(), nullptr, 0);
-    else if (available(ICQMsgServer))
+    else
         sent = ICQMsgServer(m_session, 0, uin, MSG_TEXT, body.constData(), nullptr);
     if (sent != 0)
         readUpTo(user, answered);
@@ -240,7 +234,7 @@ void DesktopNotifier::reply(uint32_t id, const QString& text) {
 // Answering reads the answered message and the older ones before it.
 void DesktopNotifier::readUpTo(ICQUser* user, ICQMessage* answered) {
     LockedList* queue = user->messageQueue;
-    if (queue == nullptr || !available(ICQDeleteMessage))
+    if (queue == nullptr)
         return;
     bool inQueue = false;
     for (void* at = listFirst(queue); at != nullptr && !inQueue; at = listNext(queue, at))

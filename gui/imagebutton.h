@@ -34,8 +34,11 @@ class ImageButton : public QWidget {
     bool setCheck(int value);
     // BM_CLICK: mp1 not 0 releases, 0 presses; no command.
     void click(int release);
-    // Text for the control API.
+    bool isChecked() const { return (m_state & Checked) != 0; }
+    void setChecked(bool on) { setCheck(on ? 1 : 0); }
+    // Text and checked state for the control API.
     Q_PROPERTY(QString text READ label WRITE setLabel)
+    Q_PROPERTY(bool checked READ isChecked WRITE setChecked)
 
   protected:
     void paintEvent(QPaintEvent* event) override;

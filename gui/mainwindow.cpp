@@ -29,13 +29,14 @@ namespace {
 constexpr uint32_t kUnknownModeMask = 0x7FC0FE00;
 constexpr int kFilterOnline = 11;
 constexpr int kFilterAll = 0xFFFF;
+constexpr int kFilterHeight = 22;
 constexpr int kMessageIcons = 15;
 // First blink cell of each title index: the picture a frame gets for a message.
 constexpr int kMessageIconCells[kMessageIcons] = {0, 0,  0,  0,  2,  0,  44, 8,
                                                   8, 29, 29, 33, 33, 47, 0};
 
 int32_t loadLong(ICQSession* session, const char* key, int32_t fallback) {
-    return available(ICQLoadLong) ? ICQLoadLong(session, key, fallback) : fallback;
+    return ICQLoadLong(session, key, fallback);
 }
 }  // namespace
 
@@ -68,15 +69,14 @@ ImageButton* MainWindow::button(int id) const {
 }
 
 void MainWindow::setUp() {
-    if (available(ICQSetFont))
-        ICQSetFont(handle(), m_session, 6252);
-    if (available(ICQQueryReserved) && ICQQueryReserved(m_session, "CheckMode") != 0)
+    ICQSetFont(handle(), m_session, 6252);
+    if (ICQQueryReserved(m_session, "CheckMode") != 0)
         m_unknownMask = kUnknownModeMask;
     for (size_t row = 0; row < kModeRows.size(); ++row) {
         char key[24];
         std::snprintf(key, sizeof key, "mode:%04x", uint32_t(kModeRows[row].mode));
         char override[50] = {};
-        if (m_profile != 0 && available(ICQQueryPrfString))
+        if (m_profile != 0)
             ICQQueryPrfString(m_profile, "Interface", key, "", override, sizeof override);
         m_modeTexts[row] = override[0] != 0 ? QString::fromUtf8(override)
                                             : coreText(1000 + kModeRows[row].command, "");
@@ -87,8 +87,7 @@ void MainWindow::setUp() {
     loadCommandFiles();
     setUpTray();
     setUpUnread();
-    if (available(ICQRegister))
-        ICQRegister(m_session, handle(), ICQCreateMsgWindow);
+    ICQRegister(m_session, handle(), ICQCreateMsgWindow);
     showMode(-1);
     resize(std::max(width(), 200), std::max(height(), 360));
 }
@@ -111,12 +110,15 @@ void MainWindow::createControls() {
     m_list = new ContactList(this);
     m_list->unknownMask = m_unknownMask;
     m_list->onOpen = [this](ICQUser* user) {
-        if (user != nullptr && available(ICQUserClick))
+        if (user != nullptr)
             ICQUserClick(user, 1);
     };
     m_list->onContextClick = [this](const QPoint& point) {
         contextClick(m_list->viewport()->mapTo(this, point));
     };
+    auto* filter = new ContactFilter(this);
+    connect(filter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_list->setFilter(text); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -136,7 +138,9 @@ void MainWindow::layout() {
     placeOrHide(this, kIdSearch, 1, 51, cx - 2, 24);
     placeOrHide(this, kIdAll, 0, cy - 24, h - 1, 22);
     placeOrHide(this, kIdOnline, h + 1, cy - 24, h - 1, 22);
-    placeOrHide(this, kIdList, 0, 77, cx, cy - 103);
+    // the filter field sits between the two buttons on top and the list
+    placeOrHide(this, kIdFilter, 1, cy - 26 - kFilterHeight, cx - 2, kFilterHeight);
+    placeOrHide(this, kIdList, 0, 77, cx, cy - 104 - kFilterHeight);
 }
 
 QIcon MainWindow::iconNumber(int number) const {
@@ -151,8 +155,7 @@ QIcon MainWindow::iconNumber(int number) const {
 void MainWindow::showMode(int32_t mode) {
     char name[25] = {};
     int cell = 7;
-    if (available(ICQQueryModeName))
-        cell = ICQQueryModeName(m_session, sizeof name, name);
+    cell = ICQQueryModeName(m_session, sizeof name, name);
     if (ImageButton* b = button(kIdMode)) {
         b->setCell(cell);
         b->setLabel(QString::fromUtf8(name));
@@ -181,8 +184,7 @@ void MainWindow::readFlags() {
 }
 
 void MainWindow::restoreAndShow(bool focus) {
-    if (available(ICQRestoreWindowPos))
-        ICQRestoreWindowPos(m_session, handle(), "Main", 30, 25);
+    ICQRestoreWindowPos(m_session, handle(), "Main", 30, 25);
     // a minimized window would be "shown" without the user seeing it
     if (isMinimized())
         showNormal();
@@ -199,8 +201,7 @@ void MainWindow::autoHide(bool showIt) {
     if (showIt) {
         restoreAndShow(false);
     } else {
-        if (available(ICQStoreWindowPos))
-            ICQStoreWindowPos(m_session, handle(), "Main");
+        ICQStoreWindowPos(m_session, handle(), "Main");
         hide();
     }
 }
@@ -222,8 +223,6 @@ void MainWindow::listFill(bool begin, uint16_t filter) {
 }
 
 void MainWindow::playEventSound(char letter, int number) {
-    if (!available(ICQLoadString) || !available(TelvoSndSound))
-        return;
     char key[16];
     std::snprintf(key, sizeof key, "sound:%c%04d", letter, number);
     char sound[512] = {};
@@ -246,16 +245,14 @@ void MainWindow::systemEvent(int event, int32_t mode) {
             break;
         case SYSEVT_CONNECTING: {
             char name[20] = {};
-            if (available(ICQQueryModeName))
-                ICQQueryModeName(m_session, sizeof name, name);
+            ICQQueryModeName(m_session, sizeof name, name);
             if (ImageButton* b = button(kIdMode))
                 b->setLabel(QString::fromUtf8(name));
             applyTitleRule(QString::fromUtf8(name));
             break;
         }
         case SYSEVT_LOGON_COMPLETE:
-            if (available(ICQRedrawUsers))
-                ICQRedrawUsers(m_session);
+            ICQRedrawUsers(m_session);
             break;
         default:
             break;
@@ -265,7 +262,7 @@ void MainWindow::systemEvent(int event, int32_t mode) {
 
 void MainWindow::userEvent(int event, ICQUser* user) {
     QByteArray own;
-    if (event == USREVT_ONLINE && user != nullptr && available(ICQQueryUserSound))
+    if (event == USREVT_ONLINE && user != nullptr)
         own = ICQQueryUserSound(user);
     else if (event == USREVT_OFFLINE) {
         ICQUser* selected = m_list->selectedUser();
@@ -274,7 +271,7 @@ void MainWindow::userEvent(int event, ICQUser* user) {
     } else if (event == USREVT_STATUS) {
         m_list->viewport()->update();
     }
-    if (!own.isEmpty() && available(TelvoSndSound))
+    if (!own.isEmpty())
         TelvoSndSound(m_session, own.constData(), 0);
     else
         playEventSound('U', event);
@@ -288,19 +285,18 @@ void MainWindow::setFrameIcon(int number) {
 
 void MainWindow::pendingIndication(uint32_t uin, ICQMessage* message) {
     if (m_taskIconFlags & 4) {
-        if (message != nullptr && available(ICQQueryMsgTitle))
+        if (message != nullptr)
             setFrameIcon(ICQQueryMsgTitle(m_session, message, nullptr, 0, nullptr));
         else
             setWindowIcon(m_currentIcon);
     }
     if ((m_titleFlags & 2) && m_session != nullptr) {
         char title[60] = {};
-        if (message != nullptr && available(ICQQueryMsgTitle)) {
-            ICQUser* user = available(ICQQueryUser) ? ICQQueryUser(m_session, uin) : nullptr;
-            const char* name =
-                user != nullptr && available(ICQQueryUserNick) ? ICQQueryUserNick(user) : "System";
+        if (message != nullptr) {
+            ICQUser* user = ICQQueryUser(m_session, uin);
+            const char* name = user != nullptr ? ICQQueryUserNick(user) : "System";
             ICQQueryMsgTitle(m_session, message, name, sizeof title, title);
-        } else if (available(ICQQueryModeName)) {
+        } else {
             ICQQueryModeName(m_session, 25, title);
         }
         setWindowTitle(
@@ -311,12 +307,10 @@ void MainWindow::pendingIndication(uint32_t uin, ICQMessage* message) {
 void MainWindow::buttonCommand(int id) {
     switch (id) {
         case kIdOnline:
-            if (available(ICQSetFilter))
-                ICQSetFilter(m_session, kFilterOnline);
+            ICQSetFilter(m_session, kFilterOnline);
             break;
         case kIdAll:
-            if (available(ICQSetFilter))
-                ICQSetFilter(m_session, kFilterAll);
+            ICQSetFilter(m_session, kFilterAll);
             break;
         case kIdLogo:
             menu(kMenuMain)->popup(0xFFFF);
@@ -325,8 +319,7 @@ void MainWindow::buttonCommand(int id) {
             menu(kMenuMode)->popup(0xFFFF);
             break;
         case kIdSystem:
-            if (available(ICQSystemClick))
-                ICQSystemClick(m_session);
+            ICQSystemClick(m_session);
             break;
         case kIdSearch:
             menuCommand(1111, nullptr);
@@ -369,8 +362,7 @@ TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam se
                 QString::number(m_session != nullptr ? m_session->uin : uint32_t(second)));
             readFlags();
             restoreAndShow(false);
-            if (available(ICQRedrawUsers))
-                ICQRedrawUsers(m_session);
+            ICQRedrawUsers(m_session);
             if (loadLong(m_session, "AUTOHIDE", 0) == 0)
                 restoreAndShow(true);
             return 0;
@@ -459,9 +451,7 @@ TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam se
         }
         case 1280:
         case 1281:
-            return available(ICQProcessSound)
-                       ? ICQProcessSound(m_session, handle(), message, first, second)
-                       : 0;
+            return ICQProcessSound(m_session, handle(), message, first, second);
         case TELVO_WM_CLOSE:
             close();
             return 0;
@@ -480,14 +470,10 @@ void MainWindow::shutdown() {
         return;
     m_shutDown = true;
     if (m_session != nullptr) {
-        if (available(ICQWinBroadcast))
-            ICQWinBroadcast(m_session, TELVO_WM_CLOSE, 0, 0);
-        if (available(ICQSetHandle))
-            ICQSetHandle(m_session, 0);
-        if (available(ICQStoreWindowPos))
-            ICQStoreWindowPos(m_session, handle(), "Main");
-        if (available(ICQDeRegister))
-            ICQDeRegister(m_session, handle());
+        ICQWinBroadcast(m_session, TELVO_WM_CLOSE, 0, 0);
+        ICQSetHandle(m_session, 0);
+        ICQStoreWindowPos(m_session, handle(), "Main");
+        ICQDeRegister(m_session, handle());
     }
     for (PopupMenu* m : m_menus)
         if (m != nullptr)

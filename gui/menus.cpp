@@ -12,6 +12,7 @@
 #include "gui/artwork.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
+#include "gui/historywindow.h"
 #include "gui/mainwindow.h"
 #include "gui/popupmenu.h"
 #include "gui/texts.h"
@@ -26,6 +27,7 @@ constexpr int kMaxCommandFiles = 128;
 constexpr int kMaxHelperLine = 254;
 constexpr uint16_t kHelperBase = 0xF100;
 constexpr uint16_t kCommandFileBase = 0xF200;
+constexpr uint16_t kHistoryCommand = 1150;  // opens the history window
 
 struct MenuRow {
     int menu;
@@ -44,18 +46,19 @@ const MenuRow kMenuRows[] = {
     {kMenuUser, 1008, "Re-Ask Authorization", 0x02},
     {kMenuUser, 1017, "Remove from list", 0x01},
     {kMenuUser, 1031, "User info", 0x01},
+    {kMenuUser, kHistoryCommand, "History", 0x01},
     {kMenuMain, 1117, "Shutdown", 0x01},
     {kMenuMain, 1111, "Search/Add Users", 0x01},
     {kMenuMain, 1127, "Configure", 0x01},
     {kMenuMain, 1128, "Current User", 0x01},
+    {kMenuMain, kHistoryCommand, "History", 0x01},
     {kMenuMain, 1126, "About Telvo", 0x01},
     {kMenuMain, 1138, "Disconnect", 0x01},
 };
 
 QString dataPath(ICQSession* session, const char* key) {
     char buffer[256] = {};
-    if (available(ICQQueryProfileString))
-        ICQQueryProfileString(session, "MAIN", key, "./", buffer, sizeof buffer);
+    ICQQueryProfileString(session, "MAIN", key, "./", buffer, sizeof buffer);
     QString path = QString::fromUtf8(buffer[0] ? buffer : "./");
     path.replace('\\', '/');
     if (!path.endsWith('/'))
@@ -147,7 +150,7 @@ void MainWindow::contextClick(const QPoint& point) {
         mask |= 0x04;
         if (uint32_t(mode) & 0x200000)
             mask |= 0x10;
-        if (available(ICQCanConnect) && ICQCanConnect(m_session, user))
+        if (ICQCanConnect(m_session, user))
             mask |= 0x20;
     }
     menu(kMenuUser)->popupAt(mask, mapToGlobal(point));
@@ -166,13 +169,12 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
     const int plugin = int(first >> 16);
     ICQUser* contact = m_list->selectedUser();
     if (plugin != 0) {
-        if (available(ICQExecPluginOption))
-            ICQExecPluginOption(m_session, contact, plugin - 1, command, m_scriptRequester);
+        ICQExecPluginOption(m_session, contact, plugin - 1, command, m_scriptRequester);
         return;
     }
     if ((command & kHelperBase) == kHelperBase && command < kCommandFileBase) {
         QByteArray script = menu(kMenuUser)->itemData(command).left(255).toUtf8();
-        if (!script.isEmpty() && available(ICQExecuteScript))
+        if (!script.isEmpty())
             ICQExecuteScript(1, m_session, contact, 0, script.constData(), 0, nullptr);
         return;
     }
@@ -185,12 +187,9 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
         return;
     }
     (void)text;
-    auto setMode = [this](int32_t mode) {
-        if (available(ICQSetMode))
-            ICQSetMode(m_session, mode);
-    };
+    auto setMode = [this](int32_t mode) { ICQSetMode(m_session, mode); };
     auto compose = [this, contact](int type) {
-        if (contact != nullptr && available(ICQEditMsg))
+        if (contact != nullptr)
             ICQEditMsg(m_session, contact->uin.load(), type);
     };
     switch (command) {
@@ -201,8 +200,7 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             setMode(1);
             break;
         case 7:
-            if (available(ICQGoOffline))
-                ICQGoOffline(m_session);
+            ICQGoOffline(m_session);
             break;
         case 12:
             setMode(0x11);
@@ -234,30 +232,26 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
         case 1004: {
             if (contact == nullptr)
                 break;
-            uint32_t address = available(ICQQueryUserIP) ? ICQQueryUserIP(contact) : 0;
+            uint32_t address = ICQQueryUserIP(contact);
             const auto* b = reinterpret_cast<const uint8_t*>(&address);
             QByteArray url =
                 QString("http://%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]).toUtf8();
-            if (available(ICQOpenURL))
-                ICQOpenURL(m_session, url.constData());
-            else
-                notAvailable("View Homepage");
+            ICQOpenURL(m_session, url.constData());
             break;
         }
         case 1008:
-            if (contact != nullptr && available(ICQReAskAut))
+            if (contact != nullptr)
                 ICQReAskAut(m_session, handle(), contact);
             break;
         case 1016:
-            if (contact != nullptr && available(ICQRequestBasicInfo))
+            if (contact != nullptr)
                 ICQRequestBasicInfo(m_session, 0, contact->uin.load());
             break;
         case 1017: {
             if (contact == nullptr)
                 break;
             const uint32_t uin = contact->uin.load();
-            QString nick =
-                QString::fromUtf8(available(ICQQueryUserNick) ? ICQQueryUserNick(contact) : "");
+            QString nick = QString::fromUtf8(ICQQueryUserNick(contact));
             QString title = coreText(6115, "Delete user %d");
             QString body = coreText(6116, "Remove user %s from contact list?");
             title.replace("%d", QString::number(uin));
@@ -269,11 +263,10 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             box->setProperty("telvoConfirm", 1017);
             QPointer<MainWindow> self(this);
             QObject::connect(box, &QMessageBox::finished, this, [self, uin](int result) {
-                if (!self || result != QMessageBox::Yes || !available(ICQQueryUser))
+                if (!self || result != QMessageBox::Yes)
                     return;
                 // Look the contact up again: the record may have been replaced meanwhile.
-                if (ICQUser* user = ICQQueryUser(self->session(), uin);
-                    user && available(ICQDeleteUser))
+                if (ICQUser* user = ICQQueryUser(self->session(), uin); user)
                     ICQDeleteUser(user);
             });
             box->open();
@@ -321,9 +314,12 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             else
                 notAvailable("Current User");
             break;
+        case kHistoryCommand:
+            // from the user menu with its contact, from the main menu without
+            HistoryWindow::open(m_session, contact != nullptr ? contact->uin.load() : 0);
+            break;
         case 1138:
-            if (available(ICQDisconnect))
-                ICQDisconnect(m_session);
+            ICQDisconnect(m_session);
             break;
         default:
             break;

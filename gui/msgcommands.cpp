@@ -46,29 +46,25 @@ void MessageWindow::command(int id) {
     };
     switch (id) {
         case kBtnReadNext:
-            if (available(ICQReadNext))
-                ICQReadNext(m_session, m_user, handle());
+            ICQReadNext(m_session, m_user, handle());
             break;
         case kBtnClose:
             close();
             break;
         case kBtnAddToList:
             disable(kBtnAddToList);
-            if (available(ICQAddNewUser))
-                m_user =
-                    ICQAddNewUser(m_session, m_uin, utf8(fieldText(kFieldNick), 127).constData(),
-                                  utf8(fieldText(kFieldEmail), 255).constData(), nullptr, nullptr);
+            m_user = ICQAddNewUser(m_session, m_uin, utf8(fieldText(kFieldNick), 127).constData(),
+                                   utf8(fieldText(kFieldEmail), 255).constData(), nullptr, nullptr);
             break;
         case kBtnRefuse:
             enableBoth(false);
-            if (!available(ICQRefuse) ||
-                ICQRefuse(m_session, handle(), m_uin,
+            if (ICQRefuse(m_session, handle(), m_uin,
                           utf8(fieldText(kFieldNick), 79).constData()) == 0)
                 enableBoth(true);
             break;
         case kBtnAuthorize:
             enableBoth(false);
-            if (!available(ICQAuthorize) || ICQAuthorize(m_session, handle(), m_uin) == 0)
+            if (ICQAuthorize(m_session, handle(), m_uin) == 0)
                 enableBoth(true);
             break;
         case kBtnSendServer:
@@ -78,8 +74,7 @@ void MessageWindow::command(int id) {
             send(false);
             break;
         case kBtnReply:
-            if (available(ICQDeleteMessage) &&
-                ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFE01)) {
+            if (ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFE01)) {
                 setFieldText(kFieldSecond, {});
                 setFieldText(kFieldText, {});
             }
@@ -89,8 +84,7 @@ void MessageWindow::command(int id) {
             break;
         case kBtnOpen: {
             QByteArray url = utf8(fieldText(kFieldSecond), 1023);
-            if (available(ICQOpenURL))
-                ICQOpenURL(m_session, url.constData());
+            ICQOpenURL(m_session, url.constData());
             break;
         }
         case kBtnAuthorizeMe: {
@@ -98,18 +92,16 @@ void MessageWindow::command(int id) {
             int space = subject.indexOf(QRegularExpression("\\s"));
             QByteArray firstWord = utf8(space < 0 ? subject : subject.left(space), 255);
             QByteArray rest = utf8(space < 0 ? QString() : subject.mid(space + 1), 255);
-            int result = available(ICQRequestAut)
-                             ? ICQRequestAut(m_session, handle(), m_uin,
-                                             utf8(fieldText(kFieldNick), 79).constData(),
-                                             utf8(fieldText(kFieldEmail), 255).constData(),
-                                             firstWord.constData(), rest.constData())
-                             : 0;
+            int result = ICQRequestAut(m_session, handle(), m_uin,
+                                       utf8(fieldText(kFieldNick), 79).constData(),
+                                       utf8(fieldText(kFieldEmail), 255).constData(),
+                                       firstWord.constData(), rest.constData());
             if (QWidget* w = control(kBtnAuthorizeMe))
                 w->setEnabled(result != 0);
             break;
         }
         case kBtnAccept:
-            if (available(ICQAcceptRequest) && ICQAcceptRequest(m_user, m_message) != 0)
+            if (ICQAcceptRequest(m_user, m_message) != 0)
                 close();
             break;
         case kBtnReject:
@@ -119,7 +111,7 @@ void MessageWindow::command(int id) {
             selectFile();
             break;
         default:
-            if (id >= kFirstPluginButton && available(ICQExecPluginOption))
+            if (id >= kFirstPluginButton)
                 ICQExecPluginOption(m_session, m_user, 99, id, handle());
             break;
     }
@@ -147,23 +139,21 @@ void MessageWindow::send(bool server) {
     int result = 0;
     switch (m_type & 0xF) {
         case 3:
-            if (available(ICQRequestFile))
-                result =
-                    ICQRequestFile(m_session, handle(), uin, body.constData(), second.constData());
+            result = ICQRequestFile(m_session, handle(), uin, body.constData(), second.constData());
             break;
         case 4:
-            if (server && available(ICQMsgServer))
+            if (server)
                 result =
                     ICQMsgServer(m_session, handle(), uin, 4, body.constData(), second.constData());
-            else if (!server && available(ICQMsgDirect))
+            else
                 result = ICQMsgDirect(m_session, handle(), uin, 4, body.constData(),
                                       second.constData(), urgency);
             break;
         default: {
             const uint16_t type = uint16_t(m_type & 0xF);
-            if (server && available(ICQMsgServer))
+            if (server)
                 result = ICQMsgServer(m_session, handle(), uin, type, body.constData(), nullptr);
-            else if (!server && available(ICQMsgDirect))
+            else
                 result = ICQMsgDirect(m_session, handle(), uin, type, body.constData(), nullptr,
                                       urgency);
             break;
@@ -213,7 +203,7 @@ void MessageWindow::reject() {
         QByteArray nick = fieldText(kFieldNick).toUtf8();
         if (query(m_session, m_uin, handle(), m_type == 3 ? 4 : 3, nick.constData(), 256, reason) !=
                 0 &&
-            available(ICQRejectRequest) && ICQRejectRequest(m_user, m_message, reason) != 0)
+            ICQRejectRequest(m_user, m_message, reason) != 0)
             close();
         return;
     }
@@ -224,7 +214,7 @@ void MessageWindow::reject() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MessageWindow> self(this);
     QObject::connect(dialog, &QInputDialog::textValueSelected, this, [self](const QString& text) {
-        if (!self || !available(ICQRejectRequest))
+        if (!self)
             return;
         QByteArray value = text.left(255).toUtf8();
         if (ICQRejectRequest(self->m_user, self->m_message, value.constData()) != 0)
@@ -261,28 +251,24 @@ void MessageWindow::createUrlObject() {
     QString title = fieldText(kFieldText).left(255);
     if (title.size() < 128) {
         title += "\n(";
-        if (m_user != nullptr && available(ICQQueryUserNick))
+        if (m_user != nullptr)
             title += QString::fromUtf8(ICQQueryUserNick(m_user));
         if (title.size() < 128)
             title += QString(" ICQ#%1").arg(m_uin);
         title += ")";
     }
     QByteArray description = title.toUtf8();
-    if (available(ICQCreateURLObject))
-        ICQCreateURLObject(m_session, url.constData(), description.data());
+    ICQCreateURLObject(m_session, url.constData(), description.data());
 }
 
 // The command file runs on a worker thread; its output comes back as a posted
 // message, so the window never waits for a script.
 void MessageWindow::runCommandFile(const char* name, TelvoProfile profile) {
-    if (name == nullptr || !available(ICQExecuteScript))
+    if (name == nullptr)
         return;
     char parameters[256] = {};
-    if (available(ICQQueryPrfString))
-        ICQQueryPrfString(profile, "Interface", "Script:tparms", "%u %n %t %i %N", parameters,
-                          sizeof parameters);
-    else
-        std::strcpy(parameters, "%u %n %t %i %N");
+    ICQQueryPrfString(profile, "Interface", "Script:tparms", "%u %n %t %i %N", parameters,
+                      sizeof parameters);
     QByteArray text = QByteArray(name).left(255) + ' ' + parameters;
     text.truncate(kScriptBuffer - 1);
     const TelvoWindow window = handle();
@@ -319,7 +305,7 @@ int createPluginButton(TelvoWindow parent, int id, const char* caption) {
 extern "C" TelvoWindow ICQCreateMsgWindow(ICQSession* session, int type, void*) {
     try {
         static bool factorySet = false;
-        if (!factorySet && telvo::gui::available(ICQPSetButtonFactory)) {
+        if (!factorySet) {
             ICQPSetButtonFactory(telvo::gui::createPluginButton);
             factorySet = true;
         }

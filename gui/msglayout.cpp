@@ -248,8 +248,7 @@ void MessageWindow::layout() {
 int MessageWindow::roomLeft(bool server) const {
     int limit = kDirectMax;
     if (server && m_session != nullptr)
-        limit = available(ICQLoadLong) ? ICQLoadLong(m_session, "SRVMsgMax", kServerDefaultMax)
-                                       : kServerDefaultMax;
+        limit = ICQLoadLong(m_session, "SRVMsgMax", kServerDefaultMax);
     else if (server)
         limit = kServerDefaultMax;
     // Counted in the network form: code-page translation may change lengths.
@@ -304,6 +303,7 @@ void MessageWindow::updateButtons() {
     enable(kBtnReject, m_direct);
     enable(kBtnSend, m_direct && text);
     enable(kCheckUrgent, m_direct && text && (m_type == 0xFF01 || m_type == 0xFF04));
+    updateSendTips();
 }
 
 }  // namespace telvo::gui

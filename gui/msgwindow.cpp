@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "gui/coreapi.h"
+#include "gui/historywindow.h"
 #include "gui/palette.h"
 #include "gui/shortcutkeys.h"
 #include "gui/texts.h"
@@ -50,6 +51,7 @@ const ButtonSpec kLabels[] = {{373, "Nick:"}, {374, "ICQ#"},  {375, "E-Mail:"},
 constexpr int kKeyF2 = Qt::Key_F2;
 constexpr int kKeyF4 = Qt::Key_F4;
 constexpr int kKeyF6 = Qt::Key_F6;
+constexpr int kKeyF8 = Qt::Key_F8;  // the contact's history
 
 }  // namespace
 
@@ -69,8 +71,7 @@ void MessageWindow::createControls() {
     if (m_controls)
         return;
     m_controls = true;
-    if (available(ICQSetFont))
-        ICQSetFont(handle(), m_session, 6250);
+    ICQSetFont(handle(), m_session, 6250);
     // Boxes first, so the fields drawn over them stay on top.
     for (int id : {kBoxHeader, kBoxBody, kBoxAction}) {
         auto* box = new QGroupBox(this);
@@ -105,12 +106,7 @@ void MessageWindow::createControls() {
         } else {
             edit->setFont(settingFont(m_session, 6251));
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            edit->setContextMenuPolicy(Qt::CustomContextMenu);
-            QObject::connect(
-                edit, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
-                    if ((m_type & 0xFF00) && m_session != nullptr && available(ICQPostMessage))
-                        ICQPostMessage(m_session, 4108, 8, TelvoParam(handle()));
-                });
+            setUpTextField(edit);
         }
         edit->resize(0, 0);
         edit->hide();
@@ -139,23 +135,22 @@ void MessageWindow::createControls() {
     setControlId(autoOpen, kCheckAutoOpen);
     autoOpen->hide();
     QObject::connect(autoOpen, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_user == nullptr || !available(ICQSetUserFlags))
+        if (m_user == nullptr)
             return;
         uint32_t flags = m_user->flags.load();
         ICQSetUserFlags(m_user, on ? (flags | UF_AUTOOPEN) : (flags & ~UF_AUTOOPEN));
-        if (available(ICQSaveContactList))
-            ICQSaveContactList(m_session);
+        ICQSaveContactList(m_session);
     });
-    if (available(ICQPAddMsgButtons) && m_session != nullptr)
+    if (m_session != nullptr)
         m_nextPluginButton = ICQPAddMsgButtons(m_session, handle(), kFirstPluginButton);
 }
 
 QString MessageWindow::fieldText(int id) const {
-    return QString::fromStdString(const_cast<MessageWindow*>(this)->text(id));
+    return QString::fromStdString(controls().text(id));
 }
 
 void MessageWindow::setFieldText(int id, const QString& value) {
-    QtWindow::setText(id, value.toStdString());
+    controls().setText(id, value.toStdString());
 }
 
 TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam second) {
@@ -199,16 +194,14 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             m_user = reinterpret_cast<ICQUser*>(second);
             if (m_user != nullptr) {
                 m_uin = m_user->uin.load();
-                if (available(ICQPostMessage))
-                    ICQPostMessage(m_session, 4111, TelvoParam(m_uin), 0);
+                ICQPostMessage(m_session, 4111, TelvoParam(m_uin), 0);
             }
             layout();
             return 0;
         case UM_TITLE:
             if (first != 0)
                 setWindowTitle(QString::fromUtf8(reinterpret_cast<const char*>(first)));
-            if (available(ICQPostMessage))
-                ICQPostMessage(m_session, 5255, TelvoParam(handle()), second);
+            ICQPostMessage(m_session, 5255, TelvoParam(handle()), second);
             return 0;
         case UM_SHOWMSG:
             hideTypeControls();
@@ -231,7 +224,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                     m_lastName = QString::fromUtf8(boundedUtf8(value, 79));
                 setFieldText(kFieldSubject,
                              QString::fromUtf8(boundedUtf8(m_firstName + ' ' + m_lastName, 255)));
-            } else if (hasControl(id)) {
+            } else if (controls().hasControl(id)) {
                 setFieldText(id, value);
             }
             return 0;
@@ -265,24 +258,20 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
 void MessageWindow::setType(int type) {
     m_type = type & 0xFFFF;
     hideTypeControls();
-    if (available(ICQSetWindowTitle)) {
-        alignas(ICQMessage) unsigned char storage[sizeof(ICQMessage) + 1] = {};
-        auto* stub = new (storage) ICQMessage();
-        stub->type.store(uint16_t(m_type));
-        QByteArray name = m_user != nullptr && available(ICQQueryUserNick)
-                              ? QByteArray(ICQQueryUserNick(m_user))
-                              : QByteArray::number(m_uin);
-        ICQSetWindowTitle(handle(), m_session, stub, name.constData());
-        stub->~ICQMessage();
-    }
+    alignas(ICQMessage) unsigned char storage[sizeof(ICQMessage) + 1] = {};
+    auto* stub = new (storage) ICQMessage();
+    stub->type.store(uint16_t(m_type));
+    QByteArray name =
+        m_user != nullptr ? QByteArray(ICQQueryUserNick(m_user)) : QByteArray::number(m_uin);
+    ICQSetWindowTitle(handle(), m_session, stub, name.constData());
+    stub->~ICQMessage();
     layout();
     if (QWidget* w = control(kFieldText))
         w->setFocus();
 }
 
 void MessageWindow::showWindow(bool activate) {
-    if (available(ICQRestoreWindowPos))
-        ICQRestoreWindowPos(m_session, handle(), "msg", 90, 23);
+    ICQRestoreWindowPos(m_session, handle(), "msg", 90, 23);
     if (width() < 200 || height() < 150)
         resize(560, 380);
     layout();
@@ -310,9 +299,9 @@ void MessageWindow::resizeEvent(QResizeEvent* event) {
 void MessageWindow::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
-        if (m_session != nullptr && available(ICQPostMessage))
+        if (m_session != nullptr)
             ICQPostMessage(m_session, 4109, 0, 0);
-        if (m_session != nullptr && available(ICQStoreWindowPos))
+        if (m_session != nullptr)
             ICQStoreWindowPos(m_session, handle(), "msg");
         releaseHandle();
     }
@@ -322,9 +311,8 @@ void MessageWindow::closeEvent(QCloseEvent* event) {
 void MessageWindow::clickFirst(std::initializer_list<int> ids) {
     for (int id : ids) {
         QWidget* w = control(id);
-        if (w != nullptr && w->isVisible() && w->isEnabled()) {
-            command(id);
-            platform::postMessage(handle(), kMsgCount, 0, 0);
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->isEnabled()) {
+            b->click();
             return;
         }
     }
@@ -334,7 +322,8 @@ namespace {
 bool isFunctionKey(const QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
         return false;
-    return event->key() == kKeyF2 || event->key() == kKeyF4 || event->key() == kKeyF6;
+    return event->key() == kKeyF2 || event->key() == kKeyF4 || event->key() == kKeyF6 ||
+           event->key() == kKeyF8;
 }
 }  // namespace
 
@@ -348,11 +337,15 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
 
 void MessageWindow::functionKey(int key) {
     switch (key) {
+        case kKeyF8:
+            if (m_user != nullptr)
+                HistoryWindow::open(m_session, m_user->uin.load());
+            return;
         case kKeyF2:
             clickFirst({kBtnSend, kBtnSendServer, kBtnReply});
             return;
         case kKeyF4:
-            if (m_message != nullptr && available(ICQDeleteMessage) &&
+            if (m_message != nullptr &&
                 ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFF01)) {
                 quoteText();
                 countText();
@@ -370,8 +363,7 @@ void MessageWindow::functionKey(int key) {
                     return;
                 }
             }
-            if (available(ICQDeleteMessage) &&
-                ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFF04)) {
+            if (ICQDeleteMessage(m_session, m_user, handle(), m_message, 0xFF04)) {
                 setFieldText(kFieldSecond, {});
                 setFieldText(kFieldText, {});
                 countText();
@@ -383,7 +375,7 @@ void MessageWindow::functionKey(int key) {
 }
 
 void MessageWindow::contextMenuEvent(QContextMenuEvent*) {
-    if ((m_type & 0xFF00) && m_session != nullptr && available(ICQPostMessage))
+    if ((m_type & 0xFF00) && m_session != nullptr)
         ICQPostMessage(m_session, 4108, 8, TelvoParam(handle()));
 }
 

@@ -12,6 +12,7 @@
 #include "telvo/types.h"
 
 class QLabel;
+class QPlainTextEdit;
 
 namespace telvo::gui {
 
@@ -49,6 +50,9 @@ enum MsgIds {
     kFirstPluginButton = 9000,
 };
 
+// The user setting: Enter sends (Shift+Enter starts a new line).
+constexpr const char* kEnterSendsKey = "EnterSends";
+
 // Private messages of the window to itself.
 constexpr uint32_t kMsgCount = 4111;
 constexpr uint32_t kMsgScriptOutput = 0x7101;
@@ -80,6 +84,8 @@ class MessageWindow : public QtWindow {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Enter, Ctrl+Enter and Shift+Enter in the text field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // F2, F4 and F6, on their release.
@@ -99,6 +105,13 @@ class MessageWindow : public QtWindow {
     QString fieldText(int id) const;
     int textWidth(int id) const;
     void clickFirst(std::initializer_list<int> ids);
+    // The text field: its keys and its menu (standard edits, then the scripts).
+    void setUpTextField(QPlainTextEdit* edit);
+    void showTextMenu(QPlainTextEdit* edit, const QPoint& at);
+    bool enterSends() const;
+    // The send button the keys press names them in its tooltip.
+    void updateSendTips();
+    QString fieldButtonText(int id) const;
 
     int m_type;
     uint32_t m_uin = 0;

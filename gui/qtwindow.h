@@ -1,6 +1,3 @@
-// A Qt widget with a handle of the window registry: posted messages reach it
-// on the interface thread, and its child controls are reachable by their ids
-// (dynamic property "controlId").
 #pragma once
 
 #include <string>
@@ -9,24 +6,14 @@
 #include <QWidget>
 
 #include "platform/controls.h"
+#include "platform/qtcontrols.h"
 #include "platform/windowregistry.h"
 
 namespace telvo::gui {
 
-// A control that is not a stock Qt widget but answers the list calls.
-class ListControl {
-  public:
-    virtual ~ListControl() = default;
-    virtual int count() const = 0;
-    virtual int insert(const std::string& text, intptr_t value, bool sorted) = 0;
-    virtual std::string textAt(int index) const = 0;
-    virtual intptr_t valueAt(int index) const = 0;
-    virtual int selected() const = 0;
-    virtual void select(int index) = 0;
-    virtual void clear() = 0;
-};
-
-class QtWindow : public QWidget, public platform::MessageReceiver, public platform::ControlHost {
+// A window of the interface: a widget with a handle of the window registry
+// whose control host is the platform's, over the widget and its children.
+class QtWindow : public QWidget, public platform::MessageReceiver {
   public:
     explicit QtWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~QtWindow() override;
@@ -37,27 +24,13 @@ class QtWindow : public QWidget, public platform::MessageReceiver, public platfo
 
     static QtWindow* fromHandle(TelvoWindow window);
 
-    // ControlHost
-    bool hasControl(int id) const override;
-    std::string text(int id) const override;
-    void setText(int id, const std::string& text) override;
-    bool enabled(int id) const override;
-    void setEnabled(int id, bool enabled) override;
-    bool checked(int id) const override;
-    void setChecked(int id, bool checked) override;
-    int itemCount(int id) const override;
-    int insertItem(int id, const std::string& text, intptr_t value, bool sorted) override;
-    std::string itemText(int id, int index) const override;
-    intptr_t itemValue(int id, int index) const override;
-    int selectedItem(int id) const override;
-    void selectItem(int id, int index) override;
-    void deleteAllItems(int id) override;
-    int sliderPosition(int id) const override;
-    void setSliderPosition(int id, int position) override;
-
-    QWidget* control(int id) const;
+    // The window's controls by id, as the control API reaches them.
+    platform::QtControlHost& controls() { return m_controls; }
+    const platform::QtControlHost& controls() const { return m_controls; }
+    QWidget* control(int id) const { return m_controls.control(id); }
 
   private:
+    platform::QtControlHost m_controls{this};
     TelvoWindow m_handle = 0;
 };
 
@@ -69,7 +42,7 @@ bool onInterfaceThread();
 QFont fontFromName(const std::string& name);
 QFont settingFont(ICQSession* session, int fontId);
 
-// Tags a child widget with its control id.
-void setControlId(QWidget* widget, int id);
+using platform::ListControl;
+using platform::setControlId;
 
 }  // namespace telvo::gui

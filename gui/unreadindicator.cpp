@@ -16,7 +16,7 @@ constexpr int kBadgeSizes[] = {16, 22, 24, 32, 48, 64};
 
 UnreadSummary queryUnread(ICQSession* session) {
     UnreadSummary summary;
-    if (session == nullptr || !available(ICQQueryUnread))
+    if (session == nullptr)
         return summary;
     summary.contacts.resize(kMaxContacts);
     int found = ICQQueryUnread(session, summary.contacts.data(), kMaxContacts);

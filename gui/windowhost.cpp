@@ -53,9 +53,9 @@ QFont settingFont(ICQSession* session, int fontId) {
     char key[16];
     std::snprintf(key, sizeof key, "font:%04d", fontId);
     char name[41] = {};
-    if (session != nullptr && available(ICQLoadString))
+    if (session != nullptr)
         ICQLoadString(session, key, sizeof name, name, "");
-    if (name[0] == 0 && available(ICQLoadMsg))
+    if (name[0] == 0)
         ICQLoadMsg(nullptr, fontId, sizeof name, name);
     return name[0] != 0 ? fontFromName(name) : QApplication::font();
 }

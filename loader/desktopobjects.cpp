@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/profile/profilestore.h"
+#include "tools/profilepath.h"
 
 namespace telvo::loader {
 
@@ -96,6 +97,29 @@ void writeText(platform::ProfileStore* profile, const std::string& application, 
     profile->write(application, key, text.data(), text.size());
 }
 
+std::string shadowEntry(const char* name) {
+    std::string file = std::string("telvo-shadow-") + name + ".desktop";
+    for (char& c : file)
+        if (c == ' ')
+            c = '_';
+    return file;
+}
+
+// The system's launcher entry stands for an installed copy; entries an earlier
+// run from a build folder wrote would show twice in the menu.
+void removeUserEntries() {
+    std::error_code ignored;
+    fs::remove(launcherFolder() + kStartEntry, ignored);
+    fs::remove(launcherFolder() + kResetEntry, ignored);
+    for (const char* name : kShadows) fs::remove(launcherFolder() + shadowEntry(name), ignored);
+    fs::remove(directoryFolder() + kFolderEntry, ignored);
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 std::string launcherFolder() {
@@ -108,6 +132,10 @@ std::string directoryFolder() {
 void makeDesktopObjects(platform::ProfileStore* profile, const std::string& executable) {
     if (profile == nullptr)
         return;
+    if (!installedDataFolder(folderOf(executable)).empty()) {
+        removeUserEntries();
+        return;
+    }
     std::string uin = readText(profile, "MAIN", "UIN", "", 39);
     std::string folder = readText(profile, "MAIN", "ProgramPath", "./", 255);
 
@@ -133,11 +161,7 @@ void makeDesktopObjects(platform::ProfileStore* profile, const std::string& exec
         fs::path target = fs::path(folder) / name;
         if (!fs::exists(target))
             continue;
-        std::string file = std::string("telvo-shadow-") + name + ".desktop";
-        for (char& c : file)
-            if (c == ' ')
-                c = '_';
-        writeEntry(launcherFolder() + file,
+        writeEntry(launcherFolder() + shadowEntry(name),
                    "Type=Link\nName=" + escapeValue(name) + "\nURL=file://" +
                        escapeValue(fs::absolute(target).string()) + "\nNoDisplay=true\n");
     }

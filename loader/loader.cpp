@@ -13,8 +13,11 @@
 #include "loader/logondecision.h"
 #include "loader/logondialog.h"
 #include "loader/profilelocation.h"
+#include "loader/stopsignals.h"
 #include "platform/profile/profilestore.h"
+#include "platform/windowregistry.h"
 #include "telvo/core.h"
+#include "telvo/wm.h"
 
 namespace telvo::loader {
 
@@ -47,6 +50,13 @@ int runLoader(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     std::vector<std::string> arguments(argv, argv + argc);
+    // a signal closes the main window like Shutdown; before there is one it
+    // ends whatever loop runs
+    TelvoWindow main = 0;
+    watchStopSignals([&main] {
+        if (main == 0 || !platform::postMessage(main, TELVO_WM_CLOSE, 0, 0))
+            QCoreApplication::quit();
+    });
 
     std::string executable = ownExecutable();
     ProgramFolders folders = locateFolders(arguments, executable);
@@ -82,7 +92,6 @@ int runLoader(int argc, char** argv) {
     ICQSession* session = ICQStart(
         uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);
     if (session != nullptr) {
-        TelvoWindow main = 0;
         if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
             main = createMainWindow(session, profile);
             if (main != 0) {

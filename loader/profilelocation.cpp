@@ -44,6 +44,12 @@ ProgramFolders locateFolders(const std::vector<std::string>& arguments,
                        ? folders.program
                        : defaultDataFolder(folders.program.empty() ? "./" : folders.program);
     folders.profile = folders.data + "Telvo.INI";
+    // installed, "ProgramPath" is the share folder: countries, sounds, scripts
+    if (!explicitPath) {
+        std::string installed = installedDataFolder(folders.program);
+        if (!installed.empty())
+            folders.program = installed;
+    }
     return folders;
 }
 

@@ -100,8 +100,10 @@ int ICQListen(int32_t socket) {
 }
 
 int32_t ICQAcceptConnct(int32_t socket, uint32_t* address, uint16_t* port) {
+    // a receive time-out on the listener bounds the wait, so its owner can tick
+    int timeout = telvo::net::socketTimeoutMs(socket, SO_RCVTIMEO);
     for (;;) {
-        if (waitSocket(socket, POLLIN, -1) != WaitResult::Ready)
+        if (waitSocket(socket, POLLIN, timeout) != WaitResult::Ready)
             return -1;
         sockaddr_in peer{};
         socklen_t length = sizeof peer;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,15 @@ int sortedPosition(int count, const std::string& text, TextAt textAt) {
     return count;
 }
 
+ListControl* asList(QWidget* w) {
+    return dynamic_cast<ListControl*>(w);
+}
+
+// A drawn widget's own property, when it declares one (or was given one).
+bool hasProperty(const QWidget* w, const char* name) {
+    return w->metaObject()->indexOfProperty(name) >= 0 || w->property(name).isValid();
+}
+
 }  // namespace
 
 void setControlId(QWidget* widget, int id) {
@@ -47,13 +57,13 @@ void setControlId(QWidget* widget, int id) {
 QWidget* findControl(QWidget* root, int id) {
     if (root == nullptr)
         return nullptr;
-    if (hasId(root, id))
-        return root;
     const auto children = root->findChildren<QWidget*>();
     for (QWidget* child : children)
         if (hasId(child, id))
             return child;
-    return nullptr;
+    // A child with the id wins over the root: a page tagged with its own id
+    // in a notebook still reaches its controls.
+    return hasId(root, id) ? root : nullptr;
 }
 
 QtControlHost::QtControlHost(QWidget* root) : m_root(root) {}
@@ -78,13 +88,19 @@ std::string QtControlHost::text(int id) const {
         return toUtf8(l->text());
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return toUtf8(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return toUtf8(g->title());
     if (auto* c = qobject_cast<QComboBox*>(w))
         return toUtf8(c->currentText());
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->currentItem() != nullptr ? toUtf8(l->currentItem()->text()) : std::string();
-    if (w != nullptr)
-        return toUtf8(w->windowTitle());
-    return {};
+    if (ListControl* l = asList(w))
+        return l->selected() >= 0 ? l->textAt(l->selected()) : std::string();
+    if (w == nullptr)
+        return {};
+    if (hasProperty(w, "text"))
+        return toUtf8(w->property("text").toString());
+    return toUtf8(w->windowTitle());
 }
 
 void QtControlHost::setText(int id, const std::string& text) {
@@ -100,9 +116,15 @@ void QtControlHost::setText(int id, const std::string& text) {
         l->setText(value);
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(value);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(value);
     else if (auto* c = qobject_cast<QComboBox*>(w))
         c->setEditText(value);
-    else if (w != nullptr && qobject_cast<QListWidget*>(w) == nullptr)
+    else if (w == nullptr || qobject_cast<QListWidget*>(w) != nullptr || asList(w) != nullptr)
+        return;
+    else if (hasProperty(w, "text"))
+        w->setProperty("text", value);
+    else
         w->setWindowTitle(value);
 }
 
@@ -117,17 +139,24 @@ void QtControlHost::setEnabled(int id, bool enabled) {
 }
 
 bool QtControlHost::checked(int id) const {
-    auto* b = qobject_cast<QAbstractButton*>(control(id));
-    return b != nullptr && b->isChecked();
+    QWidget* w = control(id);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->isChecked();
+    return w != nullptr && hasProperty(w, "checked") && w->property("checked").toBool();
 }
 
 void QtControlHost::setChecked(int id, bool checked) {
-    if (auto* b = qobject_cast<QAbstractButton*>(control(id)))
+    QWidget* w = control(id);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setChecked(checked);
+    else if (w != nullptr && hasProperty(w, "checked"))
+        w->setProperty("checked", checked);
 }
 
 int QtControlHost::itemCount(int id) const {
     QWidget* w = control(id);
+    if (ListControl* l = asList(w))
+        return l->count();
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->count();
     if (auto* c = qobject_cast<QComboBox*>(w))
@@ -137,6 +166,8 @@ int QtControlHost::itemCount(int id) const {
 
 int QtControlHost::insertItem(int id, const std::string& text, intptr_t value, bool sorted) {
     QWidget* w = control(id);
+    if (ListControl* l = asList(w))
+        return l->insert(text, value, sorted);
     QVariant data = QVariant::fromValue<qlonglong>(value);
     if (auto* l = qobject_cast<QListWidget*>(w)) {
         int at = sorted ? sortedPosition(l->count(), text,
@@ -159,6 +190,8 @@ int QtControlHost::insertItem(int id, const std::string& text, intptr_t value, b
 
 std::string QtControlHost::itemText(int id, int index) const {
     QWidget* w = control(id);
+    if (ListControl* l = asList(w))
+        return index >= 0 && index < l->count() ? l->textAt(index) : std::string();
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->item(index) != nullptr ? toUtf8(l->item(index)->text()) : std::string();
     if (auto* c = qobject_cast<QComboBox*>(w))
@@ -168,6 +201,8 @@ std::string QtControlHost::itemText(int id, int index) const {
 
 intptr_t QtControlHost::itemValue(int id, int index) const {
     QWidget* w = control(id);
+    if (ListControl* l = asList(w))
+        return index >= 0 && index < l->count() ? l->valueAt(index) : 0;
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->item(index) != nullptr
                    ? static_cast<intptr_t>(l->item(index)->data(Qt::UserRole).toLongLong())
@@ -181,6 +216,8 @@ intptr_t QtControlHost::itemValue(int id, int index) const {
 
 int QtControlHost::selectedItem(int id) const {
     QWidget* w = control(id);
+    if (ListControl* l = asList(w))
+        return l->selected();
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->currentItem() != nullptr && l->currentItem()->isSelected() ? l->currentRow() : -1;
     if (auto* c = qobject_cast<QComboBox*>(w))
@@ -190,7 +227,9 @@ int QtControlHost::selectedItem(int id) const {
 
 void QtControlHost::selectItem(int id, int index) {
     QWidget* w = control(id);
-    if (auto* l = qobject_cast<QListWidget*>(w)) {
+    if (ListControl* l = asList(w)) {
+        l->select(index);
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
         if (index >= 0 && index < l->count()) {
             l->setCurrentRow(index);
             l->item(index)->setSelected(true);
@@ -205,7 +244,9 @@ void QtControlHost::selectItem(int id, int index) {
 
 void QtControlHost::deleteAllItems(int id) {
     QWidget* w = control(id);
-    if (auto* l = qobject_cast<QListWidget*>(w))
+    if (ListControl* l = asList(w))
+        l->clear();
+    else if (auto* l = qobject_cast<QListWidget*>(w))
         l->clear();
     else if (auto* c = qobject_cast<QComboBox*>(w))
         c->clear();

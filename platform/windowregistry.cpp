@@ -78,7 +78,8 @@ void release(const Posted& posted) {
         posted.release(posted.block);
 }
 
-bool post(TelvoWindow window, const Posted& posted) {
+// Queues count messages under one lock; the loop is told once.
+bool post(TelvoWindow window, const Posted* posted, size_t count) {
     auto& s = state();
     std::shared_ptr<WindowEntry> entry;
     bool schedule = false;
@@ -86,7 +87,7 @@ bool post(TelvoWindow window, const Posted& posted) {
         std::lock_guard lock(s.mutex);
         entry = window == 0 ? nullptr : findLocked(window);
         if (entry != nullptr) {
-            entry->queue.push_back(posted);
+            entry->queue.insert(entry->queue.end(), posted, posted + count);
             if (!entry->scheduled) {
                 entry->scheduled = true;
                 schedule = true;
@@ -95,8 +96,8 @@ bool post(TelvoWindow window, const Posted& posted) {
         }
     }
     if (entry == nullptr) {
-        s.dropped.fetch_add(1, std::memory_order_relaxed);
-        release(posted);
+        s.dropped.fetch_add(count, std::memory_order_relaxed);
+        for (size_t i = 0; i < count; ++i) release(posted[i]);
         return false;
     }
     if (schedule) {
@@ -153,13 +154,25 @@ bool isWindow(TelvoWindow window) {
 }
 
 bool postMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {
-    return post(window, Posted{message, first, second, nullptr, nullptr});
+    Posted posted{message, first, second, nullptr, nullptr};
+    return post(window, &posted, 1);
+}
+
+bool postMessages(TelvoWindow window, const PostedMessage* messages, size_t count) {
+    if (messages == nullptr || count == 0)
+        return window != 0 && isWindow(window);
+    std::vector<Posted> batch;
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        batch.push_back(
+            Posted{messages[i].message, messages[i].first, messages[i].second, nullptr, nullptr});
+    return post(window, batch.data(), count);
 }
 
 bool postOwnedMessage(TelvoWindow window, uint32_t message, TelvoParam first, void* block,
                       ReleaseBlock release) {
-    return post(window,
-                Posted{message, first, reinterpret_cast<TelvoParam>(block), block, release});
+    Posted posted{message, first, reinterpret_cast<TelvoParam>(block), block, release};
+    return post(window, &posted, 1);
 }
 
 TelvoParam sendMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {

@@ -43,6 +43,15 @@ bool postMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoPa
 // message: release(block) runs after delivery or when the message is dropped.
 bool postOwnedMessage(TelvoWindow window, uint32_t message, TelvoParam first, void* block,
                       ReleaseBlock release);
+// One message of a batch.
+struct PostedMessage {
+    uint32_t message;
+    TelvoParam first;
+    TelvoParam second;
+};
+// Posts count messages in order under one registry lock, as count postMessage
+// calls would deliver them. False (all counted as dropped) when the window is 0 or gone.
+bool postMessages(TelvoWindow window, const PostedMessage* messages, size_t count);
 // Direct call on the calling thread (the interface thread); 0 when the window is gone.
 TelvoParam sendMessage(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second);
 

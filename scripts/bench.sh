@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Runs every benchmark that has been built.
-set -euo pipefail
+# Runs every benchmark that has been built. One that fails does not stop the
+# others; the exit status says whether all of them passed.
+set -uo pipefail
 build=${1:-build}
 found=0
+failed=()
 for b in "$build"/bin/bench_*; do
   [ -x "$b" ] || continue
   found=1
   echo "== $(basename "$b")"
-  "$b"
+  if ! "$b"; then
+    failed+=("$(basename "$b")")
+  fi
 done
-[ $found -eq 1 ] || echo "no benchmarks built"
+if [ $found -eq 0 ]; then
+  echo "no benchmarks built"
+  exit 1
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi

@@ -4,7 +4,14 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libsqlite3-dev sqlite3 libasound2-dev libsndfile1-dev
           libsecret-1-dev
-          gnome-keyring)
+          gnome-keyring
+          libcrypt-dev
+          desktop-file-utils
+          appstream
+          man-db
+          dpkg-dev
+          fakeroot
+          file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,15 +1,22 @@
 #include "server/accounts.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
-#include <sys/stat.h>
+#include "server/database.h"
+#include "server/passwordhash.h"
 
 namespace telvo::server {
 
 namespace {
 
-std::optional<Account> parse(const std::string& line) {
+struct ParsedLine {
+    Account account;
+    std::string password;
+};
+
+std::optional<ParsedLine> parse(const std::string& line) {
     std::vector<std::string> fields = splitFields(line);
     if (fields.size() < 2 || fields[0].empty())
         return std::nullopt;
@@ -17,9 +24,10 @@ std::optional<Account> parse(const std::string& line) {
     unsigned long uin = std::strtoul(fields[0].c_str(), &end, 10);
     if (end == nullptr || *end != 0 || uin == 0 || uin > 0xFFFFFFFFul)
         return std::nullopt;
-    Account account;
+    ParsedLine parsed;
+    Account& account = parsed.account;
     account.uin = static_cast<uint32_t>(uin);
-    account.password = fields[1];
+    parsed.password = fields[1];
     account.nick = fields.size() > 2 ? fields[2] : std::to_string(uin);
     if (fields.size() > 3)
         account.firstName = fields[3];
@@ -29,7 +37,12 @@ std::optional<Account> parse(const std::string& line) {
         account.email = fields[5];
     if (fields.size() > 6)
         account.authorize = fields[6] == "1";
-    return account;
+    return parsed;
+}
+
+StoredAccount toStored(const Account& account) {
+    return {account.uin,      account.passwordHash, account.nick,     account.firstName,
+            account.lastName, account.email,        account.authorize};
 }
 
 }  // namespace
@@ -47,10 +60,30 @@ std::vector<std::string> splitFields(const std::string& line) {
     }
 }
 
+void Accounts::attach(Database* database) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_database = database;
+    if (database == nullptr)
+        return;
+    for (const StoredAccount& stored : database->accounts()) {
+        Account account;
+        account.uin = stored.uin;
+        account.passwordHash = stored.passwordHash;
+        account.nick = stored.nick;
+        account.firstName = stored.firstName;
+        account.lastName = stored.lastName;
+        account.email = stored.email;
+        account.authorize = stored.authorize;
+        m_accounts[account.uin] = account;
+    }
+}
+
 bool Accounts::load(const std::string& path) {
     std::ifstream in(path);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_path = path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_path = path;
+    }
     if (!in)
         return false;
     std::string line;
@@ -59,52 +92,47 @@ bool Accounts::load(const std::string& path) {
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        if (std::optional<Account> account = parse(line))
-            m_accounts[account->uin] = *account;
+        if (std::optional<ParsedLine> parsed = parse(line))
+            add(parsed->account, parsed->password);
     }
     return true;
-}
-
-bool Accounts::save() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_path.empty())
-        return true;
-    std::string temporary = m_path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& [uin, account] : m_accounts) {
-            if (account.echo)
-                continue;
-            out << uin << ':' << account.password << ':' << account.nick << ':' << account.firstName
-                << ':' << account.lastName << ':' << account.email << ':'
-                << (account.authorize ? 1 : 0) << '\n';
-        }
-        if (!out.flush())
-            return false;
-    }
-    ::chmod(temporary.c_str(), 0600);
-    return std::rename(temporary.c_str(), m_path.c_str()) == 0;
 }
 
 bool Accounts::addSpec(const std::string& spec) {
-    std::optional<Account> account = parse(spec);
-    if (!account)
+    std::optional<ParsedLine> parsed = parse(spec);
+    if (!parsed)
         return false;
-    add(*account);
-    return true;
+    parsed->account.stored = false;
+    return add(parsed->account, parsed->password);
 }
 
-void Accounts::add(const Account& account) {
+bool Accounts::add(Account account, const std::string& password) {
+    if (!account.echo) {
+        account.passwordHash =
+            hashPassword(password, account.stored ? kStoredHashCost : kTransientHashCost);
+        if (account.passwordHash.empty())
+            return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_accounts[account.uin] = account;
+    return write(account);
 }
 
 void Accounts::addDemo() {
-    add({1001, "demo1", "Alice", "Alice", "Demo", "alice@example.org", false, false});
-    add({1002, "demo2", "Bob", "Bob", "Demo", "bob@example.org", false, false});
-    add({1000, "", "Echo", "Echo", "Service", "echo@example.org", false, true});
+    Account alice{1001, "", "Alice", "Alice", "Demo", "alice@example.org", false, false, false};
+    Account bob{1002, "", "Bob", "Bob", "Demo", "bob@example.org", false, false, false};
+    Account echo{1000, "", "Echo", "Echo", "Service", "echo@example.org", false, true, false};
+    add(alice, "demo1");
+    add(bob, "demo2");
+    add(echo, "");
+}
+
+bool Accounts::remove(uint32_t uin) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool known = m_accounts.erase(uin) > 0;
+    if (m_database != nullptr)
+        known = m_database->removeAccount(uin) || known;
+    return known;
 }
 
 std::optional<Account> Accounts::find(uint32_t uin) const {
@@ -116,20 +144,26 @@ std::optional<Account> Accounts::find(uint32_t uin) const {
 }
 
 bool Accounts::update(const Account& account) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_accounts.find(account.uin);
-        if (found == m_accounts.end())
-            return false;
-        found->second = account;
-    }
-    return save();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_accounts.find(account.uin);
+    if (found == m_accounts.end())
+        return false;
+    found->second = account;
+    return write(account);
+}
+
+bool Accounts::write(const Account& account) {
+    if (m_database == nullptr || !account.stored || account.echo)
+        return true;
+    return m_database->putAccount(toStored(account));
 }
 
 std::vector<Account> Accounts::all() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Account> list;
     for (const auto& entry : m_accounts) list.push_back(entry.second);
+    std::sort(list.begin(), list.end(),
+              [](const Account& a, const Account& b) { return a.uin < b.uin; });
     return list;
 }
 

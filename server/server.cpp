@@ -1,8 +1,10 @@
 #include "server/server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,47 +14,50 @@
 #include <unistd.h>
 
 #include "core/protocol/codec/bytes.h"
+#include "server/serverconstants.h"
 
 namespace telvo::server {
 
 namespace {
 
-constexpr uint16_t kAck = 10;
-constexpr uint16_t kLogonReply = 90;
-constexpr uint16_t kBadPassword = 100;
-constexpr uint16_t kUserOnline = 110;
-constexpr uint16_t kUserOffline = 120;
-constexpr uint16_t kTryAgain = 250;
-constexpr uint16_t kNotConnected = 240;
-constexpr uint16_t kStatusChanged = 420;
-constexpr uint16_t kListProcessed = 540;
-constexpr uint16_t kGoAway = 40;
-constexpr size_t kMaxBatch = 1400;
-constexpr int kPollMs = 200;
-constexpr size_t kMaxRecorded = 100000;
+int checkThreads() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores / 2, 1u, 8u));
+}
 
 }  // namespace
 
-Server::Server(const ServerOptions& options, Accounts& accounts)
-    : m_options(options), m_accounts(accounts), m_tryAgainLeft(options.tryAgain) {
-    // offline messages live beside the account file, so a restart keeps them
-    std::string path = accounts.path();
-    if (!path.empty())
-        m_stored.load(path + ".messages");
+Server::Server(const ServerOptions& options, Accounts& accounts, Database* database)
+    : m_options(options), m_accounts(accounts), m_db(database), m_tryAgainLeft(options.tryAgain) {
+    if (m_db == nullptr) {
+        m_ownDatabase = std::make_unique<Database>();
+        std::string error;
+        m_ownDatabase->open(Database::kInMemory, error);
+        m_db = m_ownDatabase.get();
+    }
+    m_log.open(options.verbose, options.logFile);
+    for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
+    m_db->clearOnline();
 }
 
 Server::~Server() {
+    m_checks.stop();
     for (int fd : {m_socket, m_wake[0], m_wake[1]})
         if (fd >= 0)
             ::close(fd);
 }
 
 bool Server::start(std::string& error) {
-    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0 || ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = std::strerror(errno);
         return false;
     }
+    // a logon burst arrives faster than one wake-up drains it
+    int size = kReceiveBufferBytes;
+    if (::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(m_options.port);
@@ -67,27 +72,33 @@ bool Server::start(std::string& error) {
     socklen_t length = sizeof local;
     ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length);
     m_port = ntohs(local.sin_port);
+    m_checks.start(checkThreads(), m_wake[1]);
     return true;
 }
 
 void Server::run() {
-    uint8_t buffer[v5::kMaxDatagram];
     while (!m_stopping.load()) {
         pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        int ready = ::poll(fds, 2, kPollMs);
+        int ready = ::poll(fds, 2, pollTimeoutMs(Clock::now()));
         if (ready < 0 && errno != EINTR)
             break;
         std::lock_guard<std::mutex> lock(m_mutex);
-        expireIdle();
-        if (ready <= 0 || (fds[0].revents & POLLIN) == 0)
-            continue;
-        sockaddr_in sender{};
-        socklen_t length = sizeof sender;
-        ssize_t got = ::recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&sender), &length);
-        if (got > 0)
-            onDatagram(buffer, static_cast<size_t>(got), sender.sin_addr.s_addr,
-                       ntohs(sender.sin_port));
+        m_db->begin();
+        m_inBatch = true;
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+            char drained[256];
+            while (::read(m_wake[0], drained, sizeof drained) > 0) {
+            }
+            for (LogonRequest& request : m_checks.takeDone()) onChecked(request);
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0)
+            drainSocket();
+        runTimers(Clock::now());
+        endBatch();
+        // acknowledgements leave only after the commit: what was acknowledged is stored
+        m_db->commit();
+        m_inBatch = false;
+        flushOutbox();
     }
 }
 
@@ -98,30 +109,42 @@ void Server::stop() {
     (void)written;
 }
 
-bool Server::isOnline(uint32_t uin) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto found = m_clients.find(uin);
-    return found != m_clients.end() && found->second.online;
-}
-
-std::vector<Server::Received> Server::received() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
-}
-
-int Server::receivedCount(uint32_t uin, uint16_t command) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    int count = 0;
-    for (const Received& one : m_received)
-        count += one.uin == uin && one.command == command ? 1 : 0;
-    return count;
-}
-
-void Server::log(const std::string& line) {
-    if (m_options.verbose) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
+void Server::drainSocket() {
+    uint8_t buffers[kReceiveBatch][v5::kMaxDatagram];
+    mmsghdr messages[kReceiveBatch];
+    iovec vectors[kReceiveBatch];
+    sockaddr_in senders[kReceiveBatch];
+    for (int total = 0; total < kMaxDatagramsPerWake;) {
+        for (int i = 0; i < kReceiveBatch; ++i) {
+            vectors[i] = {buffers[i], sizeof buffers[i]};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &senders[i];
+            messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+        }
+        int got = ::recvmmsg(m_socket, messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
+        if (got <= 0)
+            return;
+        for (int i = 0; i < got; ++i)
+            onDatagram(buffers[i], messages[i].msg_len, senders[i].sin_addr.s_addr,
+                       ntohs(senders[i].sin_port));
+        total += got;
+        if (got < kReceiveBatch)
+            return;
     }
+}
+
+void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t port) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_db->begin();
+    m_inBatch = true;
+    onDatagram(data, length, address, port);
+    runTimers(Clock::now());
+    endBatch();
+    m_db->commit();
+    m_inBatch = false;
+    m_outbox.clear();
 }
 
 void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, uint16_t port) {
@@ -141,281 +164,169 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
     if (m_received.size() < kMaxRecorded)
         m_received.push_back(
             {header.uin, header.command, count, count > 0 ? parameters[0] : uint8_t{0}});
-    if (header.command == kAck)
-        return;
     if (header.command == v5::kLogon) {
         ack(header, address, port);
         onLogon(header, parameters, count, address, port);
         return;
     }
-    auto found = m_clients.find(header.uin);
-    if (found == m_clients.end() || !found->second.online ||
-        found->second.sessionId != header.sessionId || found->second.address != address ||
-        found->second.port != port) {
+    Session* session = live(header.uin);
+    if (session == nullptr || session->sessionId != header.sessionId ||
+        session->address != address || session->port != port) {
         log("drop packet of " + std::to_string(header.uin) + ": not logged on");
+        notConnected(header, address, port);
         return;
     }
-    Client& client = found->second;
-    client.lastSeen = Clock::now();
+    session->lastSeen = Clock::now();
+    if (session->probing)
+        onProbeAnswered(*session);
+    if (header.command == kAck) {
+        onAck(*session, header);
+        return;
+    }
     ack(header, address, port);
-    handle(client, header, parameters, count);
+    handle(*session, header, parameters, count);
 }
 
-void Server::ack(const v5::ClientHeader& header, uint32_t address, uint16_t port) {
-    if (m_options.dropAcks || m_options.noAck.count(header.command) != 0)
-        return;
-    v5::ServerHeader reply{v5::kVersion,     header.sessionId, kAck,
-                           header.sequence1, header.sequence2, header.uin};
-    sendRaw(address, port, v5::buildServerPacket(reply, nullptr, 0));
+Session* Server::live(uint32_t uin) {
+    auto found = m_sessions.find(uin);
+    return found != m_sessions.end() ? &found->second : nullptr;
 }
 
-void Server::onLogon(const v5::ClientHeader& header, const uint8_t* parameters, size_t length,
-                     uint32_t address, uint16_t port) {
-    v5::Reader reader(parameters, length);
-    uint32_t time = 0, tcpPort = 0, status = 0, ownAddress = 0;
-    uint8_t direct = 0;
-    std::string password;
-    reader.u32(time);
-    reader.u32(tcpPort);
-    reader.string(password);
-    reader.skip(4);
-    reader.raw32(ownAddress);
-    reader.u8(direct);
-    reader.u32(status);
-
-    Client fresh;
-    fresh.uin = header.uin;
-    fresh.sessionId = header.sessionId;
-    fresh.address = address;
-    fresh.port = port;
-    fresh.tcpPort = tcpPort <= 0xFFFF ? tcpPort : 0;
-    // behind address translation the client's own idea differs from what we see
-    fresh.ownAddress = ownAddress != 0 ? ownAddress : address;
-    fresh.direct = direct;
-    fresh.lastSeen = Clock::now();
-    // clients drop a packet whose sequence numbers equal the last one they saw,
-    // across logons too: every attempt starts somewhere else
-    m_sequenceBase = static_cast<uint16_t>(m_sequenceBase + 4099);
-    fresh.sequence = m_sequenceBase;
-    auto answer = [&](uint16_t command) { send(fresh, command); };
-    std::optional<Account> account = m_accounts.find(header.uin);
-    if (!reader.ok() || !account || account->echo || account->password != password) {
-        log("reject logon of " + std::to_string(header.uin));
-        answer(kBadPassword);
-        return;
+void Server::runTimers(Clock::time_point now) {
+    while (!m_resends.empty() && m_resends.front().when <= now) {
+        Due due = m_resends.front();
+        m_resends.pop_front();
+        resend(due);
     }
-    auto existing = m_clients.find(header.uin);
-    bool online = existing != m_clients.end() && existing->second.online;
-    if (online && existing->second.sessionId == header.sessionId)
-        return;  // a resent logon of the session we know
-    if (m_tryAgainLeft > 0 || (online && m_options.busyWhileOnline)) {
-        if (m_tryAgainLeft > 0)
-            --m_tryAgainLeft;
-        log("try again for " + std::to_string(header.uin));
-        answer(kTryAgain);
-        return;
+    while (!m_probes.empty() && m_probes.front().when <= now) {
+        Due due = m_probes.front();
+        m_probes.pop_front();
+        Session* session = live(due.uin);
+        if (session != nullptr && session->sessionId == due.sessionId && session->probing)
+            onProbeExpired(*session);
     }
-    if (online)
-        goOffline(existing->second, true);
-    fresh.status = static_cast<int32_t>(status);
-    fresh.online = true;
-    Client& client = m_clients[header.uin] = fresh;
-    ++m_logons;
-    std::vector<uint8_t> reply(12, 0);
-    v5::Writer(reply).raw32(address).u32(0);
-    send(client, kLogonReply, reply);
-    notifyWatchers(client.uin, kUserOnline, onlineNotice(client.uin));
-}
-
-void Server::handle(Client& client, const v5::ClientHeader& header, const uint8_t* parameters,
-                    size_t length) {
-    ++client.packets;
-    if (m_options.goAwayAfter > 0 && client.packets >= m_options.goAwayAfter) {
-        forceOff(client, kGoAway);
-        return;
-    }
-    switch (header.command) {
-        case 1030:
-        case 1700:
-        case 1710:
-            if (length >= 1 && m_options.maxList > 0 && parameters[0] > m_options.maxList) {
-                forceOff(client, kNotConnected);
-                return;
-            }
-            if (header.command == 1030)
-                onContactList(client, parameters, length);
-            break;
-        case 1080:
-            goOffline(client, true);
-            break;
-        case 1100:
-            deliverStored(client);
-            break;
-        case 1090:
-            m_stored.clear(client.uin);
-            break;
-        case 1240:
-            if (length >= 4) {
-                client.status = static_cast<int32_t>(v5::get32(parameters));
-                std::vector<uint8_t> notice;
-                v5::Writer(notice).u32(client.uin).u32(static_cast<uint32_t>(client.status));
-                notifyWatchers(client.uin, kStatusChanged, notice);
-            }
-            break;
-        case 270:
-        case 1110:
-            onMessage(client, header.command, parameters, length);
-            break;
-        case 1050:
-        case 1060:
-        case 1120:
-            onSearch(client, header.command, parameters, length);
-            break;
-        case 1610:
-            onInfoService(client, parameters, length);
-            break;
-        case 1340:
-            onAddedToList(client, parameters, length);
-            break;
-        default:
-            break;  // keep-alive and the rest only need the acknowledgement
-    }
-}
-
-void Server::onContactList(Client& client, const uint8_t* parameters, size_t length) {
-    v5::Reader reader(parameters, length);
-    uint8_t count = 0;
-    reader.u8(count);
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> replies;
-    for (uint8_t i = 0; i < count; ++i) {
-        uint32_t uin = 0;
-        if (!reader.u32(uin))
-            break;
-        client.contacts.push_back(uin);
-        if (isVisible(uin))
-            replies.push_back({kUserOnline, onlineNotice(uin)});
-    }
-    replies.push_back({kListProcessed, {}});
-    sendBatch(client, replies);
-}
-
-std::vector<uint8_t> Server::onlineNotice(uint32_t uin) {
-    std::vector<uint8_t> notice;
-    v5::Writer out(notice);
-    auto found = m_clients.find(uin);
-    bool known = found != m_clients.end() && found->second.online;
-    const Client* client = known ? &found->second : nullptr;
-    // peers find each other by these: the address the datagrams come from and
-    // the listener port of the logon packet
-    out.u32(uin).raw32(client ? client->address : 0).u32(client ? client->tcpPort : 0);
-    out.raw32(client ? client->ownAddress : 0).u8(client ? client->direct : 0);
-    out.u32(static_cast<uint32_t>(statusOf(uin)));
-    notice.resize(45, 0);
-    return notice;
-}
-
-bool Server::isVisible(uint32_t uin) {
-    std::optional<Account> account = m_accounts.find(uin);
-    if (account && account->echo)
-        return true;
-    auto found = m_clients.find(uin);
-    return found != m_clients.end() && found->second.online;
-}
-
-int32_t Server::statusOf(uint32_t uin) {
-    auto found = m_clients.find(uin);
-    return found != m_clients.end() && found->second.online ? found->second.status : 0;
-}
-
-void Server::notifyWatchers(uint32_t uin, uint16_t command,
-                            const std::vector<uint8_t>& parameters) {
-    for (auto& [other, client] : m_clients) {
-        if (!client.online || other == uin)
+    while (!m_announcements.empty() && m_announcements.front().when <= now) {
+        Due due = m_announcements.front();
+        m_announcements.pop_front();
+        Session* session = live(due.uin);
+        if (session == nullptr || session->sessionId != due.sessionId || session->announced)
             continue;
-        for (uint32_t contact : client.contacts) {
-            if (contact == uin) {
-                send(client, command, parameters);
-                break;
-            }
+        if (session->announceAfter > now) {
+            m_announcements.push_back({session->announceAfter, due.uin, due.sessionId, 0});
+            continue;
+        }
+        announce(*session);
+    }
+    if (now >= m_nextIdleWalk) {
+        m_nextIdleWalk = now + kIdleWalk;
+        auto limit = std::chrono::seconds(m_options.idleSeconds);
+        for (auto& [uin, session] : m_sessions)
+            if (now - session.lastSeen > limit)
+                doom(session, "silent");
+        std::time_t wall = std::time(nullptr);
+        if (wall >= m_nextExpiry) {
+            m_nextExpiry = wall + kExpiryIntervalSeconds;
+            expireStored();
         }
     }
 }
 
-void Server::goOffline(Client& client, bool notify) {
-    if (!client.online)
-        return;
-    client.online = false;
-    client.contacts.clear();
-    log("offline " + std::to_string(client.uin));
-    if (notify) {
-        std::vector<uint8_t> notice;
-        v5::Writer(notice).u32(client.uin);
-        notifyWatchers(client.uin, kUserOffline, notice);
+int Server::pollTimeoutMs(Clock::time_point now) const {
+    Clock::time_point next = now + kTimerTick;
+    for (const std::deque<Due>* queue : {&m_resends, &m_probes, &m_announcements})
+        if (!queue->empty())
+            next = std::min(next, queue->front().when);
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+    return static_cast<int>(std::max<int64_t>(wait, 0) + 1);
+}
+
+void Server::endBatch() {
+    // sessions go only here, never while a walk over sessions or watchers runs
+    while (!m_doomed.empty()) {
+        std::vector<std::pair<uint32_t, uint32_t>> doomed;
+        doomed.swap(m_doomed);
+        for (const auto& [uin, sessionId] : doomed) {
+            Session* session = live(uin);
+            if (session != nullptr && session->sessionId == sessionId)
+                goOffline(*session, true);
+        }
+    }
+    std::vector<uint32_t> dirty;
+    dirty.swap(m_dirty);
+    for (uint32_t uin : dirty) {
+        Session* session = live(uin);
+        if (session == nullptr)
+            continue;
+        session->dirty = false;
+        if (!session->inFlight)
+            sendNext(*session);
     }
 }
 
-void Server::forceOff(Client& client, uint16_t command) {
-    send(client, command);
-    goOffline(client, true);
-}
-
-void Server::expireIdle() {
-    auto limit = std::chrono::seconds(m_options.idleSeconds);
-    for (auto& [uin, client] : m_clients)
-        if (client.online && Clock::now() - client.lastSeen > limit)
-            goOffline(client, true);
-}
-
-std::vector<uint8_t> Server::packet(Client& client, uint16_t command,
-                                    const std::vector<uint8_t>& parameters) {
-    ++client.sequence;
-    v5::ServerHeader header{v5::kVersion,    client.sessionId, command,
-                            client.sequence, client.sequence,  client.uin};
-    return v5::buildServerPacket(header, parameters.data(), parameters.size());
-}
-
-void Server::send(Client& client, uint16_t command, const std::vector<uint8_t>& parameters) {
-    log("send " + std::to_string(client.uin) + " cmd " + std::to_string(command) + " len " +
-        std::to_string(parameters.size() + v5::kServerHeaderSize));
-    sendRaw(client.address, client.port, packet(client, command, parameters));
-}
-
-void Server::sendBatch(Client& client,
-                       const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& replies) {
-    if (replies.size() == 1) {
-        send(client, replies[0].first, replies[0].second);
-        return;
+void Server::flushOutbox() {
+    mmsghdr messages[kSendBatch];
+    iovec vectors[kSendBatch];
+    sockaddr_in targets[kSendBatch];
+    for (size_t start = 0; start < m_outbox.size(); start += kSendBatch) {
+        size_t count = std::min<size_t>(kSendBatch, m_outbox.size() - start);
+        for (size_t i = 0; i < count; ++i) {
+            Datagram& datagram = m_outbox[start + i];
+            targets[i] = {};
+            targets[i].sin_family = AF_INET;
+            targets[i].sin_port = htons(datagram.port);
+            targets[i].sin_addr.s_addr = datagram.address;
+            vectors[i] = {datagram.bytes.data(), datagram.bytes.size()};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_name = &targets[i];
+            messages[i].msg_hdr.msg_namelen = sizeof targets[i];
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        size_t sent = 0;
+        while (sent < count) {
+            int done = ::sendmmsg(m_socket, messages + sent, static_cast<unsigned>(count - sent),
+                                  MSG_NOSIGNAL);
+            if (done > 0) {
+                sent += static_cast<size_t>(done);
+                continue;
+            }
+            if (done < 0 && (errno == EAGAIN || errno == ENOBUFS)) {
+                pollfd one{m_socket, POLLOUT, 0};
+                ::poll(&one, 1, 10);
+                continue;
+            }
+            ++sent;  // an unreachable target: the resend schedule covers it
+        }
     }
-    std::vector<std::vector<uint8_t>> parts;
-    size_t size = 0;
-    auto flush = [&] {
-        if (parts.empty())
-            return;
-        ++client.sequence;
-        v5::ServerHeader header{v5::kVersion,    client.sessionId, v5::kCombined,
-                                client.sequence, client.sequence,  client.uin};
-        log("send " + std::to_string(client.uin) + " combined " + std::to_string(parts.size()));
-        sendRaw(client.address, client.port, v5::buildCombined(header, parts));
-        parts.clear();
-        size = 0;
-    };
-    for (const auto& [command, parameters] : replies) {
-        std::vector<uint8_t> one = packet(client, command, parameters);
-        if (size + one.size() + 2 > kMaxBatch || parts.size() == 255)
-            flush();
-        size += one.size() + 2;
-        parts.push_back(std::move(one));
-    }
-    flush();
+    m_outbox.clear();
 }
 
-void Server::sendRaw(uint32_t address, uint16_t port, const std::vector<uint8_t>& bytes) {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = address;
-    ::sendto(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-             reinterpret_cast<sockaddr*>(&target), sizeof target);
+void Server::log(const std::string& line) {
+    m_log.line(line);
+}
+
+bool Server::isOnline(uint32_t uin) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return live(uin) != nullptr;
+}
+
+std::vector<Server::Received> Server::received() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+int Server::receivedCount(uint32_t uin, uint16_t command) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (const Received& one : m_received)
+        count += one.uin == uin && one.command == command ? 1 : 0;
+    return count;
+}
+
+int Server::storedCount(uint32_t uin) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_storedCounts.find(uin);
+    return found != m_storedCounts.end() ? found->second : 0;
 }
 
 }  // namespace telvo::server

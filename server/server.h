@@ -1,25 +1,32 @@
-// The local version 5 login server: one thread, one UDP socket.
+// The local version 5 login server: one thread, one UDP socket, one database.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <map>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/protocol/codec/v5codec.h"
 #include "server/accounts.h"
-#include "server/messagestore.h"
+#include "server/database.h"
+#include "server/passwordchecks.h"
+#include "server/serverlog.h"
 #include "server/serveroptions.h"
+#include "server/session.h"
 
 namespace telvo::server {
 
 class Server {
   public:
-    Server(const ServerOptions& options, Accounts& accounts);
+    // Without a database the server keeps its messages in memory.
+    Server(const ServerOptions& options, Accounts& accounts, Database* database = nullptr);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -30,6 +37,9 @@ class Server {
     // Serves until stop() (from any thread).
     void run();
     void stop();
+
+    // One datagram as if it had arrived from address:port, for the fuzz target.
+    void feed(const uint8_t* data, size_t length, uint32_t address, uint16_t port);
 
     // For tests and logs.
     struct Received {
@@ -42,63 +52,112 @@ class Server {
     std::vector<Received> received();
     int receivedCount(uint32_t uin, uint16_t command);
     int logonCount() const { return m_logons.load(); }
+    int storedCount(uint32_t uin);
 
   private:
-    using Clock = std::chrono::steady_clock;
-    struct Client {
-        uint32_t uin = 0;
-        uint32_t sessionId = 0;
-        uint32_t address = 0;     // network order
-        uint16_t port = 0;        // host order
-        uint32_t tcpPort = 0;     // of its peer listener, 0 when it takes no peer connections
-        uint32_t ownAddress = 0;  // what it calls its own address, network order
-        uint8_t direct = 0;       // its direct-connection flag
-        int32_t status = 0;
-        bool online = false;
-        std::vector<uint32_t> contacts;
-        uint16_t sequence = 0;
-        int packets = 0;
-        Clock::time_point lastSeen;
+    struct Datagram {
+        uint32_t address;
+        uint16_t port;
+        std::vector<uint8_t> bytes;
     };
+    struct Due {
+        Clock::time_point when;
+        uint32_t uin;
+        uint32_t sessionId;
+        uint16_t sequence;
+    };
+    using Replies = std::vector<std::pair<uint16_t, std::vector<uint8_t>>>;
 
+    // the loop (server.cpp)
+    void drainSocket();
     void onDatagram(const uint8_t* data, size_t length, uint32_t address, uint16_t port);
-    void handle(Client& client, const v5::ClientHeader& header, const uint8_t* parameters,
-                size_t length);
+    void runTimers(Clock::time_point now);
+    void endBatch();
+    void flushOutbox();
+    int pollTimeoutMs(Clock::time_point now) const;
+    void log(const std::string& line);
+
+    // logons (serverlogon.cpp)
     void onLogon(const v5::ClientHeader& header, const uint8_t* parameters, size_t length,
                  uint32_t address, uint16_t port);
-    void onContactList(Client& client, const uint8_t* parameters, size_t length);
-    void onMessage(Client& client, uint16_t command, const uint8_t* parameters, size_t length);
-    void onInfoService(Client& client, const uint8_t* parameters, size_t length);
-    void onSearch(Client& client, uint16_t command, const uint8_t* parameters, size_t length);
-    void deliverStored(Client& client);
-    void onAddedToList(Client& client, const uint8_t* parameters, size_t length);
+    void onChecked(LogonRequest& request);
+    void accept(LogonRequest& request);
+    void startProbe(Session& old, LogonRequest& newcomer);
+    void onProbeAnswered(Session& session);
+    void onProbeExpired(Session& session);
+    void refuse(const LogonRequest& request, uint16_t command);
+    void recordOnline(const Session& session);
 
-    std::vector<uint8_t> packet(Client& client, uint16_t command,
-                                const std::vector<uint8_t>& parameters);
-    void send(Client& client, uint16_t command, const std::vector<uint8_t>& parameters = {});
-    // Several replies at once travel as one combined packet.
-    void sendBatch(Client& client,
-                   const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& replies);
-    void sendRaw(uint32_t address, uint16_t port, const std::vector<uint8_t>& bytes);
+    // delivery (serverdelivery.cpp)
+    void enqueue(Session& session, uint16_t command, std::vector<uint8_t> parameters,
+                 int64_t messageId = 0);
+    void sendNext(Session& session);
+    void onAck(Session& session, const v5::ClientHeader& header);
+    void resend(const Due& due);
+    void doom(Session& session, const char* why);
+    void sendOnce(Session& session, uint16_t command);
+    void sendRaw(uint32_t address, uint16_t port, std::vector<uint8_t> bytes);
     void ack(const v5::ClientHeader& header, uint32_t address, uint16_t port);
-    void goOffline(Client& client, bool notify);
-    void forceOff(Client& client, uint16_t command);
-    void notifyWatchers(uint32_t uin, uint16_t command, const std::vector<uint8_t>& parameters);
-    std::vector<uint8_t> onlineNotice(uint32_t uin);
-    bool isVisible(uint32_t uin);
-    int32_t statusOf(uint32_t uin);
-    void expireIdle();
-    void log(const std::string& line);
+    void notConnected(const v5::ClientHeader& header, uint32_t address, uint16_t port);
+    std::vector<uint8_t> packet(Session& session, uint16_t command,
+                                const std::vector<uint8_t>& parameters);
+
+    // presence (serverpresence.cpp)
+    void onContactList(Session& session, const uint8_t* parameters, size_t length);
+    void onPrivacyList(Session& session, uint16_t command, const uint8_t* parameters,
+                       size_t length);
+    void onStatus(Session& session, int32_t status);
+    void announce(Session& session);
+    void goOffline(Session& session, bool notify);
+    void forceOff(Session& session, uint16_t command);
+    std::vector<uint8_t> onlineNotice(const Session& session) const;
+    bool canSee(const Session& target, uint32_t viewer) const;
+    bool shownTo(uint32_t target, uint32_t viewer) const;
+    // Tells each watcher of session what changed for it between two views.
+    template <typename Change>
+    void retellWatchers(Session& session, Change change);
+
+    // messages, search and details (serverhandlers.cpp)
+    void handle(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
+                size_t length);
+    void onMessage(Session& session, const uint8_t* parameters, size_t length);
+    void deliverStored(Session& session);
+    void onInfoService(Session& session, const uint8_t* parameters, size_t length);
+    void onSearch(Session& session, uint16_t command, const uint8_t* parameters, size_t length);
+    void onAddedToList(Session& session, const uint8_t* parameters, size_t length);
+    void expireStored();
+    void dropMessage(uint32_t to, int64_t id);
+
+    Session* live(uint32_t uin);
 
     ServerOptions m_options;
     Accounts& m_accounts;
+    std::unique_ptr<Database> m_ownDatabase;
+    Database* m_db;
+    ServerLog m_log;
     int m_socket = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
-    std::mutex m_mutex;  // clients, for isOnline from other threads
-    std::map<uint32_t, Client> m_clients;
-    MessageStore m_stored;
+    std::mutex m_mutex;  // everything below, for the test accessors from other threads
+
+    std::unordered_map<uint32_t, Session> m_sessions;
+    // who lists a UIN: the reverse of every session's contact list
+    std::unordered_map<uint32_t, std::unordered_set<uint32_t>> m_watchers;
+    std::unordered_map<uint32_t, int> m_storedCounts;
+    std::unordered_map<uint32_t, uint32_t> m_checking;  // UIN → session number being checked
+    std::unordered_set<uint64_t> m_sentAway;            // UIN and session told to go away
+    PasswordChecks m_checks;
+    std::deque<Due> m_resends;
+    std::deque<Due> m_probes;
+    std::deque<Due> m_announcements;
+    std::vector<std::pair<uint32_t, uint32_t>> m_doomed;
+    std::vector<uint32_t> m_dirty;
+    std::vector<Datagram> m_outbox;
+    Clock::time_point m_nextIdleWalk{};
+    std::time_t m_nextExpiry = 0;
+    bool m_inBatch = false;
+
     std::atomic<int> m_logons{0};
     std::vector<Received> m_received;
     int m_tryAgainLeft = 0;

@@ -5,15 +5,12 @@
 
 #include "core/protocol/codec/bytes.h"
 #include "server/server.h"
+#include "server/serverconstants.h"
 
 namespace telvo::server {
 
 namespace {
 
-constexpr uint16_t kMessage = 260;
-constexpr uint16_t kStoredMessage = 220;
-constexpr uint16_t kStoredEnd = 230;
-constexpr uint16_t kNotConnected = 240;
 constexpr uint16_t kUserFound = 140;
 constexpr uint16_t kSearchEnd = 160;
 constexpr uint16_t kBasicInfo = 280;
@@ -53,7 +50,67 @@ std::vector<uint8_t> infoReply(uint16_t sub, uint8_t result) {
 
 }  // namespace
 
-void Server::onMessage(Client& client, uint16_t command, const uint8_t* parameters, size_t length) {
+void Server::handle(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
+                    size_t length) {
+    ++session.packets;
+    if (m_options.goAwayAfter > 0 && session.packets >= m_options.goAwayAfter) {
+        forceOff(session, kGoAway);
+        return;
+    }
+    uint16_t command = header.command;
+    bool logonChain = command == kStoredRequest || command == kContactList ||
+                      command == kVisibleList || command == kInvisibleList;
+    if (logonChain)
+        session.announceAfter = Clock::now() + kAnnounceDelay;
+    else if (!session.announced && command != kKeepAlive && command != kDisconnect &&
+             command != kSetStatus)
+        announce(session);  // the logon is over: it does something else
+    switch (command) {
+        case kContactList:
+        case kInvisibleList:
+        case kVisibleList:
+            if (length >= 1 && m_options.maxList > 0 && parameters[0] > m_options.maxList) {
+                forceOff(session, kNotConnected);
+                return;
+            }
+            if (command == kContactList)
+                onContactList(session, parameters, length);
+            else
+                onPrivacyList(session, command, parameters, length);
+            break;
+        case kDisconnect:
+            goOffline(session, true);
+            break;
+        case kStoredRequest:
+            deliverStored(session);
+            break;
+        case kStoredDelete:
+            break;  // each stored message went when its delivery was acknowledged
+        case kSetStatus:
+            if (length >= 4)
+                onStatus(session, static_cast<int32_t>(v5::get32(parameters)));
+            break;
+        case kSendMessage:
+        case kSendMessageAlt:
+            onMessage(session, parameters, length);
+            break;
+        case 1050:
+        case 1060:
+        case 1120:
+            onSearch(session, command, parameters, length);
+            break;
+        case 1610:
+            onInfoService(session, parameters, length);
+            break;
+        case 1340:
+            onAddedToList(session, parameters, length);
+            break;
+        default:
+            break;  // keep-alive and the rest only need the acknowledgement
+    }
+}
+
+void Server::onMessage(Session& session, const uint8_t* parameters, size_t length) {
     v5::Reader reader(parameters, length);
     uint32_t to = 0;
     uint16_t type = 0;
@@ -61,71 +118,100 @@ void Server::onMessage(Client& client, uint16_t command, const uint8_t* paramete
     if (!reader.u32(to) || !reader.u16(type) || !reader.string(text))
         return;
     if (m_options.maxMessage > 0 && text.size() + 1 > static_cast<size_t>(m_options.maxMessage)) {
-        forceOff(client, kNotConnected);
+        forceOff(session, kNotConnected);
         return;
     }
-    (void)command;
     std::optional<Account> account = m_accounts.find(to);
     if (!account)
         return;
     if (account->echo) {
-        send(client, kMessage, messageParameters(to, type, text));
+        enqueue(session, kMessage, messageParameters(to, type, text));
         return;
     }
-    auto found = m_clients.find(to);
-    if (found != m_clients.end() && found->second.online) {
-        send(found->second, kMessage, messageParameters(client.uin, type, text));
-        return;
-    }
+    // stored first: the sender's acknowledgement leaves after the commit, and
+    // the receiver's own acknowledgement is what removes it
     StoredMessage stored;
-    stored.from = client.uin;
+    stored.to = to;
+    stored.from = session.uin;
     stored.type = type;
     stored.text = text;
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &stored.when);
-    m_stored.add(to, stored);
+    stored.sent = std::time(nullptr);
+    int64_t id = m_db->addMessage(stored);
+    if (id == 0) {
+        log("cannot store a message for " + std::to_string(to));
+        return;
+    }
+    int& count = m_storedCounts[to];
+    if (++count > m_options.quota) {
+        int64_t oldest = m_db->oldestMessage(to);
+        log("quota of " + std::to_string(to) + " reached: oldest stored message dropped");
+        dropMessage(to, oldest);
+    }
+    if (Session* receiver = live(to))
+        enqueue(*receiver, kMessage, messageParameters(session.uin, type, text), id);
 }
 
-void Server::deliverStored(Client& client) {
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> replies;
-    for (const StoredMessage& stored : m_stored.of(client.uin)) {
-        std::vector<uint8_t> parameters;
-        v5::Writer out(parameters);
-        out.u32(stored.from).u16(static_cast<uint16_t>(stored.when.tm_year + 1900));
-        out.u8(static_cast<uint8_t>(stored.when.tm_mon + 1))
-            .u8(static_cast<uint8_t>(stored.when.tm_mday));
-        out.u8(static_cast<uint8_t>(stored.when.tm_hour))
-            .u8(static_cast<uint8_t>(stored.when.tm_min));
-        out.u16(stored.type).string(stored.text);
-        replies.push_back({kStoredMessage, parameters});
+void Server::dropMessage(uint32_t to, int64_t id) {
+    if (id == 0 || !m_db->removeMessage(id))
+        return;
+    auto found = m_storedCounts.find(to);
+    if (found != m_storedCounts.end() && --found->second <= 0)
+        m_storedCounts.erase(found);
+}
+
+void Server::expireStored() {
+    std::time_t limit = std::time(nullptr) - std::time_t{m_options.keepDays} * 86400;
+    int removed = m_db->expireMessages(limit);
+    if (removed == 0)
+        return;
+    log(std::to_string(removed) + " stored messages expired");
+    m_storedCounts.clear();
+    for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
+}
+
+void Server::deliverStored(Session& session) {
+    if (m_storedCounts.count(session.uin) != 0) {
+        for (const StoredMessage& stored : m_db->messagesFor(session.uin)) {
+            if (session.messagesQueued.count(stored.id) != 0)
+                continue;  // already on its way
+            std::tm when{};
+            localtime_r(&stored.sent, &when);
+            std::vector<uint8_t> parameters;
+            v5::Writer out(parameters);
+            out.u32(stored.from).u16(static_cast<uint16_t>(when.tm_year + 1900));
+            out.u8(static_cast<uint8_t>(when.tm_mon + 1)).u8(static_cast<uint8_t>(when.tm_mday));
+            out.u8(static_cast<uint8_t>(when.tm_hour)).u8(static_cast<uint8_t>(when.tm_min));
+            out.u16(stored.type).string(stored.text);
+            enqueue(session, kStoredMessage, std::move(parameters), stored.id);
+        }
     }
-    replies.push_back({kStoredEnd, {0, 0, 0, 0}});
-    sendBatch(client, replies);
+    enqueue(session, kStoredEnd, {0, 0, 0, 0});
 }
 
 // The added user hears of it when online: who added it sits at offset 2.
-void Server::onAddedToList(Client& client, const uint8_t* parameters, size_t length) {
+void Server::onAddedToList(Session& session, const uint8_t* parameters, size_t length) {
     v5::Reader reader(parameters, length);
     uint32_t added = 0;
-    if (!reader.u32(added) || added == client.uin)
+    if (!reader.u32(added) || added == session.uin)
         return;
-    auto found = m_clients.find(added);
-    if (found == m_clients.end() || !found->second.online)
+    Session* target = live(added);
+    if (target == nullptr)
         return;
     std::vector<uint8_t> notice;
-    v5::Writer(notice).u16(0).u32(client.uin);
-    send(found->second, kUserNotice, notice);
+    v5::Writer(notice).u16(0).u32(session.uin);
+    enqueue(*target, kUserNotice, std::move(notice));
 }
 
-void Server::onSearch(Client& client, uint16_t command, const uint8_t* parameters, size_t length) {
+void Server::onSearch(Session& session, uint16_t command, const uint8_t* parameters,
+                      size_t length) {
     v5::Reader reader(parameters, length);
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> replies;
+    Replies replies;
     if (command == 1120) {
         uint32_t uin = 0;
         if (!reader.u32(uin))
             return;
         if (std::optional<Account> account = m_accounts.find(uin))
-            send(client, kBasicInfo, basicInfo(*account));
+            enqueue(session, kBasicInfo, basicInfo(*account));
         return;
     }
     if (command == 1050) {
@@ -150,15 +236,15 @@ void Server::onSearch(Client& client, uint16_t command, const uint8_t* parameter
         }
     }
     replies.push_back({kSearchEnd, {0}});
-    sendBatch(client, replies);
+    for (auto& [command, parameters] : replies) enqueue(session, command, std::move(parameters));
 }
 
-void Server::onInfoService(Client& client, const uint8_t* parameters, size_t length) {
+void Server::onInfoService(Session& session, const uint8_t* parameters, size_t length) {
     v5::Reader reader(parameters, length);
     uint16_t sub = 0;
     if (!reader.u16(sub))
         return;
-    std::optional<Account> own = m_accounts.find(client.uin);
+    std::optional<Account> own = m_accounts.find(session.uin);
     if (!own)
         return;
     if (sub == 1000) {
@@ -166,25 +252,25 @@ void Server::onInfoService(Client& client, const uint8_t* parameters, size_t len
         bool ok = true;
         for (std::string& field : fields) ok = ok && reader.string(field);
         if (!ok) {
-            send(client, kInfoNotSaved);
+            enqueue(session, kInfoNotSaved, {});
             return;
         }
         own->nick = fields[0];
         own->firstName = fields[1];
         own->lastName = fields[2];
         own->email = fields[3];
-        send(client, m_accounts.update(*own) ? kInfoSaved : kInfoNotSaved);
+        enqueue(session, m_accounts.update(*own) ? kInfoSaved : kInfoNotSaved, {});
         return;
     }
     if (sub == 1060) {
         uint8_t authorize = 0;
         if (!reader.u8(authorize)) {
-            send(client, kInfoReply, infoReply(160, kFailure));
+            enqueue(session, kInfoReply, infoReply(160, kFailure));
             return;
         }
         own->authorize = authorize == 0;
         m_accounts.update(*own);
-        send(client, kAuthorizeSaved);
+        enqueue(session, kAuthorizeSaved, {});
         return;
     }
     if (sub != 1200)
@@ -192,7 +278,7 @@ void Server::onInfoService(Client& client, const uint8_t* parameters, size_t len
     uint32_t uin = 0;
     reader.u32(uin);
     std::optional<Account> account = m_accounts.find(uin);
-    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> replies;
+    Replies replies;
     if (account) {
         std::vector<uint8_t> main = infoReply(200, kSuccess);
         v5::Writer out(main);
@@ -214,7 +300,7 @@ void Server::onInfoService(Client& client, const uint8_t* parameters, size_t len
         replies.push_back({kInfoReply, notes});
     }
     replies.push_back({kInfoReply, infoReply(250, account ? kSuccess : kFailure)});
-    sendBatch(client, replies);
+    for (auto& [command, parameters] : replies) enqueue(session, command, std::move(parameters));
 }
 
 }  // namespace telvo::server

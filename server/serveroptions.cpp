@@ -21,7 +21,13 @@ std::string usage() {
            "                    [--account UIN:PASSWORD[:NICK]]... [--verbose]\n"
            "                    [--drop-acks] [--no-ack CMD]... [--go-away-after N]\n"
            "                    [--try-again N] [--max-list N] [--max-message N]\n"
-           "                    [--busy-while-online] [--idle-seconds N]\n";
+           "                    [--busy-while-online] [--idle-seconds N] [--replace-logon]\n"
+           "                    [--db FILE] [--quota N] [--keep-days N] [--log-file FILE]\n"
+           "       telvo-server --db FILE account add UIN NICK | remove UIN | list\n"
+           "       telvo-server --db FILE account password UIN\n"
+           "       telvo-server --db FILE status | backup DEST\n"
+           "       telvo-server --help | --version\n"
+           "Exit status: 0 stopped by a signal, 1 could not listen, 2 wrong usage.\n";
 }
 
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {
@@ -38,6 +44,10 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             ++i;
             return true;
         };
+        if (!option.empty() && option[0] != '-') {
+            options.command.assign(argv + i, argv + argc);
+            return true;
+        }
         if (option == "--listen" && next != nullptr) {
             options.listen = next;
             ++i;
@@ -53,6 +63,22 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         } else if (option == "--account" && next != nullptr) {
             options.accounts.push_back(next);
             ++i;
+        } else if (option == "--db" && next != nullptr) {
+            options.database = next;
+            ++i;
+        } else if (option == "--log-file" && next != nullptr) {
+            options.logFile = next;
+            ++i;
+        } else if (option == "--quota") {
+            if (!wantNumber(1, 1000000))
+                return false;
+            options.quota = static_cast<int>(value);
+        } else if (option == "--keep-days") {
+            if (!wantNumber(1, 36500))
+                return false;
+            options.keepDays = static_cast<int>(value);
+        } else if (option == "--replace-logon") {
+            options.replaceLogon = true;
         } else if (option == "--verbose") {
             options.verbose = true;
         } else if (option == "--drop-acks") {
@@ -89,6 +115,14 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
         }
     }
     return true;
+}
+
+std::string databasePath(const ServerOptions& options) {
+    if (!options.database.empty())
+        return options.database;
+    if (!options.accountsFile.empty())
+        return options.accountsFile + ".db";
+    return ":memory:";
 }
 
 }  // namespace telvo::server

@@ -13,7 +13,12 @@ struct ServerOptions {
     bool demo = false;
     std::string accountsFile;
     std::vector<std::string> accounts;  // UIN:PASSWORD[:NICK]
+    std::string database;               // --db; empty: beside the accounts file, or in memory
+    int quota = 1000;                   // stored messages per receiver
+    int keepDays = 30;                  // stored messages older than this go
+    bool replaceLogon = false;          // a new logon sends the live session away
     bool verbose = false;
+    std::string logFile;
     // Misbehaviour for tests.
     bool dropAcks = false;
     std::set<uint16_t> noAck;      // never acknowledge these commands
@@ -21,12 +26,16 @@ struct ServerOptions {
     int tryAgain = 0;              // answer this many logons with 250 first
     int maxList = 0;               // a longer list packet forces the user offline
     int maxMessage = 0;            // a longer message forces the sender offline (240)
-    bool busyWhileOnline = false;  // a second logon of an online UIN gets 250
+    bool busyWhileOnline = false;  // a second logon of an online UIN gets 250 at once
     int idleSeconds = 180;         // a silent client counts as gone after this
+    // A subcommand and its words (account, status, backup); empty: serve.
+    std::vector<std::string> command;
 };
 
 // Parses the command line; false with a reason in error.
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error);
 std::string usage();
+// Where the database lives for these options.
+std::string databasePath(const ServerOptions& options);
 
 }  // namespace telvo::server

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "telvo/installlayout.h"
+
 namespace telvo {
 namespace {
 
@@ -39,9 +41,22 @@ std::string programFolder() {
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+std::string installedDataFolder(const std::string& folder) {
+    if (folder.empty())
+        return {};
+    // the countries list marks an installed data folder: a build tree has none beside bin/
+    std::filesystem::path data =
+        (std::filesystem::path(withSlash(folder)) / TELVO_BIN_TO_DATA).lexically_normal();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(data / "countries.ini", error))
+        return {};
+    return withSlash(data.string());
+}
+
 std::string defaultDataFolder(const std::string& folder) {
     std::string program = withSlash(folder.empty() ? programFolder() : folder);
-    if (access(program.c_str(), W_OK) == 0)
+    // a copy installed by root must still keep user data out of its own folders
+    if (access(program.c_str(), W_OK) == 0 && installedDataFolder(program).empty())
         return program;
     std::string data = xdgDataFolder();
     std::error_code ignored;

@@ -1,6 +1,8 @@
 // Contact list rebuild and repaint with many contacts, on the offscreen platform.
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -24,8 +26,9 @@ QApplication& application() {
     static char name[] = "bench_gui";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // never destroyed: a function-static one would go after Qt's own statics
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // User records as the contact list holds them: the record and its strings.
@@ -107,37 +110,54 @@ void BM_ListRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ListRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Resident memory of a client holding 10,000 contacts: the main window set up
-// and shown first, then the user records and one full list rebuild on top.
-void BM_ClientMemory(benchmark::State& state) {
+// Resident memory of a client holding the contacts, in kilobytes: the main
+// window set up and shown first, then the user records and one list rebuild.
+long clientMemory(int count) {
     application();
     telvo::gui::MainWindow window(nullptr, 0);
     window.setUp();
     window.resize(240, 600);
     window.show();
     QCoreApplication::processEvents();
-    const long before = residentKilobytes();
-    long after = before;
+    Users users(count);
+    window.receive(UM_LISTFILL, 1, 0xFFFF);
+    for (size_t i = 0; i < users.users().size(); ++i)
+        window.receive(UM_LISTUSER, reinterpret_cast<TelvoParam>(users.users()[i]),
+                       reinterpret_cast<TelvoParam>(users.nick(i).c_str()));
+    window.receive(UM_LISTFILL, 0, 0xFFFF);
+    QCoreApplication::processEvents();
+    return residentKilobytes();
+}
+
+// Measured in a fresh process each time, so nothing that ran before counts.
+void BM_ClientMemory(benchmark::State& state) {
+    long kb = 0;
     for (auto _ : state) {
-        Users users(int(state.range(0)));
-        window.receive(UM_LISTFILL, 1, 0xFFFF);
-        for (size_t i = 0; i < users.users().size(); ++i)
-            window.receive(UM_LISTUSER, reinterpret_cast<TelvoParam>(users.users()[i]),
-                           reinterpret_cast<TelvoParam>(users.nick(i).c_str()));
-        window.receive(UM_LISTFILL, 0, 0xFFFF);
-        QCoreApplication::processEvents();
-        after = residentKilobytes();
-        benchmark::DoNotOptimize(window.list()->count());
-        // Empty the list before the records go away.
-        window.receive(UM_LISTFILL, 1, 0xFFFF);
-        window.receive(UM_LISTFILL, 0, 0xFFFF);
+        std::string command = std::filesystem::read_symlink("/proc/self/exe").string() +
+                              " --client-memory " + std::to_string(state.range(0));
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr || std::fscanf(pipe, "%ld", &kb) != 1) {
+            state.SkipWithError("the measuring process failed");
+            if (pipe != nullptr)
+                ::pclose(pipe);
+            return;
+        }
+        ::pclose(pipe);
     }
-    state.counters["rss_before_kb"] = double(before);
-    state.counters["rss_after_kb"] = double(after);
-    state.counters["rss_contacts_kb"] = double(after - before);
+    state.counters["rss_kb"] = double(kb);
 }
 BENCHMARK(BM_ClientMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--client-memory") {
+        std::printf("%ld\n", clientMemory(std::atoi(argv[2])));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

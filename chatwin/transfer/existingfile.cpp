@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include "chatwin/library.h"
 #include "chatwin/transfer/transferwindow.h"
+#include "gui/dialogkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 
@@ -64,7 +66,8 @@ ExistingFileDialog::ExistingFileDialog(QWidget* parent, ICQSession* session, ICQ
         auto* b = new QPushButton(QString::fromUtf8(text));
         gui::setControlId(b, id);
         b->setDefault(id == kResume);
-        b->setAutoDefault(id == kResume);
+        if (id == kCancel)
+            gui::setCancelButton(b);
         connect(b, &QPushButton::clicked, this, [this, id = id] { press(id); });
         buttons->addWidget(b, at / 2, at % 2);
         ++at;
@@ -113,6 +116,22 @@ void ExistingFileDialog::press(int id) {
 void ExistingFileDialog::closeEvent(QCloseEvent* event) {
     finish();
     event->accept();
+}
+
+void ExistingFileDialog::keyPressEvent(QKeyEvent* event) {
+    if (gui::dialogKey(this, event))
+        return;
+    // Esc without a Cancel button to press still ends the question
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    gui::QtWindow::keyPressEvent(event);
+}
+
+void ExistingFileDialog::showEvent(QShowEvent* event) {
+    gui::QtWindow::showEvent(event);
+    gui::orderTabsVisually(this);
 }
 
 void ExistingFileDialog::finish() {

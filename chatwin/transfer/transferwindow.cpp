@@ -99,10 +99,10 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
         gui::setControlId(b, id);
         connect(b, &QPushButton::clicked, this, [this, id] {
             if (id == kClose) {
-                for (int off : {kClose, kSkip, kAbort}) setEnabled(off, false);
+                for (int off : {kClose, kSkip, kAbort}) controls().setEnabled(off, false);
                 close();
             } else if (m_transfer != nullptr) {
-                setEnabled(id, false);
+                controls().setEnabled(id, false);
                 m_transfer->state = id == kSkip ? FILE_ASK_SKIP : FILE_ASK_ABORT;
             }
         });
@@ -120,9 +120,9 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
 
     // attach
     transfer->window = handle();
-    for (int id : {kSpeed, kSkip, kAbort}) setEnabled(id, false);
-    setEnabled(kClose, false);
-    setText(kFiles, transfer->text.substr(0, kMaxName));
+    for (int id : {kSpeed, kSkip, kAbort}) controls().setEnabled(id, false);
+    controls().setEnabled(kClose, false);
+    controls().setText(kFiles, transfer->text.substr(0, kMaxName));
     m_data.window = handle();
     m_data.session = session;
     m_data.uin = session->uin;
@@ -131,7 +131,8 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     std::snprintf(m_data.windowName, sizeof m_data.windowName, "%s",
                   sending ? "sendfile" : "recvfile");
     transfer->windowData = &m_data;
-    setText(kFileNumber, QStringLiteral("0/%1").arg(transfer->fileCount.load()).toStdString());
+    controls().setText(kFileNumber,
+                       QStringLiteral("0/%1").arg(transfer->fileCount.load()).toStdString());
     QString title = chatText(sending ? 9100 : 9101);
     title.replace(QLatin1String("%s"), nickOf(session, transfer->uin))
         .replace(QLatin1String("%d"), QString::number(transfer->uin));
@@ -182,16 +183,16 @@ void TransferWindow::refreshSliders() {
 void TransferWindow::refreshStatistics() {
     ICQTransfer* t = m_transfer;
     ++m_seconds;
-    setText(kElapsed, clockText(m_seconds).toStdString());
-    setText(kFileDone, groupedNumber(t->filePosition).toStdString());
+    controls().setText(kElapsed, clockText(m_seconds).toStdString());
+    controls().setText(kFileDone, groupedNumber(t->filePosition).toStdString());
     const uint64_t counted = t->bytesCounted;
     const uint32_t active = t->activeSeconds;
     if (counted != 0 && active != 0)
-        setText(kRate, groupedNumber(counted / active).toStdString());
+        controls().setText(kRate, groupedNumber(counted / active).toStdString());
     const uint64_t done = t->bytesDone;
     const uint64_t total = t->bytesTotal;
     if (done > 0 && done < total)
-        setText(kRemaining, clockText((total - done) * m_seconds / done).toStdString());
+        controls().setText(kRemaining, clockText((total - done) * m_seconds / done).toStdString());
 }
 
 void TransferWindow::showState(uint8_t state) {
@@ -200,18 +201,19 @@ void TransferWindow::showState(uint8_t state) {
         return;  // no text: the field keeps its own
     QString text = coreText(id, "");
     if (!text.isEmpty())
-        setText(kStatus, text.toStdString());
+        controls().setText(kStatus, text.toStdString());
 }
 
 void TransferWindow::takeName(const char* name) {
     ICQTransfer* t = m_transfer;
     const uint32_t number = t->fileNumber;
     const uint32_t count = t->fileCount;
-    setText(kFileNumber, QStringLiteral("%1/%2").arg(number).arg(count).toStdString());
-    setText(kTotal, groupedNumber(t->bytesTotal).toStdString());
-    for (int id : {kSpeed, kSkip, kAbort}) setEnabled(id, true);
+    controls().setText(kFileNumber, QStringLiteral("%1/%2").arg(number).arg(count).toStdString());
+    controls().setText(kTotal, groupedNumber(t->bytesTotal).toStdString());
+    for (int id : {kSpeed, kSkip, kAbort}) controls().setEnabled(id, true);
     ICQStoreWindowPos(m_session, handle(), m_data.windowName);
-    setText(kCurrent, lastComponent(QString::fromUtf8(name != nullptr ? name : "")).toStdString());
+    controls().setText(kCurrent,
+                       lastComponent(QString::fromUtf8(name != nullptr ? name : "")).toStdString());
     t->nameTaken = true;  // the transfer thread waits for it
     QSignalBlocker block(m_speed);
     m_speed->setValue(100 - int(std::min<uint32_t>(t->speed, 100)));
@@ -237,12 +239,12 @@ void TransferWindow::ask() {
     if (m_question != nullptr)
         return;
     ICQTransfer* t = m_transfer;
-    m_question =
-        new ExistingFileDialog(this, m_session, t, QString::fromStdString(text(kCurrent)), [this] {
-            if (m_transfer == nullptr)
-                return;
-            m_transfer->askWindow = 0;
-        });
+    m_question = new ExistingFileDialog(this, m_session, t,
+                                        QString::fromStdString(controls().text(kCurrent)), [this] {
+                                            if (m_transfer == nullptr)
+                                                return;
+                                            m_transfer->askWindow = 0;
+                                        });
     t->askWindow = m_question->handle();
     // window-modal: the other windows and this one's messages go on meanwhile
     m_question->setWindowModality(Qt::WindowModal);
@@ -263,7 +265,7 @@ void TransferWindow::detach() {
     t->windowData = nullptr;
     if (t->thread.load() > 0)
         t->state = FILE_TERMINATED;
-    for (int id : {kSpeed, kSkip, kAbort}) setEnabled(id, false);
+    for (int id : {kSpeed, kSkip, kAbort}) controls().setEnabled(id, false);
     if (m_session != nullptr)
         ICQStoreWindowPos(m_session, handle(), m_data.windowName);
 }
@@ -290,7 +292,7 @@ TelvoParam TransferWindow::receive(uint32_t message, TelvoParam first, TelvoPara
     switch (message) {
         case UM_FILEENDED:
             detach();
-            setEnabled(kClose, true);
+            controls().setEnabled(kClose, true);
             return 0;
         case UM_FILESTATE: {
             const auto state = uint8_t(second);

@@ -107,6 +107,8 @@ class ExistingFileDialog : public gui::QtWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void finish();

@@ -20,9 +20,11 @@ namespace {
 
 constexpr const char* kTag = "CHTMAIN";
 
-void acceptThread(ICQSession* session, int fd, uint32_t address, uint16_t remotePort) {
+void acceptThread(ICQSession* session, int fd, uint32_t address, uint16_t remotePort,
+                  const SlotPtr& slot) {
     ChatRecord* chat = newChat(session);
     if (!chat) {
+        slot->done();
         closeSocket(fd);
         postError(session, mainWindow(session), 7501, 167, kTag);
         return;
@@ -33,9 +35,10 @@ void acceptThread(ICQSession* session, int fd, uint32_t address, uint16_t remote
     prepareSocket(fd);
     bool handshaken = false;
     Bytes packet;
-    auto handshake = chat->link.readFrame(packet, kMaxChatFirstPacket) == ReadResult::Ok
-                         ? decodeHandshake(packet.data(), packet.size())
-                         : std::nullopt;
+    ReadResult first = chat->link.readFrame(packet, kMaxChatFirstPacket);
+    slot->done();
+    auto handshake =
+        first == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
     ICQUser* user =
         handshake ? checkHandshake(session, handshake->uin, *handshake, address, remotePort, "Chat")
                   : nullptr;
@@ -123,10 +126,16 @@ void listenerThread(ICQSession* session) {
         peer->chatPort = port;
         peer->chatFd = fd;
         session->chatSocket = fd;
-        acceptConnections(session, fd, 96, kTag,
-                          [session](int client, uint32_t address, uint16_t remotePort) {
-                              acceptThread(session, client, address, remotePort);
-                          });
+        ListenerSocket listener{fd, port, [session, peer](int replacement) {
+                                    peer->chatFd = replacement;
+                                    session->chatSocket = replacement;
+                                }};
+        acceptConnections(
+            session, listener, 96, kTag,
+            [session](int client, uint32_t address, uint16_t remotePort, const SlotPtr& slot) {
+                acceptThread(session, client, address, remotePort, slot);
+            });
+        fd = listener.fd;
     }
     if (windows.chatStop && handle)
         windows.chatStop(session, handle);

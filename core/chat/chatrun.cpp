@@ -241,9 +241,16 @@ void endChat(ChatRecord* chat, int finalCode, const char* tag, bool closeDirectl
         }
     }
     TelvoWindow window = chatWindow(chat);
+    const bool stopping = !session->running || state(session)->stopping;
     if (window && chat->windowThread.load() > 0) {
         if (!closeDirectly) {
             post(session, window, UM_CHATEND, 0, reinterpret_cast<TelvoParam>(chat));
+            // The window keeps its transcript with the entry off until the
+            // user closes it; it lets go of the record then.
+            if (!stopping) {
+                releaseChat(chat);
+                return;
+            }
             waitFor(
                 session, [chat] { return chat->windowThread.load() <= 0; }, 1000);
         }

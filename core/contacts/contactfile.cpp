@@ -32,20 +32,47 @@ constexpr int kMsgCantLoad = 2;
 constexpr int kMsgCreatedNew = 6;
 constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 in network byte order
 
-// Reads one line of any length; false at the end of the file.
-bool readLine(FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
-        any = true;
-        if (c == '\n')
-            return true;
-        if (line.size() < kMaxLine)
-            line += static_cast<char>(c);
+constexpr size_t kReadChunk = 65536;
+
+// Reads a file in large blocks and hands out whole lines of any length.
+class LineReader {
+  public:
+    explicit LineReader(FILE* file) : m_file(file), m_buffer(kReadChunk) {}
+
+    // The next line without its newline, cut at kMaxLine bytes (the rest of an
+    // over-long line is dropped); false at the end of the file.
+    bool next(std::string& line) {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (m_at == m_end && !refill())
+                return any;
+            any = true;
+            const char* begin = m_buffer.data() + m_at;
+            size_t left = m_end - m_at;
+            const void* newline = std::memchr(begin, '\n', left);
+            size_t take =
+                newline ? static_cast<size_t>(static_cast<const char*>(newline) - begin) : left;
+            if (line.size() < kMaxLine)
+                line.append(begin, std::min(take, kMaxLine - line.size()));
+            m_at += newline ? take + 1 : take;
+            if (newline)
+                return true;
+        }
     }
-    return any;
-}
+
+  private:
+    bool refill() {
+        m_at = 0;
+        m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+        return m_end > 0;
+    }
+
+    FILE* m_file;
+    std::vector<char> m_buffer;
+    size_t m_at = 0;
+    size_t m_end = 0;
+};
 
 void forceTestUser(ICQSession* session) {
     int32_t uin = reservedValue(session, "tst:UIN");
@@ -159,7 +186,8 @@ void loadContactFile(ICQSession* session) {
     }
     std::vector<ContactLine> lines;
     std::string text;
-    while (readLine(file, text)) {
+    LineReader reader(file);
+    while (reader.next(text)) {
         ContactLine line = parseContactLine(text);
         if (line.uin != 0)
             lines.push_back(std::move(line));

@@ -42,8 +42,7 @@ ICQUser* addUser(ICQSession* session, uint32_t uin, const char* nick, const char
                  const char* firstName, const char* lastName, const char* sound, uint32_t flags) {
     if (!session || uin == 0)
         return nullptr;
-    uint32_t wanted =
-        (flags | static_cast<uint32_t>(loadLong(session, "usrFlags", 0))) & ~kClearedOnAdd;
+    uint32_t wanted = (flags | defaultUserFlags(session)) & ~kClearedOnAdd;
     ICQUser* user = findLiveUser(session, uin);
     if (user) {
         user->flags.store(wanted);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/profile/profilestore.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
 #include "telvo/kit.h"
@@ -30,6 +31,24 @@ ContactState* contactState(ICQSession* session) {
         session->contactState = new (block) ContactState();
     }
     return session->contactState;
+}
+
+uint32_t defaultUserFlags(ICQSession* session) {
+    constexpr auto kFreshFor = std::chrono::seconds(1);
+    ContactState* state = contactState(session);
+    if (!state)
+        return static_cast<uint32_t>(loadLong(session, "usrFlags", 0));
+    auto now = std::chrono::steady_clock::now();
+    uint64_t changes = platform::profileChangeCount().load();
+    std::lock_guard lock(state->defaultFlagsMutex);
+    if (!state->defaultFlagsKnown || state->defaultFlagsChanges != changes ||
+        now - state->defaultFlagsRead >= kFreshFor) {
+        state->defaultFlags = loadLong(session, "usrFlags", 0);
+        state->defaultFlagsChanges = changes;
+        state->defaultFlagsRead = now;
+        state->defaultFlagsKnown = true;
+    }
+    return static_cast<uint32_t>(state->defaultFlags);
 }
 
 bool waitForMainWindow(ICQSession* session) {

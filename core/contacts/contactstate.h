@@ -2,9 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
+#include "common/minutebudget.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
 
@@ -15,6 +18,15 @@ struct ContactState {
     std::atomic<bool> loadFailed{false};
     // The last save failed; the reason was logged once.
     std::atomic<bool> saveFailed{false};
+    // Records made for unknown senders ("ADD2LIST"): a flood of strangers
+    // gets no more than this many a minute.
+    telvo::MinuteBudget strangers{100};
+    // "usrFlags" as last read, for adds that come in bulk.
+    std::mutex defaultFlagsMutex;
+    bool defaultFlagsKnown = false;
+    int32_t defaultFlags = 0;
+    uint64_t defaultFlagsChanges = 0;
+    std::chrono::steady_clock::time_point defaultFlagsRead;
 };
 
 namespace telvo::contacts {
@@ -40,6 +52,11 @@ inline bool isLive(const ICQUser* user) {
     return user->uin.load(std::memory_order_acquire) != 0 && !(user->flags.load() & UF_DELETED);
 }
 
+// The flags every added contact gets ("usrFlags"). Read again after a change
+// through this process's profile, and at least once a second for changes by
+// other processes.
+uint32_t defaultUserFlags(ICQSession* session);
+
 // Waits up to 400 times 10 ms for the main window; true when there is one.
 bool waitForMainWindow(ICQSession* session);
 
@@ -59,5 +76,10 @@ std::string dataPath(ICQSession* session);
 
 // The system log, when the session writes one.
 void writeLog(ICQSession* session, const std::string& line);
+
+// True when an unknown sender may get a record now; logs how many were
+// refused once their minute is over (also from the minute tick).
+bool strangerAllowed(ICQSession* session);
+void settleStrangers(ICQSession* session);
 
 }  // namespace telvo::contacts

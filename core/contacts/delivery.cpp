@@ -118,7 +118,8 @@ ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTim
                 codepage::toLocal(session, raw, separatorsOf(type))};
 
     ICQMessage* filed = nullptr;
-    if (!user && (type == MSG_TEXT || type == MSG_URL) && loadLong(session, "ADD2LIST", 1))
+    if (!user && (type == MSG_TEXT || type == MSG_URL) && loadLong(session, "ADD2LIST", 1) &&
+        strangerAllowed(session))
         user = ICQAddUser(session, uin, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     if (!user) {
         filed = fileForSystem(session, in);
@@ -160,7 +161,27 @@ ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTim
     return user;
 }
 
+void reportStrangers(ICQSession* session, uint32_t refused) {
+    if (refused > 0)
+        writeLog(session, std::to_string(refused) +
+                              " messages from unknown senders were not added to the list");
+}
+
 }  // namespace
+
+bool strangerAllowed(ICQSession* session) {
+    ContactState* contacts = contactState(session);
+    if (!contacts)
+        return true;
+    MinuteBudget::Verdict verdict = contacts->strangers.take(steadySeconds());
+    reportStrangers(session, verdict.refusedBefore);
+    return verdict.allowed;
+}
+
+void settleStrangers(ICQSession* session) {
+    if (ContactState* contacts = contactState(session))
+        reportStrangers(session, contacts->strangers.settle(steadySeconds()));
+}
 
 ICQUser* deliverMessage(ICQSession* session, uint32_t uin, uint16_t type, const DateTime* sent,
                         size_t length, const char* text, uint32_t sequence, uint16_t flags) {

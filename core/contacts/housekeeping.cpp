@@ -85,6 +85,7 @@ bool collectFile(const std::string& name, std::set<uint32_t>& keep) {
 void minuteHousekeeping(ICQSession* session) {
     if (!session || !session->contacts)
         return;
+    settleStrangers(session);
     const auto& hooks = contactHooks();
     forEachUser(session, [&](ICQUser* user) {
         int32_t idle = user->idleMinutes.fetch_add(1) + 1;

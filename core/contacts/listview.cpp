@@ -2,12 +2,15 @@
 // per-user step of the icon blinking.
 #include "core/contacts/listview.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
 #include "core/contacts/messagequeue.h"
 #include "core/contacts/userrecord.h"
+#include "platform/windowregistry.h"
 #include "telvo/contacts.h"
 #include "telvo/events.h"
 #include "telvo/wm.h"
@@ -60,34 +63,42 @@ int userCategory(ICQUser* user) {
 }
 
 void rebuildList(ICQSession* session) {
+    using platform::PostedMessage;
     uint16_t filter = session->userFilter.load();
-    ICQPostMessage(session, UM_LISTFILL, 1, filter);
+    // One walk sorts the users into their categories; the lines then go out in
+    // category order, list order within each, as one batch.
+    std::array<std::vector<ICQUser*>, kCategories> shown;
+    size_t total = 0;
+    forEachUser(session, [&](ICQUser* user) {
+        int category = userCategory(user);
+        if (category >= 0 && (filter & (1u << category))) {
+            shown[static_cast<size_t>(category)].push_back(user);
+            ++total;
+        }
+        return false;
+    });
+    std::vector<PostedMessage> batch;
+    batch.reserve(total + kCategories + 2);
+    batch.push_back({UM_LISTFILL, 1, filter});
     ICQUser* unreadUser = nullptr;
     ICQMessage* unread = nullptr;
     for (int category = 0; category < kCategories && sessionRunning(session); ++category) {
-        if (!(filter & (1u << category)))
+        const auto& users = shown[static_cast<size_t>(category)];
+        if (users.empty())
             continue;
-        bool first = true;
-        forEachUser(session, [&](ICQUser* user) {
-            if (!sessionRunning(session))
-                return true;
-            if (userCategory(user) != category)
-                return false;
-            if (first) {
-                ICQPostMessage(session, UM_LISTGROUP, category, 0);
-                first = false;
-            }
-            ICQPostMessage(session, UM_LISTUSER, reinterpret_cast<TelvoParam>(user),
-                           reinterpret_cast<TelvoParam>(userString(user, USER_NICK)));
+        batch.push_back({UM_LISTGROUP, category, 0});
+        for (ICQUser* user : users) {
+            batch.push_back({UM_LISTUSER, reinterpret_cast<TelvoParam>(user),
+                             reinterpret_cast<TelvoParam>(userString(user, USER_NICK))});
             if (!unread) {
                 unread = unreadMessage(user);
                 if (unread)
                     unreadUser = user;
             }
-            return false;
-        });
+        }
     }
-    ICQPostMessage(session, UM_LISTFILL, 0, filter);
+    batch.push_back({UM_LISTFILL, 0, filter});
+    platform::postMessages(session->mainWindow.load(), batch.data(), batch.size());
 
     uint32_t uin = unreadUser ? unreadUser->uin.load() : 0;
     if (uin != session->nextUnreadUin.load() || unread != session->nextUnreadMessage.load()) {

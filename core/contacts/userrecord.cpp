@@ -7,6 +7,7 @@
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
 #include "telvo/contacts.h"
+#include "telvo/history.h"
 
 namespace telvo::contacts {
 
@@ -99,19 +100,23 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
     user->flags.store(flags);
     user->savedValue.store(savedValue);
     user->uin.store(uin, std::memory_order_release);
+    listSetKey(session->contacts, user, uin);
     return user;
 }
 
 ICQUser* findLiveUser(ICQSession* session, uint32_t uin) {
     if (uin == 0)
         return nullptr;
-    return forEachUser(session, [uin](ICQUser* user) {
-        return user->uin.load(std::memory_order_relaxed) == uin &&
-               !(user->flags.load() & UF_DELETED);
-    });
+    if (!session->contacts)
+        return nullptr;
+    auto live = [](void* element, void*) {
+        return (static_cast<ICQUser*>(element)->flags.load() & UF_DELETED) ? 0 : 1;
+    };
+    return static_cast<ICQUser*>(listFindKey(session->contacts, uin, live, nullptr));
 }
 
 void freeUser(ICQSession* session, ICQUser* user) {
+    telvo::history::closeUserFiles(user);  // the open-file bound keeps no freed record
     if (user->messageQueue)
         destroyList(&user->messageQueue);
     listRemove(session->contacts, user);

@@ -28,7 +28,8 @@ using UserStrings = std::array<std::string, 5>;
 ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
                     int32_t savedValue, ICQUser* headFrom = nullptr, bool beforeEqual = false);
 
-// The record with that UIN that is not deleted (no check of running).
+// The record with that UIN that is not deleted (no check of running), through
+// the list's UIN index: O(1).
 ICQUser* findLiveUser(ICQSession* session, uint32_t uin);
 
 // Unlinks and frees a record with its message queue.
@@ -50,7 +51,7 @@ ICQUser* telvo::contacts::forEachUser(ICQSession* session, Visit&& visit) {
     if (!session->contacts)
         return nullptr;
     ListWalk walk(session->contacts);
-    for (void* at = listFirst(session->contacts); at; at = listNext(session->contacts, at)) {
+    for (void* at : walk.elements()) {
         auto* user = static_cast<ICQUser*>(at);
         if (user->uin.load(std::memory_order_acquire) == 0)
             continue;

@@ -116,6 +116,10 @@ void loadPlugins(ICQSession* session) {
     if (session == nullptr || session->plugins == nullptr)
         return;
     std::string folder = notify::mainFolder(session, "ProgramPath", kMaxProgramPath) + "plugins/";
+    // an installed program folder holds data only; plug-ins sit below the module folder
+    std::error_code missing;
+    if (!std::filesystem::is_directory(folder, missing))
+        folder = platform::moduleFolder() + "plugins/";
     // modules load by file path, which must be absolute
     if (folder[0] != '/') {
         std::error_code error;

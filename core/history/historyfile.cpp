@@ -81,23 +81,41 @@ void unlockHistory() {
 
 bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record) {
     std::vector<uint8_t> bytes = encodeRecord(record);
-    std::lock_guard<std::mutex> lock(historyMutex());
-    int file = user->historyFile.load();
-    if (file < 0) {
-        file = openHistory(session, logFolder(session) + historyFileName(user->uin.load()));
-        if (file < 0)
-            return false;  // the next message tries again
-        user->historyFile.store(file);
+    bool written = false;
+    off_t end = -1;
+    {
+        std::lock_guard<std::mutex> lock(historyMutex());
+        int file = user->historyFile.load();
+        if (file < 0) {
+            file = openHistory(session, logFolder(session) + historyFileName(user->uin.load()));
+            if (file < 0)
+                return false;  // the next message tries again
+            user->historyFile.store(file);
+        }
+        // one write per record: a reader never sees fields of two records mixed
+        written = writeAll(file, bytes.data(), bytes.size());
+        // appending leaves the position at the end: the record ends there
+        if (written)
+            end = ::lseek(file, 0, SEEK_CUR);
     }
-    // one write per record: a reader never sees fields of two records mixed
-    return writeAll(file, bytes.data(), bytes.size());
+    touchUserFile(user, UserFile::History);
+    if (!written)
+        return false;
+    if (end >= static_cast<off_t>(bytes.size()))
+        indexAppended(session, user->uin.load(), static_cast<uint64_t>(end) - bytes.size(), record);
+    return true;
 }
 
-void closeHistory(ICQUser* user) {
+void closeHistoryFile(ICQUser* user) {
     std::lock_guard<std::mutex> lock(historyMutex());
     int file = user->historyFile.exchange(-1);
     if (file >= 0)
         ::close(file);
+}
+
+void closeHistory(ICQUser* user) {
+    forgetUserFile(user, UserFile::History);
+    closeHistoryFile(user);
 }
 
 }  // namespace telvo::history

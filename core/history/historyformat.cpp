@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "telvo/history.h"
 
@@ -83,6 +84,77 @@ bool parseRecord(const std::vector<uint8_t>& bytes, size_t offset, HistoryRecord
     return true;
 }
 
+// The checksum is the remainder of the text's bits divided by a polynomial of
+// degree 16, so the checksum of any stretch follows from remainders of the
+// file's prefixes: rem(b[s..e)) = rem(b[0..e)) + rem(b[0..s)) * x^(8(e-s)).
+// Resynchronising then costs the same for every offset, whatever length the
+// bytes there claim.
+class StretchChecksums {
+  public:
+    explicit StretchChecksums(const std::vector<uint8_t>& bytes) : m_prefix(bytes.size() + 1) {
+        uint16_t value = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            value = shiftIn(value, bytes[i]);
+            m_prefix[i + 1] = value;
+        }
+    }
+    uint16_t of(size_t start, size_t end) const {
+        return m_prefix[end] ^ multiply(m_prefix[start], byteShift(end - start));
+    }
+
+  private:
+    static uint16_t shiftIn(uint16_t value, uint8_t byte) {
+        for (int bit = 7; bit >= 0; --bit) {
+            bool carry = (value & 0x8000) != 0;
+            value = static_cast<uint16_t>((value << 1) | ((byte >> bit) & 1));
+            if (carry)
+                value ^= kPolynomial;
+        }
+        return value;
+    }
+    // a * b modulo the polynomial
+    static uint16_t multiply(uint16_t a, uint16_t b) {
+        uint16_t product = 0;
+        for (int bit = 15; bit >= 0; --bit) {
+            bool carry = (product & 0x8000) != 0;
+            product = static_cast<uint16_t>(product << 1);
+            if (carry)
+                product ^= kPolynomial;
+            if ((b >> bit) & 1)
+                product ^= a;
+        }
+        return product;
+    }
+    // x^(8 count) modulo the polynomial; count never exceeds a record's text
+    static uint16_t byteShift(size_t count) {
+        static const std::vector<uint16_t> table = [] {
+            std::vector<uint16_t> powers(kMaxText + 1);
+            powers[0] = 1;
+            for (size_t i = 1; i < powers.size(); ++i) powers[i] = shiftIn(powers[i - 1], 0);
+            return powers;
+        }();
+        return table[count];
+    }
+
+    std::vector<uint16_t> m_prefix;
+};
+
+constexpr size_t kTextOffset = kRecordOverhead - 2;  // the checksum follows the text
+constexpr size_t kLengthOffset = kTextOffset - 2;
+
+// True when a whole record with a matching checksum starts at offset.
+bool verifiesAt(const std::vector<uint8_t>& bytes, const StretchChecksums& sums, size_t offset) {
+    if (bytes.size() - offset < kRecordOverhead || bytes[offset] != (HISTORY_MARKER & 0xFF) ||
+        bytes[offset + 1] != (HISTORY_MARKER >> 8))
+        return false;
+    size_t length = bytes[offset + kLengthOffset] | (bytes[offset + kLengthOffset + 1] << 8);
+    if (bytes.size() - offset - kRecordOverhead < length)
+        return false;
+    size_t text = offset + kTextOffset;
+    uint16_t stored = static_cast<uint16_t>(bytes[text + length] | (bytes[text + length + 1] << 8));
+    return stored == sums.of(text, text + length);
+}
+
 }  // namespace
 
 ReadResult readHistory(const std::vector<uint8_t>& bytes) {
@@ -95,6 +167,7 @@ ReadResult readHistory(const std::vector<uint8_t>& bytes) {
         result.damagedTail = true;
         return result;
     }
+    std::unique_ptr<StretchChecksums> sums;  // only damaged files need them
     while (at < bytes.size()) {
         HistoryRecord record;
         size_t next = 0;
@@ -107,16 +180,12 @@ ReadResult readHistory(const std::vector<uint8_t>& bytes) {
             at = next;
             continue;
         }
-        // resynchronise on the next record that parses and verifies
+        // resynchronise on the next record that parses and verifies; each
+        // offset is looked at once
+        if (!sums)
+            sums = std::make_unique<StretchChecksums>(bytes);
         size_t resume = at + 1;
-        for (; resume < bytes.size(); ++resume) {
-            if (bytes[resume] != (HISTORY_MARKER & 0xFF))
-                continue;
-            HistoryRecord probe;
-            bool ok = false;
-            if (parseRecord(bytes, resume, probe, next, ok) && ok)
-                break;
-        }
+        while (resume < bytes.size() && !verifiesAt(bytes, *sums, resume)) ++resume;
         result.damaged.push_back({at, resume - at});
         if (resume >= bytes.size())
             result.damagedTail = true;

@@ -117,24 +117,32 @@ std::string logEntry(bool heading, int direction, const DateTime& date, const ch
 }
 
 void writeUserLog(ICQSession* session, ICQUser* user, const std::string& entry) {
-    std::lock_guard<std::mutex> lock(user->logMutex);
-    FILE* stream = user->logStream.load();
-    if (stream == nullptr) {
-        ensureLogFolder(session);
-        stream = openAppend(logFolder(session) + userLogName(user->strings));
-        if (stream == nullptr)
-            return;  // the next message tries again
-        user->logStream.store(stream);
+    {
+        std::lock_guard<std::mutex> lock(user->logMutex);
+        FILE* stream = user->logStream.load();
+        if (stream == nullptr) {
+            ensureLogFolder(session);
+            stream = openAppend(logFolder(session) + userLogName(user->strings));
+            if (stream == nullptr)
+                return;  // the next message tries again
+            user->logStream.store(stream);
+        }
+        std::fwrite(entry.data(), 1, entry.size(), stream);
+        std::fflush(stream);
     }
-    std::fwrite(entry.data(), 1, entry.size(), stream);
-    std::fflush(stream);
+    touchUserFile(user, UserFile::Log);
 }
 
-void closeUserLog(ICQUser* user) {
+void closeUserLogStream(ICQUser* user) {
     std::lock_guard<std::mutex> lock(user->logMutex);
     FILE* stream = user->logStream.exchange(nullptr);
     if (stream != nullptr)
         std::fclose(stream);
+}
+
+void closeUserLog(ICQUser* user) {
+    forgetUserFile(user, UserFile::Log);
+    closeUserLogStream(user);
 }
 
 }  // namespace telvo::history

@@ -17,6 +17,7 @@ void unloadHook(ICQSession* session) {
     telvo::notify::cancelAfterStartup(session);
     telvo::plugins::unloadPlugins(session);
     telvo::history::closeAllUserFiles(session);
+    telvo::history::stopHistoryIndex(session);
     // tunes hold the session; it must outlive them
     telvo::sound::waitForTunes(kTuneWaitMs);
 }

@@ -32,8 +32,7 @@ bool sendMessage(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t
     // the frame must fit the peer's buffer
     if (body.size() + 1 + 39 > kMaxPeerPacket)
         return false;
-    uint32_t sequence = connection->nextSequence();
-    connection->lastRequest = sequence;
+    uint32_t sequence = connection->nextRequest();
     uint16_t messageFlags = (flags & 0xFF) ? (flags & 0xFF) : kDefaultMessageFlags;
     Bytes trailer = messageTrailer(trailerHead(session, *connection, messageFlags, true), sequence);
     Bytes packet = encodeMessage(session->uin, PEER_CMD_MESSAGE, type, body, trailer);
@@ -54,8 +53,7 @@ int requestChat(ICQSession* session, TelvoWindow window, uint32_t uin, const cha
     std::string body = toRemote(session, text ? text : "");
     if (body.size() + 1 + 50 > kMaxPeerPacket)
         body.resize(kMaxPeerPacket - 51);
-    uint32_t sequence = connection->nextSequence();
-    connection->lastRequest = sequence;
+    uint32_t sequence = connection->nextRequest();
     Bytes trailer =
         chatTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), 0, sequence);
     Bytes packet = encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_CHAT, body, trailer);

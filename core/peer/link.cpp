@@ -12,13 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/peer/acceptor.h"
 #include "telvo/net.h"
 
 namespace telvo::peer {
 
 namespace {
 
-constexpr int kListenBacklog = 16;
+// bursts of connections wait here until the accept loop sorts them out
+constexpr int kListenBacklog = 128;
 // ECONNRESET in the socket layer's numbering
 constexpr int kConnectionReset = ICQ_SOCKERR_BASE + 54;
 
@@ -242,6 +244,9 @@ int openListener(uint16_t port, uint16_t* boundPort, ListenFailure* failure) {
         errno = saved;
         return -1;
     }
+    // accepts wake up now and then to look at handshake deadlines and stops
+    timeval tick{0, kAcceptTickMs * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
     if (boundPort)
         *boundPort = static_cast<uint16_t>(ICQGetPort(fd));
     return fd;
@@ -278,6 +283,9 @@ int connectTo(uint32_t address, uint16_t port, int timeoutMs) {
 void prepareSocket(int fd) {
     timeval timeout{kSendTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    // an accepted socket inherits the listener's accept tick; reads wait for good
+    timeval forever{0, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &forever, sizeof forever);
     ICQSetTCPOpt(fd);
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -2,6 +2,7 @@
 // the outgoing connection.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "core/peer/peerstate.h"
@@ -86,17 +87,50 @@ void showAway(ICQSession* session, uint32_t uin, const std::string& text, int mo
         show(session, uin, text.c_str(), mode, code);
 }
 
+void dumpPeer(ICQSession* session, const char* what, uint32_t uin, const Bytes& packet) {
+    PeerState* peer = state(session);
+    MinuteBudget::Verdict verdict = peer->dumps.take(steadySeconds());
+    if (verdict.refusedBefore > 0)
+        writeLog(session, std::to_string(verdict.refusedBefore) + " more peer packets not logged");
+    if (!verdict.allowed)
+        return;
+    std::string line = std::string(what) + " from " + std::to_string(uin) + ":";
+    char hex[4];
+    for (size_t i = 0; i < packet.size() && i < 64; ++i) {
+        std::snprintf(hex, sizeof hex, " %02x", packet[i]);
+        line += hex;
+    }
+    writeLog(session, line);
+}
+
+// Where each kind of acknowledgement carries the sequence it answers.
+std::optional<uint32_t> answeredSequence(const PeerPacket& packet) {
+    switch (packet.type) {
+        case MSG_CHAT:
+            return trailerU32(packet.trailer, 28);
+        case MSG_FILE:
+            return trailerU32(packet.trailer, 32);
+        default:
+            return trailerU32(packet.trailer, 17);
+    }
+}
+
 void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
-                             const PeerPacket& packet) {
+                             const PeerPacket& packet, const Bytes& raw) {
     ICQSession* session = connection->session;
     uint32_t uin = connection->uin;
+    // an answer to nothing this connection sent opens no window and starts nothing
+    auto answered = answeredSequence(packet);
+    if (!answered || !connection->outstanding.take(*answered)) {
+        dumpPeer(session, "Unexpected acknowledgement", uin, raw);
+        return;
+    }
     std::string text = toLocal(session, packet.text);
     int code = trailerU8(packet.trailer, 13).value_or(0);
     switch (packet.type) {
         case MSG_CHAT: {
-            auto sequence = trailerU32(packet.trailer, 28);
             uint32_t expected = connection->lastRequest.exchange(0);
-            if (!sequence || *sequence != expected || expected == 0)
+            if (*answered != expected || expected == 0)
                 return;
             if (code == 1) {
                 showAway(session, uin, text, 0, code);
@@ -119,16 +153,6 @@ void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
                 showAway(session, uin, text, 0, code);
         }
     }
-}
-
-void dumpInvalid(ICQSession* session, uint32_t uin, const Bytes& packet) {
-    std::string line = "Invalid TCP command from " + std::to_string(uin) + ":";
-    char hex[4];
-    for (size_t i = 0; i < packet.size() && i < 64; ++i) {
-        std::snprintf(hex, sizeof hex, " %02x", packet[i]);
-        line += hex;
-    }
-    writeLog(session, line);
 }
 
 void outgoingConnection(ICQSession* session, uint32_t uin,
@@ -176,7 +200,7 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
         auto decoded = decodePacket(packet.data(), packet.size());
         if (!decoded) {
             // a message whose lengths do not fit ends the connection
-            dumpInvalid(session, uin, packet);
+            dumpPeer(session, "Invalid TCP command", uin, packet);
             break;
         }
         switch (decoded->command) {
@@ -186,10 +210,10 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
                 messageReceived(connection, *decoded);
                 break;
             case PEER_CMD_ACK:
-                acknowledgementReceived(connection, *decoded);
+                acknowledgementReceived(connection, *decoded, packet);
                 break;
             default:
-                dumpInvalid(session, uin, packet);
+                dumpPeer(session, "Invalid TCP command", uin, packet);
         }
     }
     if (ICQUser* user = findUser(session, uin)) {

@@ -14,10 +14,11 @@ namespace {
 
 constexpr const char* kTag = "TCPTHD";
 
-void incomingConnection(const std::shared_ptr<PeerConnection>& connection) {
+void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const SlotPtr& slot) {
     ICQSession* session = connection->session;
     Bytes packet;
     ReadResult read = connection->link.readFrame(packet, kMaxPeerPacket);
+    slot->done();
     auto handshake =
         read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
     if (handshake) {
@@ -51,6 +52,29 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection) {
     finishPeer(connection);
 }
 
+void serveAccepted(ICQSession* session, int client, uint32_t address, uint16_t remotePort,
+                   const SlotPtr& slot) {
+    std::shared_ptr<PeerConnection> connection;
+    try {
+        connection = std::make_shared<PeerConnection>();
+    } catch (...) {
+        slot->done();
+        closeSocket(client);
+        postError(session, mainWindow(session), 7501, 122, kTag);
+        return;
+    }
+    connection->session = session;
+    connection->link.adopt(client);
+    connection->address = address;
+    connection->port = remotePort;
+    connection->thread = nextToken();
+    {
+        std::lock_guard lock(state(session)->mutex);
+        state(session)->connections.push_back(connection);
+    }
+    incomingConnection(connection, slot);
+}
+
 void listenerThread(ICQSession* session) {
     PeerState* peer = state(session);
     auto port = static_cast<uint16_t>(readInt(session, nullptr, "TCPPORT", 0));
@@ -67,42 +91,19 @@ void listenerThread(ICQSession* session) {
     peer->listenerFd = fd;
     session->tcpSocket = fd;
     session->tcpPort = bound;
-    int noBuffers = 0;
-    while (session->running && !peer->stopping && noBuffers < 10) {
-        uint32_t address = 0;
-        uint16_t remotePort = 0;
-        int client = acceptOn(fd, &address, &remotePort);
-        if (client < 0) {
-            if (errno == ENOBUFS || errno == ENOMEM) {
-                postNetError(session, mainWindow(session), 16386, 82, errno);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                ++noBuffers;
-                continue;
-            }
-            if (!peer->stopping && session->running)
-                postNetError(session, mainWindow(session), 16386, 90, errno);
-            break;
-        }
-        prepareSocket(client);
-        auto connection = std::make_shared<PeerConnection>();
-        connection->session = session;
-        connection->link.adopt(client);
-        connection->address = address;
-        connection->port = remotePort;
-        connection->thread = nextToken();
-        {
-            std::lock_guard lock(peer->mutex);
-            peer->connections.push_back(connection);
-        }
-        if (!peer->threads.start([connection] { incomingConnection(connection); })) {
-            removeConnection(session, connection);
-            postError(session, mainWindow(session), 7501, 122, kTag);
-        }
-    }
+    ListenerSocket listener{fd, bound, [session, peer](int replacement) {
+                                peer->listenerFd = replacement;
+                                session->tcpSocket = replacement;
+                            }};
+    acceptConnections(
+        session, listener, 122, kTag,
+        [session](int client, uint32_t address, uint16_t remotePort, const SlotPtr& slot) {
+            serveAccepted(session, client, address, remotePort, slot);
+        });
     closeConnections(session);
     peer->listenerFd = -1;
     session->tcpSocket = -1;
-    closeSocket(fd);
+    closeSocket(listener.fd);
     peer->listenerRunning = false;
     session->tcpThread = -1;
 }
@@ -170,6 +171,19 @@ bool startListener(ICQSession* session) {
     return peer->listenerFd >= 0;
 }
 
+void modeRequested(ICQSession* session, int32_t mode) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;  // no listener was ever started
+    if (mode == -1) {
+        cancelTransfers(session);
+        return;
+    }
+    // a listener that ended for good comes back with the next status change
+    if ((session->flags.load() & SF_PEER) != 0 && !peer->listenerRunning && !peer->stopping)
+        startListener(session);
+}
+
 void closeConnections(ICQSession* session) {
     PeerState* peer = state(session);
     if (!peer)
@@ -190,24 +204,6 @@ void closeConnection(ICQSession* session, uint32_t uin) {
     for (auto& connection : peer->connections) {
         if (connection->uin == uin)
             connection->link.cancel();
-    }
-}
-
-void acceptConnections(
-    ICQSession* session, int fd, int fatalLocation, const char* tag,
-    const std::function<void(int client, uint32_t address, uint16_t port)>& serve) {
-    PeerState* peer = state(session);
-    while (session->running && !peer->stopping) {
-        uint32_t address = 0;
-        uint16_t remotePort = 0;
-        int client = acceptOn(fd, &address, &remotePort);
-        if (client < 0)
-            break;
-        if (!peer->threads.start(
-                [serve, client, address, remotePort] { serve(client, address, remotePort); })) {
-            closeSocket(client);
-            postFatal(session, mainWindow(session), 7504, fatalLocation, tag);
-        }
     }
 }
 

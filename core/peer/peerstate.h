@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/peer/acceptor.h"
 #include "core/peer/codec/peerpackets.h"
 #include "core/peer/link.h"
 #include "telvo/chat.h"
@@ -21,6 +23,33 @@
 #include "telvo/user.h"
 
 namespace telvo::peer {
+
+// The messages and requests sent on a connection and not answered yet: an
+// acknowledgement is believed only when it answers one of them.
+class OutstandingRequests {
+  public:
+    void add(uint32_t sequence) {
+        std::lock_guard lock(m_mutex);
+        if (m_sequences.size() == kMost)
+            m_sequences.pop_front();  // a peer that never answers cannot make it grow
+        m_sequences.push_back(sequence);
+    }
+    bool take(uint32_t sequence) {
+        std::lock_guard lock(m_mutex);
+        for (auto at = m_sequences.begin(); at != m_sequences.end(); ++at) {
+            if (*at == sequence) {
+                m_sequences.erase(at);
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    static constexpr size_t kMost = 64;
+    std::mutex m_mutex;
+    std::deque<uint32_t> m_sequences;
+};
 
 struct PeerConnection {
     ICQSession* session = nullptr;
@@ -32,8 +61,16 @@ struct PeerConnection {
     uint32_t address = 0;
     uint16_t port = 0;
     std::atomic<uint32_t> lastRequest{0};
+    OutstandingRequests outstanding;
 
     uint32_t nextSequence() { return ++sequence; }
+    // The sequence of a message or request that expects an acknowledgement.
+    uint32_t nextRequest() {
+        uint32_t next = nextSequence();
+        lastRequest = next;
+        outstanding.add(next);
+        return next;
+    }
 };
 
 // Threads the subsystem starts; stop waits (bounded) until none runs.
@@ -75,7 +112,9 @@ struct PeerState {
     std::atomic<int> fileFd{-1};
     std::atomic<uint16_t> filePort{0};
     std::atomic<bool> fileRunning{false};
-    std::mutex listenerStart;  // one start of each listener at a time
+    std::mutex listenerStart;               // one start of each listener at a time
+    telvo::peer::HandshakeGate handshakes;  // shared by the three listeners
+    telvo::MinuteBudget dumps{10};          // peer packets written to the system log
 };
 
 namespace telvo::peer {
@@ -129,13 +168,6 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection);
 void finishPeer(const std::shared_ptr<PeerConnection>& connection);
 void removeConnection(ICQSession* session, const std::shared_ptr<PeerConnection>& connection);
 
-// The chat and file listeners' loop: accepts on fd while the session runs and
-// serves each connection on a thread of its own. A thread that cannot start
-// closes its socket and posts string 7504 at fatalLocation with tag.
-void acceptConnections(
-    ICQSession* session, int fd, int fatalLocation, const char* tag,
-    const std::function<void(int client, uint32_t address, uint16_t port)>& serve);
-
 // Handlers the peer connection dispatches to (file transfer, transfer*.cpp).
 void fileRequestReceived(ICQSession* session, ICQUser* user, const PeerPacket& packet);
 void fileAnswerReceived(ICQSession* session, ICQUser* user, const PeerPacket& packet);
@@ -144,6 +176,9 @@ bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
 bool refuseFile(ICQSession* session, const std::shared_ptr<PeerConnection>& connection,
                 uint32_t sequence, const char* reason);
 void stopTransfers(ICQSession* session);
+// Going offline: every transfer is cancelled, its window told, and the list
+// emptied of records no thread or window uses any more.
+void cancelTransfers(ICQSession* session);
 
 }  // namespace telvo::peer
 

@@ -1,16 +1,17 @@
 // The receiving side of a file connection: files land in the received folder.
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/peer/transferstate.h"
 #include "telvo/wm.h"
 
 namespace telvo::peer {
-
-namespace {
 
 std::string receivedFolder(ICQSession* session) {
     std::string folder = readString(session, nullptr, "Received", "");
@@ -30,6 +31,15 @@ std::string receivedFolder(ICQSession* session) {
     return folder;
 }
 
+uint64_t freeSpace(const std::string& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0)
+        return UINT64_MAX;  // unknown: the writes will tell
+    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+namespace {
+
 // The file being received; data is written in large pieces.
 class ReceivedFile {
   public:
@@ -43,16 +53,24 @@ class ReceivedFile {
         m_fd = -1;
         return written;
     }
-    void adopt(int fd) {
+    void adopt(int fd, const std::string& path) {
         m_fd = fd;
+        m_path = path;
+        m_error = 0;
         m_pending.clear();
     }
+    const std::string& path() const { return m_path; }
+    int error() const { return m_error; }
     int fd() const { return m_fd; }
     bool write(const uint8_t* data, size_t size) {
         m_pending.insert(m_pending.end(), data, data + size);
         return m_pending.size() < kFlushSize || flush();
     }
     bool flush() {
+        if (m_error != 0) {  // the file stays failed until the next one
+            m_pending.clear();
+            return false;
+        }
         const uint8_t* at = m_pending.data();
         size_t size = m_pending.size();
         bool written = true;
@@ -61,6 +79,7 @@ class ReceivedFile {
             if (done < 0 && errno == EINTR)
                 continue;
             if (done <= 0) {
+                m_error = done < 0 ? errno : ENOSPC;
                 written = false;
                 break;
             }
@@ -72,10 +91,18 @@ class ReceivedFile {
     }
 
   private:
-    static constexpr size_t kFlushSize = 256 * 1024;
+    // little is lost in a crash, and a full disk shows at once
+    static constexpr size_t kFlushSize = 64 * 1024;
     int m_fd = -1;
+    std::string m_path;
+    int m_error = 0;
     std::vector<uint8_t> m_pending;
 };
+
+// Says which file could not be written, once, the moment it happens.
+void reportWriteError(ICQSession* session, const ReceivedFile& file) {
+    writeLog(session, "Error writing " + file.path() + ": " + std::strerror(file.error()));
+}
 
 bool answer(TransferRecord* transfer, uint64_t offset) {
     return transfer->link.sendFrame(
@@ -110,7 +137,7 @@ uint8_t askDecision(TransferRecord* transfer) {
 bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
-        file.adopt(fd);
+        file.adopt(fd, path);
         transfer->filePosition = 0;
         setState(transfer, FILE_RECEIVING_DATA);
         return answer(transfer, 0);
@@ -120,7 +147,7 @@ bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string&
     fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    file.adopt(fd);
+    file.adopt(fd, path);
     switch (askDecision(transfer)) {
         case FILE_DECIDE_RESUME: {
             off_t size = ::lseek(fd, 0, SEEK_END);
@@ -185,16 +212,23 @@ bool receiveFiles(TransferRecord* transfer) {
     std::string folder = receivedFolder(session);
     ReceivedFile file;
     bool writeFailed = false;
+    // closes or flushes the file; a failure is reported and ends the transfer
+    auto settle = [&](bool closing) {
+        if (closing ? file.close() : file.flush())
+            return true;
+        if (!writeFailed)
+            reportWriteError(session, file);
+        writeFailed = true;
+        setState(transfer, FILE_FAILED);
+        return false;
+    };
     while (session->running && receiving(transfer->state)) {
         if (transfer->link.readFrame(packet, kMaxFilePacket) != ReadResult::Ok || packet.empty())
             break;
         switch (packet[0]) {
             case kFileInfo: {
-                if (!file.close()) {
-                    writeFailed = true;
-                    setState(transfer, FILE_FAILED);
+                if (!settle(true))
                     break;
-                }
                 transfer->fileNumber.fetch_add(1);
                 auto info = decodeFileInfo(packet.data(), packet.size());
                 auto name = info ? receivedFileName(info->name) : std::nullopt;
@@ -229,10 +263,7 @@ bool receiveFiles(TransferRecord* transfer) {
                 break;
             }
             case kFileSkip:
-                if (!file.close()) {
-                    writeFailed = true;
-                    setState(transfer, FILE_FAILED);
-                }
+                settle(true);
                 break;
             case kFileSpeed:
                 if (auto speed = decodeFileSpeed(packet.data(), packet.size())) {
@@ -245,8 +276,7 @@ bool receiveFiles(TransferRecord* transfer) {
                     break;  // data of a skipped file
                 if (!file.write(packet.data() + 1, packet.size() - 1)) {
                     // what arrived so far stays on disk
-                    writeFailed = true;
-                    setState(transfer, FILE_FAILED);
+                    settle(false);
                     break;
                 }
                 transfer->bytesDone.fetch_add(packet.size() - 1);
@@ -259,25 +289,28 @@ bool receiveFiles(TransferRecord* transfer) {
         }
         if (transfer->state == FILE_ASK_SKIP) {
             setState(transfer, FILE_SKIPPED);
-            writeFailed = !file.close() || writeFailed;
-            transfer->link.sendFrame(encodeFileSkip(transfer->fileNumber));
+            if (settle(true))
+                transfer->link.sendFrame(encodeFileSkip(transfer->fileNumber));
         }
+        // a pause (either side's speed 0) puts what arrived on the disk
+        if (transfer->speed == 0 && file.isOpen())
+            settle(false);
     }
     // the last piece of data; what could be written stays on disk
-    if (!file.close())
-        writeFailed = true;
+    settle(true);
     return writeFailed;
 }
 
 }  // namespace
 
-void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port) {
+void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port,
+                   const SlotPtr& slot) {
     Link first(fd);
-    prepareSocket(fd);
     Bytes packet;
-    auto handshake = first.readFrame(packet, kMaxPeerPacket) == ReadResult::Ok
-                         ? decodeHandshake(packet.data(), packet.size())
-                         : std::nullopt;
+    ReadResult read = first.readFrame(packet, kMaxPeerPacket);
+    slot->done();
+    auto handshake =
+        read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
     ICQUser* user = handshake
                         ? checkHandshake(session, handshake->uin, *handshake, address, port, "File")
                         : nullptr;

@@ -32,10 +32,16 @@ void fileListenerThread(ICQSession* session) {
         peer->filePort = port;
         peer->fileFd = fd;
         session->fileSocket = fd;
-        acceptConnections(session, fd, 217, kTag,
-                          [session](int client, uint32_t address, uint16_t remotePort) {
-                              receiveThread(session, client, address, remotePort);
-                          });
+        ListenerSocket listener{fd, port, [session, peer](int replacement) {
+                                    peer->fileFd = replacement;
+                                    session->fileSocket = replacement;
+                                }};
+        acceptConnections(
+            session, listener, 217, kTag,
+            [session](int client, uint32_t address, uint16_t remotePort, const SlotPtr& slot) {
+                receiveThread(session, client, address, remotePort, slot);
+            });
+        fd = listener.fd;
     }
     peer->fileFd = -1;
     peer->filePort = 0;
@@ -131,17 +137,28 @@ void fileRequestReceived(ICQSession* session, ICQUser* user, const PeerPacket& p
 
 bool acceptFile(ICQSession* session, ICQUser* user, ICQMessage* message,
                 const std::shared_ptr<PeerConnection>& connection) {
+    std::vector<std::string> fields = splitFields(message->text);
+    uint64_t offered = fields.size() > 2 ? std::strtoull(fields[2].c_str(), nullptr, 10) : 0;
+    std::string folder = receivedFolder(session);
+    if (uint64_t room = freeSpace(folder); offered > room) {
+        std::string reason = "Not enough disk space: " + std::to_string(offered) +
+                             " bytes offered, " + std::to_string(room) + " free";
+        writeLog(session, "File from " + std::to_string(user->uin.load()) + " refused (" + folder +
+                              "): " + reason);
+        refuseFile(session, connection, message->sequence, reason.c_str());
+        return false;
+    }
     if (!ensureFileListener(session))
         return false;
-    std::vector<std::string> fields = splitFields(message->text);
     auto transfer = addTransfer(session);
     transfer->direction = FILE_RECEIVING;
     transfer->state = FILE_WAITING;
     transfer->uin = user->uin;
-    transfer->bytesTotal = fields.size() > 2 ? std::strtoull(fields[2].c_str(), nullptr, 10) : 0;
+    transfer->bytesTotal = offered;
     transfer->fileCount = 1;
     transfer->text = fields.size() > 1 ? fields[1] : std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // no pause before the answer: ensureFileListener returned with the socket
+    // already listening, so the sender's connection is queued even before accept
     uint16_t port = state(session)->filePort;
     Bytes trailer =
         fileAnswerTrailer(trailerHead(session, *connection, 0, false), port, message->sequence);
@@ -208,8 +225,7 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         }
         uint64_t total = 0;
         for (const auto& file : files) total += file.size;
-        uint32_t sequence = connection->nextSequence();
-        connection->lastRequest = sequence;
+        uint32_t sequence = connection->nextRequest();
         std::string name = toRemote(session, fileSpecName(fileSpec));
         Bytes trailer =
             fileRequestTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), name,

@@ -31,9 +31,15 @@ bool matchFiles(const std::string& fileSpec, std::vector<MatchedFile>& files);
 
 // Starts the file listener when it does not run; true once its socket is there.
 bool ensureFileListener(ICQSession* session);
-void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port);
+void receiveThread(ICQSession* session, int fd, uint32_t address, uint16_t port,
+                   const SlotPtr& slot);
 void sendThread(const std::shared_ptr<TransferRecord>& transfer, uint16_t port);
 
 std::shared_ptr<TransferRecord> addTransfer(ICQSession* session);
+
+// The folder received files go to (created when missing), with its "/".
+std::string receivedFolder(ICQSession* session);
+// Bytes free for this user in folder; UINT64_MAX when unknown.
+uint64_t freeSpace(const std::string& folder);
 
 }  // namespace telvo::peer

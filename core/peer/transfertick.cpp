@@ -51,6 +51,25 @@ void stopTransfers(ICQSession* session) {
     for (auto& transfer : snapshot(peer)) transfer->link.cancel();
 }
 
+void cancelTransfers(ICQSession* session) {
+    PeerState* peer = state(session);
+    if (!peer)
+        return;
+    for (auto& transfer : snapshot(peer)) {
+        if ((transfer->state & 0x7F) != (FILE_CANCELLED & 0x7F)) {
+            setState(transfer.get(), FILE_CANCELLED);
+            post(session, transfer->window, UM_FILEENDED, 0, 0);
+        }
+        transfer->link.cancel();
+    }
+    // a record its thread or window still uses stays; the tick removes it
+    // once both let go, as it does for any cancelled transfer
+    std::lock_guard lock(peer->mutex);
+    peer->transfers.remove_if([](const std::shared_ptr<ICQTransfer>& t) {
+        return t->thread.load() <= 0 && t->window.load() == 0;
+    });
+}
+
 }  // namespace telvo::peer
 
 namespace telvo::transfer {

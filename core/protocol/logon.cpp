@@ -1,6 +1,8 @@
 #include "core/protocol/logon.h"
 
 #include <chrono>
+#include <deque>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "common/lockedlist.h"
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/commands.h"
+#include "core/protocol/dump.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
 #include "core/session/sessionthreads.h"
@@ -16,6 +19,7 @@
 #include "telvo/events.h"
 #include "telvo/history.h"
 #include "telvo/net.h"
+#include "telvo/peer.h"
 #include "telvo/protocol.h"
 #include "telvo/wm.h"
 
@@ -44,38 +48,60 @@ std::vector<uint32_t> contactsWith(ICQSession* session, uint32_t flag) {
     return uins;
 }
 
-// Sends a list in packets of at most 100 UINs; false when there was nothing to send.
+// Sends a list in packets of at most 100 UINs, a window of them at a time (the
+// rest leave as acknowledgements come); false when there was nothing to send.
 bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
     std::vector<uint32_t> uins = contactsWith(session, flag);
     if (uins.empty())
         return false;
-    ProtocolState* protocol = state(session);
-    size_t packets = (uins.size() + kListUinsPerPacket - 1) / kListUinsPerPacket;
-    {
-        std::lock_guard<std::mutex> lock(protocol->chainMutex);
-        protocol->chain = {command, static_cast<int>(packets)};
-    }
+    std::deque<std::vector<uint8_t>> packets;
     for (size_t start = 0; start < uins.size(); start += kListUinsPerPacket) {
         size_t count = std::min(kListUinsPerPacket, uins.size() - start);
-        std::vector<uint8_t> parameters;
+        std::vector<uint8_t>& parameters = packets.emplace_back();
         v5::Writer out(parameters);
         out.u8(static_cast<uint8_t>(count));
         for (size_t i = 0; i < count; ++i) out.u32(uins[start + i]);
-        sendCommand(session, command, parameters.data(), parameters.size());
     }
+    ProtocolState* protocol = state(session);
+    std::lock_guard<std::mutex> sending(protocol->chainSendMutex);
+    std::deque<std::vector<uint8_t>> first;
+    {
+        std::lock_guard<std::mutex> lock(protocol->chainMutex);
+        protocol->chain.command = command;
+        protocol->chain.outstanding = static_cast<int>(packets.size());
+        size_t now = std::min(kListWindow, packets.size());
+        first.assign(std::make_move_iterator(packets.begin()),
+                     std::make_move_iterator(packets.begin() + static_cast<std::ptrdiff_t>(now)));
+        packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(now));
+        protocol->chain.unsent = std::move(packets);
+    }
+    for (const auto& parameters : first)
+        sendCommand(session, command, parameters.data(), parameters.size());
     return true;
 }
 
-// True when this acknowledgement was the last one of its list.
+// True when this acknowledgement was the last one of its list; otherwise the
+// next waiting packet of the list takes the acknowledged one's place.
 bool listDone(ICQSession* session, uint16_t command) {
     ProtocolState* protocol = state(session);
-    std::lock_guard<std::mutex> lock(protocol->chainMutex);
-    if (protocol->chain.command != command)
-        return false;
-    if (--protocol->chain.outstanding > 0)
-        return false;
-    protocol->chain = {};
-    return true;
+    std::lock_guard<std::mutex> sending(protocol->chainSendMutex);
+    std::vector<uint8_t> next;
+    {
+        std::lock_guard<std::mutex> lock(protocol->chainMutex);
+        if (protocol->chain.command != command)
+            return false;
+        protocol->chainMoved.store(true);
+        if (--protocol->chain.outstanding <= 0) {
+            protocol->chain = {};
+            return true;
+        }
+        if (protocol->chain.unsent.empty())
+            return false;
+        next = std::move(protocol->chain.unsent.front());
+        protocol->chain.unsent.pop_front();
+    }
+    sendCommand(session, command, next.data(), next.size());
+    return false;
 }
 
 void finishLogon(ICQSession* session) {
@@ -133,6 +159,7 @@ void logonThreadMain(ICQSession* session, uint32_t generation) {
     };
     session->serverPort.store(static_cast<uint32_t>(loadLong(session, "SRVPort", kDefaultPort)));
     session->flags.fetch_and(~(SF_LOGGED_ON | SF_LIST_SENT));
+    session->resendCount.store(0);
     int32_t word = buildStatusWord(session, session->wantedMode.load());
     session->mode.store(word);
     session->flags.fetch_or(SF_CONNECTING);
@@ -287,6 +314,10 @@ void sendStatus(ICQSession* session, bool unconditional) {
     broadcast(session, UM_ONLINE, 1, word & 0x1FF);
 }
 
+bool isChainList(uint16_t command) {
+    return command == kCmdContactList || command == kCmdVisibleList || command == kCmdInvisibleList;
+}
+
 void logonChain(ICQSession* session, uint16_t command) {
     switch (command) {
         case kCmdLogon:
@@ -392,6 +423,7 @@ void protocolSecond(ICQSession* session) {
 }
 
 void protocolMinute(ICQSession* session) {
+    settleDumps(session);
     if ((session->flags.load() & SF_LOGGED_ON) != 0) {
         sendKeepAlive(session);
         return;
@@ -421,6 +453,7 @@ int setMode(ICQSession* session, int32_t requested) {
         clearPending(session);
         session->messageSequence.store(0);
     }
+    peer::modeRequested(session, requested);
     if (requested == session->mode.load())
         return requested;
     if (requested == -1) {

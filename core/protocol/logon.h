@@ -15,6 +15,8 @@ constexpr uint16_t kCmdInvisibleList = 1700;
 constexpr uint16_t kCmdVisibleList = 1710;
 // At most this many UINs per list packet: some servers force a user offline on more.
 constexpr size_t kListUinsPerPacket = 100;
+// List packets in flight at once: a long list never floods the socket buffers.
+constexpr size_t kListWindow = 8;
 constexpr int32_t kOfflineRequest = 0x1FF;
 
 // The status word of a requested status (stores wantedMode and "MODE").
@@ -23,6 +25,8 @@ int32_t buildStatusWord(ICQSession* session, int32_t requested);
 void sendStatus(ICQSession* session, bool unconditional);
 // The server acknowledged a command: the logon chain moves on.
 void logonChain(ICQSession* session, uint16_t command);
+// True for the list packets of the logon chain (1030, 1700, 1710).
+bool isChainList(uint16_t command);
 // Logon reply (90) accepted.
 void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length);
 // Server-initiated endings.

@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "core/protocol/codec/v5codec.h"
+#include "core/protocol/dumplimits.h"
 #include "telvo/session.h"
 
 namespace telvo::protocol {
@@ -26,10 +28,12 @@ struct PendingPacket {
     uint8_t packet[1];
 };
 
-// List packets of the logon chain waiting for their acknowledgements.
+// List packets of the logon chain: sent ones wait for their acknowledgements,
+// the rest wait for room in the window.
 struct ChainStep {
     uint16_t command = 0;
-    int outstanding = 0;
+    int outstanding = 0;  // not yet acknowledged, sent or not
+    std::deque<std::vector<uint8_t>> unsent;
 };
 
 }  // namespace telvo::protocol
@@ -49,9 +53,14 @@ struct ProtocolState {
     std::shared_mutex udpSocketMutex;
     std::mutex chainMutex;
     telvo::protocol::ChainStep chain;
+    // Held while a list packet is taken from the chain and sent, so they leave in order.
+    std::mutex chainSendMutex;
+    // A list packet was acknowledged since the last resend round.
+    std::atomic<bool> chainMoved{false};
     // Receiver socket bookkeeping for tests and the bench.
     std::atomic<uint64_t> packetsSent{0};
     std::atomic<uint64_t> datagramsReceived{0};
+    telvo::protocol::DumpLimits dumpLimits;
 };
 
 namespace telvo::protocol {

@@ -97,6 +97,23 @@ void splitCombined(ICQSession* session, const uint8_t* data, size_t length, uint
     }
 }
 
+// The socket failed under the receiver: go offline as after a lost server and
+// listen on a new socket; the reconnect delay then logs on again. Only the
+// first error of a run alerts, and a run of them is paced.
+void recoverFromReceiveError(ICQSession* session, int error, int failures) {
+    if (failures == 1)
+        netError(session, 16392, 61, error);
+    ICQWriteSysLog(session, "Receive error %d, opening the socket again", error);
+    ICQSetMode(session, -1);
+    closeUdpSocket(session);
+    if (failures > 1) {
+        Clock* clock = clockOf(session);
+        for (int waited = 0; waited < kOpenRetryMs && session->running.load() == 1; waited += 10)
+            clock->sleepMs(10);
+    }
+    openSocket(session);
+}
+
 }  // namespace
 
 void dispatchPacket(ICQSession* session, const uint8_t* packet, size_t length, uint32_t address,
@@ -176,6 +193,7 @@ void udpReceiverMain(ICQSession* session) {
     postToMain(session, UM_RECEIVER, 1, 0);
 
     uint8_t buffer[v5::kMaxDatagram];
+    int failures = 0;  // receive errors in a row
     while (session->running.load() == 1) {
         uint32_t address = 0;
         uint16_t port = 0;
@@ -186,10 +204,10 @@ void udpReceiverMain(ICQSession* session) {
             int error = ICQGetSockError();
             if (error == ICQ_SOCKERR_INTERRUPTED)
                 continue;
-            netError(session, 16392, 61, error);
-            session->running.store(0);
-            break;
+            recoverFromReceiveError(session, error, ++failures);
+            continue;
         }
+        failures = 0;
         // an empty datagram is nobody's packet; it does not end the session
         if (got == 0)
             continue;

@@ -241,12 +241,17 @@ void resendPending(ICQSession* session) {
         return;
     std::vector<Copy> copies;
     std::vector<void*> givenUp;
+    // A list that still moves is only waiting for its window, not lost.
+    ProtocolState* protocol = state(session);
+    bool chainMoved = protocol != nullptr && protocol->chainMoved.exchange(false);
     {
         // copied under the walk, sent outside it
         ListWalk walk(list);
         for (void* element = listFirst(list); element != nullptr;
              element = listNext(list, element)) {
             auto* pending = static_cast<PendingPacket*>(element);
+            if (chainMoved && isChainList(pending->command))
+                continue;
             int16_t before = retriesOf(pending).fetch_sub(1);
             bool firstResend = pending->resends++ == 0;
             if (before <= 0) {
@@ -265,6 +270,7 @@ void resendPending(ICQSession* session) {
         for (void* element : givenUp) listRemove(list, element);
     }
     for (const Copy& copy : copies) {
+        session->resendCount.fetch_add(1);
         if (!transmit(session, copy.address, copy.port, copy.bytes))
             return;
         if (copy.command == kCmdLogonCompletion && copy.firstResend)

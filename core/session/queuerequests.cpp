@@ -21,6 +21,7 @@ constexpr size_t kMessageType = 7;
 constexpr size_t kMessageText = 9;
 constexpr size_t kSessionConnecting = 3;
 constexpr size_t kSessionMode = 4;
+constexpr size_t kSessionResends = 13;
 constexpr size_t kFieldSelector = 7;
 constexpr size_t kFieldText = 8;
 
@@ -101,6 +102,9 @@ int querySession(ICQSession* session, std::vector<uint8_t>& block) {
         return -1;
     block[kSessionConnecting] = (session->flags.load() & SF_CONNECTING) != 0 ? 1 : 0;
     put32(block, kSessionMode, static_cast<uint32_t>(session->mode.load()));
+    // older callers ask with a shorter block and get the fields that fit
+    if (block.size() >= kSessionResends + 4)
+        put32(block, kSessionResends, session->resendCount.load());
     return 0;
 }
 

@@ -84,6 +84,8 @@ struct SessionHooks {
     void (*destroyWindows)(ICQSession* session) = nullptr;
     // After-start-up interface job; posted to the interface thread.
     void (*afterStartup)(ICQSession* session) = nullptr;
+    // The history search index, once the contacts are loaded.
+    void (*startHistoryIndex)(ICQSession* session) = nullptr;
 
     // --- extensions, options, tools, dialogs ---
     void (*loadPlugins)(ICQSession* session) = nullptr;

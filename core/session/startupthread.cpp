@@ -19,6 +19,8 @@ void startupThreadMain(ICQSession* session) {
         hooks.loadContacts(session);
     else
         ICQWriteSysLog(session, "Contact list not available");
+    if (hooks.startHistoryIndex != nullptr)
+        hooks.startHistoryIndex(session);
     if (hooks.loadPlugins != nullptr)
         hooks.loadPlugins(session);
 

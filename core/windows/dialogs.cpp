@@ -84,8 +84,7 @@ void openDialog(ICQSession* session, uint32_t uin, TelvoWindow owner, const std:
     data->window = window;
     ICQDialogData* block = data.release();
     watchWindow(session, window, [session, window, block] {
-        if (ICQLoadString != nullptr)
-            ICQLoadString(session, "NICK", sizeof session->nick, session->nick, session->nick);
+        ICQLoadString(session, "NICK", sizeof session->nick, session->nick, session->nick);
         TelvoWindow search = window;
         session->searchWindow.compare_exchange_strong(search, 0);
         removeDialog(session, window);

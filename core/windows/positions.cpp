@@ -132,7 +132,7 @@ int ICQRestoreWindowPos(ICQSession* session, TelvoWindow window, const char* nam
 
 int ICQAutoOpen(ICQSession* session) {
     try {
-        if (session == nullptr || ICQQueryModeFlag == nullptr)
+        if (session == nullptr)
             return 0;
         return ICQQueryModeFlag(session, session->autoOpenModes.load()) ? 1 : 0;
     } catch (...) {
@@ -161,7 +161,7 @@ int ICQSetFont(TelvoWindow window, ICQSession* session, int fontId) {
         char key[16];
         std::snprintf(key, sizeof key, "font:%04d", fontId);
         char name[41] = {};
-        if (session != nullptr && ICQLoadString != nullptr)
+        if (session != nullptr)
             ICQLoadString(session, key, sizeof name, name, "");
         if (name[0] == 0)
             ICQLoadMsg(nullptr, fontId, sizeof name, name);

@@ -60,19 +60,19 @@ class LocalePage final : public OptionPage {
         }
         if (m_list->count() > 0)
             m_list->setCurrentRow(selected);
-        setChecked(103, ICQLoadLong(session(), "DCPLUS", 0) != 0);
+        controls().setChecked(103, ICQLoadLong(session(), "DCPLUS", 0) != 0);
         updateList();
     }
     void save() override {
         if (QListWidgetItem* item = m_list->currentItem())
             ICQSaveLong(session(), "cpg:Windows", item->data(Qt::UserRole).toInt());
-        ICQSaveLong(session(), "DCPLUS", checked(103) ? 1 : 0);
+        ICQSaveLong(session(), "DCPLUS", controls().checked(103) ? 1 : 0);
     }
 
   private:
     void updateList() {
-        setEnabled(101, !checked(103));
-        setEnabled(102, !checked(103));
+        controls().setEnabled(101, !controls().checked(103));
+        controls().setEnabled(102, !controls().checked(103));
     }
     QListWidget* m_list = nullptr;
 };

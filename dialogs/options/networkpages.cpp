@@ -46,19 +46,19 @@ class ServerPage final : public OptionPage {
         ICQSession* s = session();
         ICQLoadDlgText(m_data, handle(), 162, "SERVER");
         ICQLoadDlgText(m_data, handle(), 163, "SRVPort");
-        setChecked(153, ICQLoadLong(s, "HIDEIP", 1) != 0);
+        controls().setChecked(153, ICQLoadLong(s, "HIDEIP", 1) != 0);
         // Stored the other way round: the box says "don't accept".
-        setChecked(102, ICQLoadLong(s, "ACCEPTALL", 0) == 0);
-        setChecked(101, ICQLoadLong(s, "AUTOHIDE", 0) != 0);
+        controls().setChecked(102, ICQLoadLong(s, "ACCEPTALL", 0) == 0);
+        controls().setChecked(101, ICQLoadLong(s, "AUTOHIDE", 0) != 0);
         m_reconnect->setValue(ICQLoadLong(s, "RECONNECT", 120));
     }
     void save() override {
         ICQSession* s = session();
         ICQSaveDlgText(m_data, handle(), 162, "SERVER");
         ICQSaveDlgText(m_data, handle(), 163, "SRVPort");
-        ICQSaveLong(s, "HIDEIP", checked(153) ? 1 : 0);
-        ICQSaveLong(s, "ACCEPTALL", checked(102) ? 0 : 1);
-        ICQSaveLong(s, "AUTOHIDE", checked(101) ? 1 : 0);
+        ICQSaveLong(s, "HIDEIP", controls().checked(153) ? 1 : 0);
+        ICQSaveLong(s, "ACCEPTALL", controls().checked(102) ? 0 : 1);
+        ICQSaveLong(s, "AUTOHIDE", controls().checked(101) ? 1 : 0);
         ICQSaveLong(s, "RECONNECT", m_reconnect->value());
     }
 
@@ -97,24 +97,24 @@ class NatPage final : public OptionPage {
     void load() override {
         char text[256];
         ICQLoadString(session(), "Interfaces", sizeof text, text, "lan0,ppp0");
-        setText(175, text);
-        setChecked(154, false);
+        controls().setText(175, text);
+        controls().setChecked(154, false);
         const int16_t values[] = {1, 2, 0, -1};
         ICQLoadRadioButton(m_data, handle(), 167, "NATCHECK", 2, values);
         updateField();
     }
     void save() override {
         int32_t mode = 0;
-        if (checked(167))
+        if (controls().checked(167))
             mode = 1;
-        else if (checked(168))
+        else if (controls().checked(168))
             mode = 2;
         ICQSaveLong(session(), "NATCHECK", mode);
         ICQSaveDlgText(m_data, handle(), 175, "Interfaces");
     }
 
   private:
-    void updateField() { setEnabled(175, checked(169)); }
+    void updateField() { controls().setEnabled(175, controls().checked(169)); }
 
     QGroupBox* m_personal = nullptr;
 };

@@ -17,6 +17,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/dialogkeys.h"
 #include "platform/windowregistry.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -78,6 +79,7 @@ OptionsNotebook::OptionsNotebook(ICQSession* session) : DialogWindow(nullptr, Qt
     auto* ok = makeButton(ICQ_OPTIONS_OK, coreText(8040, "Ok"));
     auto* cancel = makeButton(ICQ_OPTIONS_CANCEL, coreText(8041, "Cancel"));
     ok->setDefault(true);
+    gui::setCancelButton(cancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -146,6 +148,8 @@ void OptionsNotebook::showPage(int index) {
     m_status->setText(m_pages[size_t(index)].status);
     if (m_tabs->currentRow() != index)
         m_tabs->setCurrentRow(index);
+    if (isVisible())
+        gui::orderTabsVisually(this);
 }
 
 void OptionsNotebook::broadcast(uint32_t message, TelvoParam first) {

@@ -71,15 +71,15 @@ class EventPage : public OptionPage {
         storeShown();
         if (row < 0) {
             enableFields(false);
-            setText(102, "");
-            setText(103, "");
+            controls().setText(102, "");
+            controls().setText(103, "");
             return;
         }
-        setText(102, m_list->item(row)->text().toStdString());
-        setText(103, "");
+        controls().setText(102, m_list->item(row)->text().toStdString());
+        controls().setText(103, "");
         const std::string key = eventKey(m_rows[size_t(row)]);
         if (auto edited = m_edited.find(key); edited != m_edited.end())
-            setText(103, edited->second);
+            controls().setText(103, edited->second);
         else
             ICQLoadDlgText(m_data, handle(), 103, key.c_str());
         enableFields(true);
@@ -87,14 +87,14 @@ class EventPage : public OptionPage {
     // Edits wait in the page until the notebook saves, so Cancel keeps the
     // stored texts even for events the user moved away from.
     void storeShown() {
-        const QString shown = QString::fromStdString(text(102));
+        const QString shown = QString::fromStdString(controls().text(102));
         if (shown.isEmpty())
             return;
         const auto found = m_list->findItems(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (found.isEmpty())
             return;
         const int row = m_list->row(found.first());
-        std::string value = text(103);
+        std::string value = controls().text(103);
         size_t n = std::min<size_t>(value.size(), kFieldBytes);
         while (n > 0 && n < value.size() && (uint8_t(value[n]) & 0xC0) == 0x80) --n;
         value.resize(n);
@@ -155,7 +155,7 @@ class SoundsPage final : public EventPage {
     bool onMessage(uint32_t message, TelvoParam first, TelvoParam second,
                    TelvoParam& result) override {
         if (message == kEnablePlay) {
-            setEnabled(105, first != 0);
+            controls().setEnabled(105, first != 0);
             return true;
         }
         return EventPage::onMessage(message, first, second, result);
@@ -164,25 +164,25 @@ class SoundsPage final : public EventPage {
         fillEvents();
         ICQLoadModeFlags(handle(), 108, 106, "SoundModes", -1, m_data);
         const bool loaded = ICQMMLoaded(session()) != 0;
-        setEnabled(104, loaded);
-        setEnabled(107, loaded);
+        controls().setEnabled(104, loaded);
+        controls().setEnabled(107, loaded);
         // Shown even while disabled: saving then writes back what was stored.
-        setChecked(107, ICQLoadLong(session(), "SNDShare", 1) != 0);
+        controls().setChecked(107, ICQLoadLong(session(), "SNDShare", 1) != 0);
     }
     void save() override {
         saveEdited();
         ICQSaveModeFlags(handle(), 108, 106, "SoundModes", m_data);
-        ICQSaveLong(session(), "SNDShare", checked(107) ? 1 : 0);
+        ICQSaveLong(session(), "SNDShare", controls().checked(107) ? 1 : 0);
     }
     void enableFields(bool on) override {
-        setEnabled(103, on);
-        const std::string sound = text(103);
+        controls().setEnabled(103, on);
+        const std::string sound = controls().text(103);
         if (m_data != nullptr && ICQMMLoaded(session()) != 0) {
-            setEnabled(104, on);
-            setEnabled(105, on && !sound.empty());
+            controls().setEnabled(104, on);
+            controls().setEnabled(105, on && !sound.empty());
         } else {
-            setEnabled(104, false);
-            setEnabled(105, on && !sound.empty() && sound[0] == '%');
+            controls().setEnabled(104, false);
+            controls().setEnabled(105, on && !sound.empty() && sound[0] == '%');
         }
     }
 
@@ -197,7 +197,7 @@ class SoundsPage final : public EventPage {
             sound(session(), m_data->buffer, 0);
     }
     void copyText(int id, char* buffer, size_t size) {
-        const std::string value = text(id);
+        const std::string value = controls().text(id);
         const size_t n = std::min(value.size(), size - 1);
         value.copy(buffer, n);
         buffer[n] = 0;
@@ -229,8 +229,8 @@ class HelpersPage final : public EventPage {
     void load() override { fillEvents(); }
     void save() override { saveEdited(); }
     void enableFields(bool on) override {
-        setEnabled(103, on);
-        setEnabled(105, on);
+        controls().setEnabled(103, on);
+        controls().setEnabled(105, on);
     }
 
   private:
@@ -273,14 +273,14 @@ class AutoOpenPage final : public OptionPage {
         ICQLoadRadioButton(m_data, handle(), 101, "TaskIcon", 0, kTaskIcon);
         ICQLoadRadioButton(m_data, handle(), 105, "swlFlags", 0, kTitle);
         for (const Setting& setting : kNotifySettings)
-            setChecked(setting.id, ICQLoadLong(session(), setting.key, 1) != 0);
+            controls().setChecked(setting.id, ICQLoadLong(session(), setting.key, 1) != 0);
     }
     void save() override {
         ICQSaveModeFlags(handle(), 108, 0, "AUTOOPEN", m_data);
         ICQSaveRadioButton(m_data, handle(), 101, "TaskIcon", kTaskIcon);
         ICQSaveRadioButton(m_data, handle(), 105, "swlFlags", kTitle);
         for (const Setting& setting : kNotifySettings)
-            ICQSaveLong(session(), setting.key, checked(setting.id) ? 1 : 0);
+            ICQSaveLong(session(), setting.key, controls().checked(setting.id) ? 1 : 0);
     }
 
   private:

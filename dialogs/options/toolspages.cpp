@@ -39,9 +39,9 @@ class UrlPage final : public OptionPage {
   protected:
     void load() override {
         // The tools library's own defaults, so an unset key shows what it uses.
-        setText(101, "xdg-open");
-        setText(102, "%s");
-        setText(103, "");
+        controls().setText(101, "xdg-open");
+        controls().setText(102, "%s");
+        controls().setText(103, "");
         ICQLoadDlgText(m_data, handle(), 101, "url:BROWSER");
         ICQLoadDlgText(m_data, handle(), 102, "url:PARMS");
         ICQLoadDlgText(m_data, handle(), 103, "url:FOLDER");

@@ -98,6 +98,32 @@ void closeAllUserFiles(ICQSession* session);
 void lockHistory();
 void unlockHistory();
 
+// ---- the search index over the history files (data path + "Index/history.db")
+
+struct HistoryIndexState {
+    enum class Kind { Off, Starting, Building, Ready, Unwritable };
+    Kind kind = Kind::Off;
+    uint64_t doneBytes = 0;  // of a build or catch-up
+    uint64_t totalBytes = 0;
+    std::string error;  // why it cannot be written
+};
+
+std::string historyIndexPath(ICQSession* session);
+// Started once the contacts are loaded; stopped at ICQStop.
+void startHistoryIndex(ICQSession* session);
+void stopHistoryIndex(ICQSession* session);
+HistoryIndexState historyIndexState(ICQSession* session);
+// Drops the index and builds it again from the files.
+void rebuildHistoryIndex(ICQSession* session);
+// True once every record handed to the index is in it (bounded wait).
+bool waitForHistoryIndex(ICQSession* session, int timeoutMs);
+
+// Removes a contact's history file and its entries in the index.
+bool deleteHistory(ICQSession* session, uint32_t uin);
+// Removes one record (at its file offset) from a contact's history file; the
+// file is written anew without it and indexed again.
+bool deleteHistoryRecord(ICQSession* session, uint32_t uin, uint64_t offset);
+
 }  // namespace telvo::history
 
 #endif /* __cplusplus */

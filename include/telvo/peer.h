@@ -121,6 +121,9 @@ bool startListener(ICQSession* session);
 int connectContact(ICQSession* session, uint32_t uin);
 // Closes the sockets of all peer connections (going offline).
 void closeConnections(ICQSession* session);
+// A status request (ICQSetMode): going offline (-1) cancels every file
+// transfer; any other status brings back a peer listener that is gone.
+void modeRequested(ICQSession* session, int32_t mode);
 // Closes the contact's peer connection (idle for 20 minutes); its thread finishes it.
 void closeConnection(ICQSession* session, uint32_t uin);
 // Number of peer, chat and file threads still running.

@@ -18,6 +18,9 @@ struct LockedList;
 namespace platform {
 class CommandChannelServer;
 }
+namespace history {
+class HistoryIndexer;
+}
 }  // namespace telvo
 
 // Per-subsystem state the record carries but whose layout belongs to its owner.
@@ -122,6 +125,8 @@ struct ICQSession {
     void* chatState = nullptr;
     std::atomic<uint32_t> nextUnreadUin{0};
     std::atomic<void*> nextUnreadMessage{nullptr};
+    // Server packets resent since the last logon started.
+    std::atomic<uint32_t> resendCount{0};
 
     // Beyond the classic record: injectable time and each subsystem's own state.
     telvo::Clock* timeSource = nullptr;
@@ -130,6 +135,8 @@ struct ICQSession {
     ContactState* contactState = nullptr;
     ExtensionState* extensions = nullptr;
     SessionThreads* threads = nullptr;
+    // The history search index; set while the session runs.
+    std::atomic<telvo::history::HistoryIndexer*> historyIndexer{nullptr};
 };
 
 #endif /* __cplusplus */

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,15 @@ std::unique_ptr<ProfileStore> openProfileStore(const std::string& path, std::str
 constexpr int kProfileBusyTimeoutMs = 5000;
 std::unique_ptr<ProfileStore> openProfileStore(const std::string& path, std::string* error,
                                                int busyTimeoutMs);
+
+// Counts the changes made through every store of this process, so a reader
+// may keep a value while the count stays the same. Inline with a static
+// inside: one counter for the whole process even when this layer is linked
+// into several shared libraries.
+inline std::atomic<uint64_t>& profileChangeCount() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
 
 // Handles for the C exports: the registry owns the store until closeProfile.
 TelvoProfile openProfile(const std::string& path, std::string* error);

@@ -178,6 +178,7 @@ bool SqliteProfileStore::write(const std::string& application, const std::string
                                const void* data, size_t length) {
     if (!data)
         return deleteKey(application, key);
+    profileChangeCount().fetch_add(1);
     std::lock_guard lock(m_mutex);
     sqlite3_stmt* change = statement(kWrite);
     bindText(change, 1, application);
@@ -191,6 +192,7 @@ bool SqliteProfileStore::write(const std::string& application, const std::string
 
 bool SqliteProfileStore::runChange(Statement which, const std::string& application,
                                    const std::string* key) {
+    profileChangeCount().fetch_add(1);
     std::lock_guard lock(m_mutex);
     sqlite3_stmt* change = statement(which);
     bindText(change, 1, application);

@@ -4,11 +4,13 @@
 #include <fstream>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <unistd.h>
 
 #include "chatwinfixture.h"
+#include "core/chat/chatrecord.h"
 #include "telvo/core.h"
 #include "telvo/message.h"
 #include "telvo/peer.h"
@@ -103,12 +105,28 @@ TEST_F(ChatLoopback, TwoSessionsChatThroughTheirWindows) {
     ASSERT_TRUE(pumpUntil(
         [&] { return alice->view()->backgroundColour(last) == QColor(0x20, 0x30, 0x40); }));
 
-    // alice leaves: bob's window stays with the entry off
+    // alice leaves: bob's window stays with its transcript and the entry off,
+    // also after bob's side of the chat has ended and let go of the record
+    const int transcript = bob->view()->count();
+    auto* record = static_cast<chat::ChatRecord*>(bob->chat());
+    QPointer<chatwin::ChatWindow> bobAfter(bob);
     alice->close();
     ASSERT_TRUE(pumpUntil([&] { return lastLine(bob) == "*** User disconnected"; }))
         << lastLine(bob).toStdString();
-    EXPECT_FALSE(bob->entry()->isEnabled());
+    ASSERT_TRUE(pumpUntil([&] { return !bobAfter || record->owners.load() == 1; }));
+    pump();
+    ASSERT_TRUE(bobAfter) << "the window was closed under the user";
     EXPECT_TRUE(bob->isVisible());
+    EXPECT_FALSE(bob->entry()->isEnabled());
+    EXPECT_EQ(bob->view()->count(), transcript + 1);
+    EXPECT_EQ(bob->view()->shownText(0).toStdString(), "*** alice enters the chat");
+    bob->resize(560, 340);
+    pump();
+    saveScreenshot(bob, "chat-peer-left.png");
+    // closing it now is the last owner letting go
+    bob->close();
+    pump();
+    EXPECT_TRUE(pumpUntil([&] { return chatWindow(m_b) == nullptr; }));
 }
 
 TEST_F(ChatLoopback, AFileThatIsThereIsAskedAboutInTheReceivingWindow) {

@@ -139,6 +139,7 @@ TEST_F(ChatWinTest, ColourChangesReachThePeerAndTheView) {
     EXPECT_EQ(ICQLoadLong(fixture->session, "Chat:Over", -1), 1);
 }
 
+// The peer's face and style, at the size of the own lines whatever size it announced.
 TEST_F(ChatWinTest, PeerFontOfTheStreamDrawsItsLines) {
     std::snprintf(chat->peerFont, sizeof chat->peerFont, "Courier");
     chat->peerFontSize = 14;
@@ -149,9 +150,14 @@ TEST_F(ChatWinTest, PeerFontOfTheStreamDrawsItsLines) {
     pump();
     QFont font = window->view()->lineFont(window->view()->count() - 1);
     EXPECT_TRUE(font.bold());
-    EXPECT_EQ(font.pointSize(), 15);
     EXPECT_TRUE(QFontInfo(font).fixedPitch());
     EXPECT_FALSE(window->view()->lineFont(0).bold());  // the greeting
+    window->entry()->setText("mine");
+    QTest::keyClick(window->entry(), Qt::Key_Return);
+    const QFont own = window->view()->lineFont(window->view()->count() - 1);
+    EXPECT_EQ(window->view()->kind(window->view()->count() - 1), ChatView::Own);
+    EXPECT_EQ(font.pointSizeF(), own.pointSizeF());
+    EXPECT_EQ(font.pointSizeF(), window->view()->font().pointSizeF());
 }
 
 TEST_F(ChatWinTest, TheViewKeepsAHundredLinesAndFollowsOnlyAtTheBottom) {

@@ -1,5 +1,6 @@
 #include "common/lockedlist.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -60,6 +61,68 @@ TEST_F(LockedListTest, SortedInsertPlacesEqualKeysAsDefined) {
     insertInt(list, 10, 6);  // larger than all: at the end
     insertInt(list, 0, 7);
     EXPECT_EQ(tags(list), (std::vector<int>{7, 1, 2, 4, 5, 3, 6}));
+}
+
+// The binary search must place every element where a walk from the head would,
+// across many runs of the order index and with many equal keys.
+TEST_F(LockedListTest, SortedInsertMatchesAWalkFromTheHead) {
+    std::vector<std::pair<int, int>> expected;  // value, tag
+    for (int tag = 0; tag < 3000; ++tag) {
+        int value = (tag * 7919) % 211;
+        auto at = expected.begin();
+        while (at != expected.end() && at->first <= value) {
+            if (at + 1 == expected.end()) {
+                at = at->first < value ? expected.end() : at;
+                break;
+            }
+            ++at;
+        }
+        expected.insert(at, {value, tag});
+        insertInt(list, value, tag);
+        if (tag % 3 == 0) {  // removals empty and split runs too
+            int* victim = static_cast<int*>(listFirst(list));
+            for (int step = 0; step < tag % 17 && listNext(list, victim); ++step)
+                victim = static_cast<int*>(listNext(list, victim));
+            auto gone = std::find(expected.begin(), expected.end(),
+                                  std::pair<int, int>{victim[0], victim[1]});
+            expected.erase(gone);
+            ASSERT_EQ(listRemove(list, victim), 0);
+        }
+    }
+    std::vector<int> want;
+    for (const auto& entry : expected) want.push_back(entry.second);
+    EXPECT_EQ(tags(list), want);
+}
+
+TEST_F(LockedListTest, KeysFindElementsUntilTheyLeaveTheList) {
+    int* a = insertInt(list, 1, 10);
+    int* b = insertInt(list, 2, 20);
+    int* c = insertInt(list, 3, 30);
+    EXPECT_EQ(listSetKey(list, a, 7), 0);
+    EXPECT_EQ(listSetKey(list, b, 7), 0);
+    EXPECT_EQ(listSetKey(list, c, 8), 0);
+    EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), a);  // in the order keys were set
+    auto tagIs = [](void* e, void* wanted) {
+        return static_cast<int*>(e)[1] == *static_cast<int*>(wanted) ? 1 : 0;
+    };
+    int twenty = 20;
+    EXPECT_EQ(listFindKey(list, 7, tagIs, &twenty), b);
+    EXPECT_EQ(listFindKey(list, 9, nullptr, nullptr), nullptr);
+
+    EXPECT_EQ(listSetKey(list, c, 7), 0);  // a new key moves it
+    EXPECT_EQ(listFindKey(list, 8, nullptr, nullptr), nullptr);
+    listRemove(list, a);
+    EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), b);
+    {
+        ListWalk walk(list);  // removed while walked: gone from the index at once
+        listRemove(list, b);
+        EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), c);
+        EXPECT_EQ(listRemove(list, b), -1);
+        EXPECT_EQ(listSetKey(list, b, 7), -1);
+    }
+    EXPECT_EQ(listRemove(list, b), -1);  // freed now: refused without reading it
+    listClear(list);
+    EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), nullptr);
 }
 
 TEST_F(LockedListTest, ForEachToleratesRemovalOfTheCurrentElement) {

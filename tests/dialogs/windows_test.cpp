@@ -155,23 +155,6 @@ TEST_F(Windows, ADetailsReplyReloadsOnlyItsGroup) {
     EXPECT_EQ(controlText(info->page(4154), 106), "new city");
 }
 
-TEST_F(Windows, EscapeClosesOnlyWhileEscToCloseIsOn) {
-    for (bool on : {false, true}) {
-        if (on)
-            session()->flags.fetch_or(SF_ESC2CLOSE);
-        dialogs::SearchWindow* search = openSearch();
-        ASSERT_NE(search, nullptr);
-        QTest::keyClick(search, Qt::Key_Escape);
-        pump();
-        EXPECT_EQ(topLevel<dialogs::SearchWindow>() != nullptr &&
-                      topLevel<dialogs::SearchWindow>()->isVisible(),
-                  !on);
-        if (!on)
-            search->close();
-        pump();
-    }
-}
-
 TEST_F(Windows, ProcessDialogRunsAWindowJob) {
     static bool built = false;
     auto build = [](ICQSession*, TelvoWindow, void* argument) -> TelvoWindow {

@@ -70,10 +70,11 @@ std::string readFile(const std::string& path) {
     return all.str();
 }
 
-DemoServer::DemoServer(const std::string& folder)
+DemoServer::DemoServer(const std::string& folder, const std::vector<std::string>& extra)
     : m_out(folder + "/server.port"), m_log(folder + "/server.log") {
-    m_pid = spawnProcess({binary("telvo-server"), "--demo", "--port", "0"},
-                         {.input = {}, .output = m_out, .errors = m_log});
+    std::vector<std::string> arguments{binary("telvo-server"), "--demo", "--port", "0"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    m_pid = spawnProcess(arguments, {.input = {}, .output = m_out, .errors = m_log});
 }
 
 DemoServer::~DemoServer() {

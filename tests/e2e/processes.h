@@ -35,8 +35,8 @@ std::string readFile(const std::string& path);
 // telvo-server --demo --port 0 as a child process; stopped by the destructor.
 class DemoServer {
   public:
-    // folder receives server.port and server.log.
-    explicit DemoServer(const std::string& folder);
+    // folder receives server.port and server.log; extra goes after --demo --port 0.
+    explicit DemoServer(const std::string& folder, const std::vector<std::string>& extra = {});
     ~DemoServer();
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;

@@ -7,6 +7,7 @@
 #include "gui/artwork.h"
 #include "gui/palette.h"
 #include "gui/popupmenu.h"
+#include "platform/qtcontrols.h"
 #include "platform/recordingwindow.h"
 #include "tests/gui/guifixture.h"
 
@@ -48,6 +49,14 @@ TEST_F(ControlsTest, ImageButtonPostsItsCommandUnlessDisabled) {
     EXPECT_FALSE(button->state() & ImageButton::Pressed);
     owner.processPending();
     EXPECT_EQ(owner.count(gui::kWmCommand), 1) << "BM_CLICK posts no command";
+
+    // The control API reaches the drawn button's text and checked state by id.
+    platform::QtControlHost host(&parent);
+    host.setText(104, "Mode");
+    EXPECT_EQ(button->label(), "Mode");
+    host.setChecked(104, true);
+    EXPECT_TRUE(button->state() & ImageButton::Checked);
+    EXPECT_TRUE(host.checked(104));
 }
 
 TEST_F(ControlsTest, PopupMasksRowsAndHoverAndHiddenData) {

@@ -242,7 +242,7 @@ TEST_F(DesktopTest, OneNotificationPerContactAnsweredInlineAndWithdrawnWhenRead)
     m_fake->invokeAction(id, "open");
     gui::MessageWindow* reading = readingWindow();
     ASSERT_NE(reading, nullptr) << "Open shows the message window";
-    EXPECT_EQ(reading->text(gui::kFieldText), "one more");
+    EXPECT_EQ(reading->controls().text(gui::kFieldText), "one more");
     reading->close();
     ASSERT_TRUE(pumpUntil([&] { return m_fake->live().empty(); }));
     EXPECT_EQ(m_fake->closed().back(), id);

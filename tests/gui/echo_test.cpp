@@ -104,8 +104,8 @@ TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
     }));
     EXPECT_EQ(compose->type(), 0xFF01);
     const TelvoWindow composeHandle = compose->handle();
-    compose->setText(gui::kFieldText, "ping from the interface test");
-    ASSERT_TRUE(pumpUntil([&] { return compose->enabled(gui::kBtnSendServer); }));
+    compose->controls().setText(gui::kFieldText, "ping from the interface test");
+    ASSERT_TRUE(pumpUntil([&] { return compose->controls().enabled(gui::kBtnSendServer); }));
     compose->command(gui::kBtnSendServer);
     ASSERT_TRUE(pumpUntil([&] { return !platform::isWindow(composeHandle); }))
         << "an accepted send closes the window";
@@ -122,8 +122,8 @@ TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
                 reading = m;
         return reading != nullptr;
     }));
-    EXPECT_EQ(reading->text(gui::kFieldText), "ping from the interface test");
-    EXPECT_EQ(reading->text(gui::kFieldUin), "1000");
+    EXPECT_EQ(reading->controls().text(gui::kFieldText), "ping from the interface test");
+    EXPECT_EQ(reading->controls().text(gui::kFieldUin), "1000");
     reading->close();
     pump();
     EXPECT_EQ(ICQQueryMsgType(m_session, echo()), 0) << "closing deletes the shown message";

@@ -134,20 +134,20 @@ TEST_F(GuiTest, DoubleClickOpensAComposeWindowAndSendEnablesWithText) {
     gui::MessageWindow* window = openMessageWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->type(), 0xFF01);
-    EXPECT_EQ(window->text(gui::kFieldUin), "2301");
+    EXPECT_EQ(window->controls().text(gui::kFieldUin), "2301");
     platform::sendMessage(window->handle(), UM_ONLINE, 1, 0);
     platform::sendMessage(window->handle(), UM_USERSTATUS, 1, 0);
-    EXPECT_FALSE(window->enabled(gui::kBtnSendServer));
-    EXPECT_FALSE(window->enabled(gui::kBtnSend));
-    window->setText(gui::kFieldText, "x");
+    EXPECT_FALSE(window->controls().enabled(gui::kBtnSendServer));
+    EXPECT_FALSE(window->controls().enabled(gui::kBtnSend));
+    window->controls().setText(gui::kFieldText, "x");
     pump();
-    EXPECT_TRUE(window->enabled(gui::kBtnSendServer));
-    EXPECT_TRUE(window->enabled(gui::kBtnSend));
-    EXPECT_TRUE(window->enabled(gui::kCheckUrgent));
-    window->setText(gui::kFieldText, "");
+    EXPECT_TRUE(window->controls().enabled(gui::kBtnSendServer));
+    EXPECT_TRUE(window->controls().enabled(gui::kBtnSend));
+    EXPECT_TRUE(window->controls().enabled(gui::kCheckUrgent));
+    window->controls().setText(gui::kFieldText, "");
     pump();
-    EXPECT_FALSE(window->enabled(gui::kBtnSendServer));
-    EXPECT_FALSE(window->enabled(gui::kBtnSend));
+    EXPECT_FALSE(window->controls().enabled(gui::kBtnSendServer));
+    EXPECT_FALSE(window->controls().enabled(gui::kBtnSend));
 }
 
 }  // namespace

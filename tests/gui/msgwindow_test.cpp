@@ -1,5 +1,9 @@
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "tests/gui/guifixture.h"
@@ -58,15 +62,16 @@ TEST_F(MsgWindowTest, ByteCounterRefusesATooLongServerMessage) {
     platform::sendMessage(w->handle(), UM_SETTEXT, gui::kFieldUin,
                           reinterpret_cast<TelvoParam>("4242"));
     platform::sendMessage(w->handle(), UM_ONLINE, 1, 0);
-    w->setText(gui::kFieldText, std::string(500, 'a'));
+    w->controls().setText(gui::kFieldText, std::string(500, 'a'));
     pump();
     EXPECT_EQ(w->roomLeft(true), -50);
     EXPECT_EQ(w->roomLeft(false), 455);
-    EXPECT_NE(w->text(gui::kLabelRoom).find("-50"), std::string::npos) << w->text(gui::kLabelRoom);
+    EXPECT_NE(w->controls().text(gui::kLabelRoom).find("-50"), std::string::npos)
+        << w->controls().text(gui::kLabelRoom);
     w->command(gui::kBtnSendServer);
     pump();
     EXPECT_TRUE(w->isVisible()) << "a refused send keeps the window and its text";
-    EXPECT_EQ(w->text(gui::kFieldText).size(), 500u);
+    EXPECT_EQ(w->controls().text(gui::kFieldText).size(), 500u);
     fixture->setUserKey("SRVMsgMax", "600");
     EXPECT_EQ(w->roomLeft(true), 100);
     w->close();
@@ -79,7 +84,8 @@ TEST_F(MsgWindowTest, NameFieldsKeepTheirLimitsInBytes) {
     platform::sendMessage(w->handle(), UM_SETTEXT, 260,
                           reinterpret_cast<TelvoParam>(first.c_str()));
     platform::sendMessage(w->handle(), UM_SETTEXT, 261, reinterpret_cast<TelvoParam>("Doe"));
-    EXPECT_EQ(w->text(gui::kFieldSubject), QString(19, QChar(0xE9)).toStdString() + " Doe");
+    EXPECT_EQ(w->controls().text(gui::kFieldSubject),
+              QString(19, QChar(0xE9)).toStdString() + " Doe");
     w->close();
 }
 
@@ -103,14 +109,91 @@ TEST_F(MsgWindowTest, FunctionKeyActsOnceOnReleaseWhateverTheRepeats) {
     w->close();
 }
 
+// Ctrl+Enter always sends; Enter sends only with the setting, when Shift+Enter
+// is the new line. The send button that the keys press names them.
+TEST_F(MsgWindowTest, EnterKeysSendOrBreakTheLineByTheSetting) {
+    struct Case {
+        bool enterSends;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int sends;
+        int newLines;
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Return, Qt::NoModifier, 0, 1},
+        {false, Qt::Key_Return, Qt::ControlModifier, 1, 0},
+        {false, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, 1, 0},
+        {false, Qt::Key_Return, Qt::ShiftModifier, 0, 1},
+        {true, Qt::Key_Return, Qt::NoModifier, 1, 0},
+        {true, Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+        {true, Qt::Key_Return, Qt::ShiftModifier, 0, 1},
+        {true, Qt::Key_Return, Qt::ControlModifier, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enterSends << " key " << c.key << " mods " << c.mods);
+        fixture->setUserKey(gui::kEnterSendsKey, c.enterSends ? "1" : "0");
+        gui::MessageWindow* w = make(0xFF01, 460, 360);
+        platform::sendMessage(w->handle(), UM_ONLINE, 1, 0);
+        w->controls().setText(gui::kFieldText, "hello");
+        pump();
+        auto* send = qobject_cast<QPushButton*>(w->control(gui::kBtnSendServer));
+        ASSERT_TRUE(send != nullptr && send->isEnabled());
+        EXPECT_NE(send->toolTip().indexOf("Ctrl+Enter"), -1) << send->toolTip().toStdString();
+        EXPECT_EQ(send->toolTip().contains("Enter,"), c.enterSends);
+        int sends = 0;
+        QObject::connect(send, &QPushButton::clicked, [&sends] { ++sends; });
+        auto* text = static_cast<QPlainTextEdit*>(w->control(gui::kFieldText));
+        text->moveCursor(QTextCursor::End);
+        QPointer<gui::MessageWindow> window(w);
+        QTest::keyClick(text, c.key, c.mods);
+        pump();
+        EXPECT_EQ(sends, c.sends);
+        if (c.sends == 0) {
+            EXPECT_EQ(int(text->toPlainText().count('\n')), c.newLines);
+        }
+        if (window)  // a send that went closes the window
+            window->close();
+        pump();
+    }
+}
+
+// The text field's menu is the standard one, with the scripts after it.
+TEST_F(MsgWindowTest, TextFieldMenuHasTheEditsAndTheScripts) {
+    std::filesystem::create_directories(fixture->folder().file("Scripts"));
+    fixture->folder().write("Scripts/sign.cmd", "echo signed\n");
+    createMain();
+    gui::MessageWindow* w = make(0xFF01, 460, 360);
+    auto* text = static_cast<QPlainTextEdit*>(w->control(gui::kFieldText));
+    QPoint middle = text->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, middle,
+                            text->viewport()->mapToGlobal(middle));
+    QApplication::sendEvent(text->viewport(), &event);
+    pump();
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "textMenu" && top->isVisible())
+            menu = qobject_cast<QMenu*>(top);
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->text().remove('&').section('\t', 0, 0);
+    for (const char* standard : {"Cut", "Copy", "Paste", "Select All"})
+        EXPECT_TRUE(entries.contains(standard))
+            << standard << " in " << entries.join(",").toStdString();
+    EXPECT_EQ(entries.last(), "sign.cmd");
+    menu->close();
+    w->close();
+}
+
 TEST_F(MsgWindowTest, ComposingTextLimitCountsBytes) {
     gui::MessageWindow* w = make(0xFF01, 460, 360);
-    w->setText(gui::kFieldText, QString(300, QChar(0xE9)).toStdString());
+    w->controls().setText(gui::kFieldText, QString(300, QChar(0xE9)).toStdString());
     w->countText();
-    EXPECT_EQ(w->text(gui::kFieldText), QString(256, QChar(0xE9)).toStdString());
-    w->setText(gui::kFieldText, std::string(600, 'a'));
+    EXPECT_EQ(w->controls().text(gui::kFieldText), QString(256, QChar(0xE9)).toStdString());
+    w->controls().setText(gui::kFieldText, std::string(600, 'a'));
     w->countText();
-    EXPECT_EQ(w->text(gui::kFieldText).size(), 512u);
+    EXPECT_EQ(w->controls().text(gui::kFieldText).size(), 512u);
     w->close();
 }
 

@@ -53,7 +53,7 @@ TEST_F(GuiTest, Screenshots) {
     ICQUserClick(linker, 1);
     gui::MessageWindow* url = openMessageWindow();
     ASSERT_NE(url, nullptr);
-    EXPECT_EQ(url->text(gui::kFieldSecond), "http://example.org/telvo/");
+    EXPECT_EQ(url->controls().text(gui::kFieldSecond), "http://example.org/telvo/");
     url->resize(560, 360);
     pump();
     saveScreenshot(url, "message-url.png");
@@ -64,7 +64,7 @@ TEST_F(GuiTest, Screenshots) {
     gui::MessageWindow* compose = openMessageWindow();
     ASSERT_NE(compose, nullptr);
     platform::sendMessage(compose->handle(), UM_ONLINE, 1, 0);
-    compose->setText(gui::kFieldText, "Hi Echo, are you there?");
+    compose->controls().setText(gui::kFieldText, "Hi Echo, are you there?");
     compose->resize(560, 360);
     pump();
     saveScreenshot(compose, "message-compose.png");

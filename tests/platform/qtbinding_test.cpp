@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +127,72 @@ TEST_F(QtBindingTest, ListsAndCombosKeepValuesSortedInsertAndSelection) {
         deleteAllControlItems(m_window, id);
         EXPECT_EQ(controlItemCount(m_window, id), 0);
     }
+}
+
+// A drawn list answering the list calls by itself: sorted keeps its own order.
+class DrawnList final : public QWidget, public ListControl {
+  public:
+    int count() const override { return int(items.size()); }
+    int insert(const std::string& text, intptr_t value, bool) override {
+        items.emplace_back(text, value);
+        return count() - 1;
+    }
+    std::string textAt(int index) const override { return items[size_t(index)].first; }
+    intptr_t valueAt(int index) const override { return items[size_t(index)].second; }
+    int selected() const override { return current; }
+    void select(int index) override { current = index; }
+    void clear() override { items.clear(); }
+    std::vector<std::pair<std::string, intptr_t>> items;
+    int current = -1;
+};
+
+TEST_F(QtBindingTest, GroupBoxesDrawnWidgetsAndDrawnListsShareTheOneHost) {
+    enum : int { kGroup = 30, kDrawn = 31, kPlainWidget = 32, kDrawnList = 33 };
+    auto* group = new QGroupBox("Old", m_dialog.get());
+    setControlId(group, kGroup);
+    auto* drawn = new QWidget(m_dialog.get());
+    drawn->setProperty("text", QString());
+    drawn->setProperty("checked", false);
+    setControlId(drawn, kDrawn);
+    auto* plain = new QWidget(m_dialog.get());
+    setControlId(plain, kPlainWidget);
+    auto* list = new DrawnList;
+    list->setParent(m_dialog.get());
+    setControlId(list, kDrawnList);
+
+    setControlText(m_window, kGroup, "Details");
+    EXPECT_EQ(group->title(), "Details");
+    EXPECT_EQ(controlText(m_window, kGroup), "Details");
+    setControlText(m_window, kDrawn, "Send");
+    setControlChecked(m_window, kDrawn, true);
+    EXPECT_EQ(drawn->property("text").toString(), "Send");
+    EXPECT_EQ(controlText(m_window, kDrawn), "Send");
+    EXPECT_TRUE(controlChecked(m_window, kDrawn));
+    setControlText(m_window, kPlainWidget, "Title");
+    EXPECT_EQ(plain->windowTitle(), "Title");
+    EXPECT_FALSE(controlChecked(m_window, kPlainWidget));
+
+    EXPECT_EQ(insertControlItem(m_window, kDrawnList, "z", 7, true), 0);
+    EXPECT_EQ(insertControlItem(m_window, kDrawnList, "a", 8, true), 1);
+    EXPECT_EQ(controlItemText(m_window, kDrawnList, 1), "a");
+    EXPECT_EQ(controlItemValue(m_window, kDrawnList, 0), 7);
+    EXPECT_EQ(controlItemText(m_window, kDrawnList, 5), "") << "out of range is empty";
+    EXPECT_EQ(controlItemValue(m_window, kDrawnList, -1), 0);
+    selectControlItem(m_window, kDrawnList, 1);
+    EXPECT_EQ(controlSelectedItem(m_window, kDrawnList), 1);
+    EXPECT_EQ(controlText(m_window, kDrawnList), "a");
+    setControlText(m_window, kDrawnList, "ignored");
+    EXPECT_TRUE(list->windowTitle().isEmpty());
+    deleteAllControlItems(m_window, kDrawnList);
+    EXPECT_EQ(controlItemCount(m_window, kDrawnList), 0);
+}
+
+TEST_F(QtBindingTest, AChildWithTheIdWinsOverTheRoot) {
+    setControlId(m_dialog.get(), kLine);
+    EXPECT_EQ(findControl(m_dialog.get(), kLine)->metaObject()->className(),
+              std::string("QLineEdit"));
+    setControlId(m_dialog.get(), 77);
+    EXPECT_EQ(findControl(m_dialog.get(), 77), m_dialog.get());
 }
 
 TEST_F(QtBindingTest, PostsFromAnotherThreadArriveOnTheInterfaceThreadInOrder) {

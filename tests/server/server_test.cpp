@@ -183,8 +183,10 @@ TEST_F(ServerTest, DetailsSearchAndAccountFile) {
     std::filesystem::create_directories(folder);
     std::string file = (folder / "accounts").string();
     { std::ofstream(file) << "3001:pw:Dave:Dave:Stone:dave@example.org:0\n"; }
-    m_server = std::make_unique<LocalServer>();
-    ASSERT_TRUE(m_server->accounts().load(file));
+    server::ServerOptions options;
+    options.accountsFile = file;
+    m_server = std::make_unique<LocalServer>(options);
+    ASSERT_TRUE(m_server->openStore());
     ASSERT_TRUE(m_server->start());
     auto dave = client(3001, 5);
     dave->logon("pw");
@@ -213,14 +215,21 @@ TEST_F(ServerTest, DetailsSearchAndAccountFile) {
     ASSERT_TRUE(main);
     EXPECT_EQ(v5::get16(main->parameters()), 200);
     EXPECT_EQ(main->parameters()[2], 10);
-    m_server->stop();
+    m_server.reset();
 
-    // details survive a restart
-    server::Accounts reread;
-    ASSERT_TRUE(reread.load(file));
-    ASSERT_TRUE(reread.find(3001));
-    EXPECT_EQ(reread.find(3001)->nick, "Davy");
-    EXPECT_EQ(reread.find(3001)->firstName, "David");
+    // details survive a restart, in the database beside the file; the file
+    // itself is imported once and never holds anything new
+    { std::ofstream(file) << "3001:other:Dave\n"; }
+    m_server = std::make_unique<LocalServer>(options);
+    ASSERT_TRUE(m_server->openStore());
+    ASSERT_TRUE(m_server->accounts().find(3001));
+    EXPECT_EQ(m_server->accounts().find(3001)->nick, "Davy");
+    EXPECT_EQ(m_server->accounts().find(3001)->firstName, "David");
+    ASSERT_TRUE(m_server->start());
+    auto again = client(3001, 6);
+    again->logon("pw");
+    ASSERT_TRUE(again->expect(90));
+    m_server.reset();
     std::filesystem::remove_all(folder);
 }
 
@@ -253,8 +262,11 @@ TEST_F(ServerTest, StoredMessagesOutliveARestart) {
     std::string file = (folder / "accounts").string();
     { std::ofstream(file) << "3001:pw:Dave\n3002:pw2:Erin\n"; }
     auto serve = [&] {
-        m_server = std::make_unique<LocalServer>();
-        ASSERT_TRUE(m_server->accounts().load(file));
+        m_server.reset();
+        server::ServerOptions options;
+        options.accountsFile = file;
+        m_server = std::make_unique<LocalServer>(options);
+        ASSERT_TRUE(m_server->openStore());
         ASSERT_TRUE(m_server->start());
     };
     serve();
@@ -267,8 +279,6 @@ TEST_F(ServerTest, StoredMessagesOutliveARestart) {
         dave->send(1110, message(3002, ""));
         ASSERT_TRUE(dave->acks().size() >= 3);
     }
-    m_server->stop();
-
     serve();
     auto erin = client(3002, 6);
     erin->logon("pw2");
@@ -296,7 +306,6 @@ TEST_F(ServerTest, StoredMessagesOutliveARestart) {
     // once received, they are gone for good
     erin->send(1090);
     erin->acks();
-    m_server->stop();
     serve();
     auto again = client(3002, 7);
     again->logon("pw2");
@@ -305,7 +314,7 @@ TEST_F(ServerTest, StoredMessagesOutliveARestart) {
     std::optional<Reply> end = again->next();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->header.command, 230);
-    m_server->stop();
+    m_server.reset();
     std::filesystem::remove_all(folder);
 }
 

@@ -16,22 +16,36 @@
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/codec/v5codec.h"
 #include "server/server.h"
+#include "server/store.h"
 
 namespace telvo::test {
 
 class LocalServer {
   public:
-    explicit LocalServer(server::ServerOptions options = {}) : m_options(std::move(options)) {
+    // port 0: any free one; a restart asks for the port it had.
+    explicit LocalServer(server::ServerOptions options = {}, uint16_t port = 0)
+        : m_options(std::move(options)) {
         m_options.listen = "127.0.0.1";
-        m_options.port = 0;
+        m_options.port = port;
     }
-    ~LocalServer() { stop(); }
+    ~LocalServer() {
+        stop();
+        m_server.reset();
+    }
 
-    server::Accounts& accounts() { return m_accounts; }
+    server::Accounts& accounts() { return *m_accounts; }
     server::ServerOptions& options() { return m_options; }
 
+    // The database the options name (--db, beside --accounts, or in memory)
+    // with its accounts; call before start() when the test wants a file.
+    bool openStore() {
+        std::string error;
+        m_database = std::make_unique<server::Database>();
+        m_accounts = std::make_unique<server::Accounts>();
+        return server::openStore(m_options, *m_database, *m_accounts, error);
+    }
     bool start() {
-        m_server = std::make_unique<server::Server>(m_options, m_accounts);
+        m_server = std::make_unique<server::Server>(m_options, *m_accounts, m_database.get());
         std::string error;
         if (!m_server->start(error))
             return false;
@@ -49,7 +63,8 @@ class LocalServer {
 
   private:
     server::ServerOptions m_options;
-    server::Accounts m_accounts;
+    std::unique_ptr<server::Database> m_database;
+    std::unique_ptr<server::Accounts> m_accounts = std::make_unique<server::Accounts>();
     std::unique_ptr<server::Server> m_server;
     std::thread m_thread;
 };
@@ -64,8 +79,10 @@ struct Reply {
 // Speaks the client side with the codec, without any session.
 class RawClient {
   public:
-    RawClient(uint16_t serverPort, uint32_t uin, uint32_t sessionId = 0x1234567)
-        : m_port(serverPort), m_uin(uin), m_sessionId(sessionId) {
+    // A client acknowledges what it reads, as a real one does; a silent one never does.
+    RawClient(uint16_t serverPort, uint32_t uin, uint32_t sessionId = 0x1234567,
+              bool acknowledges = true)
+        : m_port(serverPort), m_uin(uin), m_sessionId(sessionId), m_acknowledges(acknowledges) {
         m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -76,7 +93,9 @@ class RawClient {
 
     void send(uint16_t command, const std::vector<uint8_t>& parameters = {0, 0, 0, 0}) {
         ++m_sequence;
-        v5::ClientHeader header{m_uin, m_sessionId, command, m_sequence, m_sequence};
+        sendWith({m_uin, m_sessionId, command, m_sequence, m_sequence}, parameters);
+    }
+    void sendWith(const v5::ClientHeader& header, const std::vector<uint8_t>& parameters) {
         std::vector<uint8_t> wire =
             v5::encode(header, parameters.data(), parameters.size(), m_random);
         sockaddr_in target{};
@@ -142,6 +161,16 @@ class RawClient {
         Reply reply;
         v5::parseServerHeader(buffer, static_cast<size_t>(got), reply.header);
         reply.bytes.assign(buffer, buffer + got);
+        if (m_acknowledges && reply.header.command != v5::kAck) {
+            sendWith({m_uin, m_sessionId, v5::kAck, reply.header.sequence1, reply.header.sequence2},
+                     {0, 0, 0, 0});
+            // a resend of the last packet is a repeat, as the client sees it
+            uint32_t both = uint32_t{reply.header.sequence1} << 16 | reply.header.sequence2;
+            if (m_seenAny && both == m_lastReceived)
+                return true;
+            m_seenAny = true;
+            m_lastReceived = both;
+        }
         if (reply.header.command == v5::kCombined) {
             v5::Reader reader(reply.parameters(), reply.length());
             uint8_t parts = 0;
@@ -170,6 +199,9 @@ class RawClient {
     v5::LinearRandom m_random{99};
     std::vector<Reply> m_queue;
     std::vector<uint16_t> m_acks;
+    bool m_acknowledges = true;
+    bool m_seenAny = false;
+    uint32_t m_lastReceived = 0;
 };
 
 }  // namespace telvo::test

@@ -13,6 +13,10 @@ namespace {
 // The block leaves this much room for a user field's text.
 constexpr size_t kFieldRoom = 256;
 constexpr size_t kMaxText = 450;
+// The session answer: [3] connecting, [4..7] mode, [8] connection state,
+// [9..12] retry-in seconds, [13..16] resends.
+constexpr size_t kSessionResends = 13;
+constexpr size_t kSessionBlock = kSessionResends + 4;
 
 struct NamedValue {
     const char* name;
@@ -69,7 +73,10 @@ std::string usage() {
            "       telvo-ctl UIN query-connection UIN2\n"
            "       telvo-ctl UIN session\n"
            "       telvo-ctl UIN unread [--json]\n"
-           "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n";
+           "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n"
+           "       telvo-ctl --help | --version\n"
+           "Exit status: 0 done, 1 wrong usage or refused, 2 no session runs for the UIN.\n"
+           "See telvo-ctl(1).\n";
 }
 
 std::optional<int64_t> parseMode(const std::string& text) {
@@ -127,7 +134,7 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         if (extra != 0)
             return fail("too many arguments");
         request.request = 5;
-        request.block = blockFor(5, 0, 8);
+        request.block = blockFor(5, 0, kSessionBlock);
         return request;
     }
     if (extra < 1)
@@ -189,6 +196,8 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output, b
             if (block.size() >= 8)
                 *output = "connecting " + std::to_string(block[3] != 0 ? 1 : 0) + "\nmode " +
                           std::to_string(static_cast<int32_t>(get32(block, 4))) + "\n";
+            if (block.size() >= kSessionResends + 4)
+                *output += "resends " + std::to_string(get32(block, kSessionResends)) + "\n";
             break;
         case 7:
             *output = describeUnread(block, json);

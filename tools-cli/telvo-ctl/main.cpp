@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/commandchannel.h"
+#include "telvo/version.h"
 #include "tools-cli/telvo-ctl/ctlrequest.h"
 
 namespace {
@@ -12,6 +13,14 @@ constexpr int kAnswerTimeoutMs = 10000;
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::printf("telvo-ctl %s\n", TELVO_VERSION);
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        std::fputs(telvo::ctl::usage().c_str(), stdout);
+        return 0;
+    }
     std::string error;
     auto request = telvo::ctl::parseCommand(arguments, &error);
     if (!request) {

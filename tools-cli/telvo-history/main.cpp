@@ -1,13 +1,17 @@
 // telvo-history FILE: prints the records of a history file, verifies their
 // checksums and reports damaged parts. Exit status 0 when all is whole, 1 when
 // a checksum or a region is bad, 2 when the file cannot be read.
+// telvo-history search ... and reindex ...: the search index (searchcommands.cpp).
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "telvo/history.h"
+#include "tools-cli/telvo-history/searchcommands.h"
+#include "telvo/version.h"
 
 namespace {
 
@@ -49,9 +53,32 @@ bool isBad(const std::vector<size_t>& bad, size_t offset) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: telvo-history FILE\n"
+    "       telvo-history search [--profile DIR] [--contact UIN] [--from DATE] [--to DATE]\n"
+    "                            [--json] WORDS...\n"
+    "       telvo-history reindex [--profile DIR]\n"
+    "WORDS match whole words in any order; word* matches a prefix; \"a phrase\" a phrase.\n"
+    "DATE is YYYY-MM-DD with an optional HH:MM[:SS]. DIR is the program folder, as for\n"
+    "telvo -p DIR/.\n"
+    "Exit status: 0 all records whole (search: matches found), 1 a bad checksum or damaged\n"
+    "part (search: no match), 2 unreadable file or wrong usage.\n";
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "search") == 0)
+        return telvo::historytool::runSearch(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "reindex") == 0)
+        return telvo::historytool::runReindex(argc - 2, argv + 2);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("telvo-history %s\n", TELVO_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: telvo-history FILE\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "telvo/version.h"
 #include "tools-cli/telvo-ini/inicommands.h"
 
 namespace {
@@ -20,6 +21,8 @@ constexpr char kUsage[] =
     "                         desktop keyring when one answers, else scrambled in the profile;\n"
     "                         with --profile only in that file unless --keyring is given\n"
     "\n"
+    "  --help, --version\n"
+    "\n"
     "Without --profile the profile telvo would open is used.\n"
     "Exit status: 0 done, 1 missing profile, application or key, 2 wrong usage.\n";
 
@@ -31,6 +34,10 @@ int main(int argc, char** argv) {
         const char* word = argv[i];
         if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
             std::cout << kUsage;
+            return telvo::ini::kOk;
+        }
+        if (std::strcmp(word, "--version") == 0) {
+            std::cout << "telvo-ini " TELVO_VERSION "\n";
             return telvo::ini::kOk;
         }
         if (std::strcmp(word, "--profile") == 0) {

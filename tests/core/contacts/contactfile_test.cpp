@@ -102,6 +102,28 @@ TEST_F(ContactsTest, LoadSortsByNickAndSavesOnlyListMembers) {
     EXPECT_FALSE(m_session->flags.load() & SF_LIST_CHANGED);
 }
 
+// The file is read in blocks: lines that cross a block's end stay whole, the
+// tail of an over-long line never becomes a contact, and a last line without
+// its newline still counts.
+TEST_F(ContactsTest, LinesAcrossBlocksAndOverLongLines) {
+    std::string text = contacts::kContactFileHeader;
+    while (text.size() + 100 < 65530) text += std::string(99, 'p') + "\n";
+    text += std::string(65530 - text.size() - 1, 'p') + "\n";
+    text += "4002,\"crossing\"\n";  // bytes 65530 to 65546
+    text += "4003,\"" + std::string(70000, 'x') + "4004,\"tail\"\n";
+    static const char kRest[] = "4005,\"after\"\n\x01\xFF\0garbage\n4006,\"last\"";
+    text += std::string(kRest, sizeof kRest - 1);
+    writeText(contactFile(m_session->uin), text);
+    contacts::loadContactFile(m_session);
+    ICQUser* crossed = ICQQueryUser(m_session, 4002);
+    ASSERT_NE(crossed, nullptr);
+    EXPECT_STREQ(crossed->strings, "crossing");
+    EXPECT_EQ(ICQQueryUser(m_session, 4004), nullptr);
+    EXPECT_NE(ICQQueryUser(m_session, 4005), nullptr);
+    ASSERT_NE(ICQQueryUser(m_session, 4006), nullptr);
+    EXPECT_STREQ(ICQQueryUser(m_session, 4006)->strings, "last");
+}
+
 TEST_F(ContactsTest, MissingFileWarnsAndIsCreatedAtTheNextSave) {
     contacts::loadContactFile(m_session);
     auto warnings = m_window.received(UM_WARNING);

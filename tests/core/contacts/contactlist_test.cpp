@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <map>
+#include <strings.h>
+
 #include "contactsfixture.h"
 #include "core/contacts/listview.h"
 #include "core/contacts/messagequeue.h"
@@ -175,6 +179,54 @@ TEST_F(ContactListTest, FilterThreeListsOnlyOnlineUsersSortedByNick) {
     contacts::rebuildIfStale(m_session);
     EXPECT_TRUE(m_window.received(UM_NEXTUNREAD).empty());
     EXPECT_EQ(m_window.received(UM_LISTFILL).size(), 2u);
+}
+
+// Enough users to span several runs of the list's order index, with equal and
+// mixed-case nicks; the UIN index must name the live record through every change.
+TEST_F(ContactListTest, UinIndexFollowsAddRefreshDeleteAndPurge) {
+    constexpr uint32_t kFirst = 20000;
+    constexpr uint32_t kCount = 600;
+    auto nickOf = [](uint32_t i) {
+        std::string nick = (i % 3 ? "n" : "N") + std::to_string((i * 7919) % 97);
+        return nick;
+    };
+    for (uint32_t i = 0; i < kCount; ++i) add(kFirst + i, nickOf(i).c_str());
+    std::map<uint32_t, ICQUser*> live;
+    for (uint32_t i = 0; i < kCount; ++i) live[kFirst + i] = ICQQueryUser(m_session, kFirst + i);
+
+    std::vector<ICQUser*> replaced;
+    for (uint32_t i = 0; i < kCount; i += 5) {  // rename
+        ICQUser* fresh =
+            ICQRefreshUser(live[kFirst + i], ("r" + nickOf(i)).c_str(), "", "", "", "");
+        replaced.push_back(live[kFirst + i]);
+        live[kFirst + i] = fresh;
+    }
+    for (uint32_t i = 1; i < kCount; i += 7) {  // remove, and add a few back
+        ICQDeleteUser(live[kFirst + i]);
+        live[kFirst + i] = i % 2 ? add(kFirst + i, "again") : nullptr;
+    }
+    auto check = [&](const char* when) {
+        for (const auto& [uin, user] : live) {
+            ICQUser* found = ICQQueryUser(m_session, uin);
+            ASSERT_EQ(found, user) << when << " " << uin;
+            if (found) {
+                EXPECT_EQ(found->uin.load(), uin);
+            }
+        }
+        std::vector<std::string> shown = nicks(m_session);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        })) << when;
+    };
+    check("after the changes");
+    for (ICQUser* old : replaced) old->idleMinutes.store(60);
+    for (int minute = 0; minute < 50; ++minute) contacts::minuteHousekeeping(m_session);
+    check("after the purge");
+    size_t alive = 0;
+    for (const auto& entry : live) alive += entry.second ? 1 : 0;
+    EXPECT_EQ(listCount(m_session->contacts), alive);
+    EXPECT_EQ(ICQQueryUser(m_session, 0), nullptr);
+    EXPECT_EQ(ICQQueryUser(m_session, kFirst + kCount), nullptr);
 }
 
 TEST_F(ContactListTest, HousekeepingAgesAndPurgesRecords) {

@@ -86,6 +86,12 @@ TEST(CtlCommandLine, PrintsAnswersForScripts) {
     std::vector<uint8_t> session = {0, 0, 5, 1, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(ctl::describeAnswer(session, &out), 0);
     EXPECT_EQ(out, "connecting 1\nmode -1\n");
+    // the resend count sits at [13..16], after the connection fields
+    std::vector<uint8_t> full(17, 0);
+    full[2] = 5;
+    full[13] = 7;
+    EXPECT_EQ(ctl::describeAnswer(full, &out), 0);
+    EXPECT_EQ(out, "connecting 0\nmode 0\nresends 7\n");
     std::vector<uint8_t> status = {0, 0, 2, 34, 0, 0, 0, 0x11, 0, 2, 0};
     EXPECT_EQ(ctl::describeAnswer(status, &out), 0);
     EXPECT_EQ(out, std::to_string(0x20011) + "\n");
@@ -155,7 +161,7 @@ TEST_F(CtlProgram, AnswersThroughTheRealChannel) {
     const std::string uin = std::to_string(m_uin);
     std::string out;
     EXPECT_EQ(runCtl({uin, "session"}, &out), 0);
-    EXPECT_EQ(out, "connecting 0\nmode -1\n");
+    EXPECT_EQ(out, "connecting 0\nmode -1\nresends 0\n");
     EXPECT_EQ(runCtl({uin, "query-status", std::to_string(kFriend)}, &out), 0);
     EXPECT_EQ(out, "1\n");
     EXPECT_EQ(runCtl({uin, "query-status", "999"}, &out), 1);

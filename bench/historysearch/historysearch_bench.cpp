@@ -1,0 +1,245 @@
+// History search at scale: 1,000,000 records over 500 contacts. Each figure
+// is measured beside its reference in the same run (several repetitions,
+// minimum and median): the index build against reading the same files, word,
+// prefix and phrase searches against the 50 ms goal, appends with the index
+// running against appends without it, interleaved.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "common/lockedlist.h"
+#include "core/history/historyindexer.h"
+#include "platform/historyindex/historyindexstore.h"
+#include "platform/profile/profilestore.h"
+#include "telvo/contacts.h"
+#include "telvo/history.h"
+#include "telvo/session.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kContacts = 500;
+constexpr int kRecordsPerContact = 2000;  // 1,000,000 in all
+constexpr int kVocabulary = 20000;
+constexpr int kSearchRepetitions = 15;
+constexpr int kBuildRepetitions = 3;
+constexpr int kAppendRounds = 5;
+constexpr int kAppendsPerRound = 400;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+    std::vector<double> values;
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+// Words of two to nine letters, the same for every run.
+std::vector<std::string> vocabulary() {
+    std::mt19937 random(7);
+    std::vector<std::string> words;
+    const char* letters = "etaoinshrdlucmfwypvbgkjqxz";
+    while (words.size() < kVocabulary) {
+        int length = 2 + static_cast<int>(random() % 8);
+        std::string word;
+        for (int i = 0; i < length; ++i) word += letters[random() % (i % 2 ? 6 : 26)];
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Zipf-like word choice, as in real text: a few words are everywhere.
+void writeFiles(const std::string& logs, const std::vector<std::string>& words) {
+    fs::create_directories(logs);
+    std::mt19937 random(11);
+    std::vector<double> weights(words.size());
+    for (size_t i = 0; i < words.size(); ++i) weights[i] = 1.0 / static_cast<double>(i + 1);
+    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+    for (int contact = 0; contact < kContacts; ++contact) {
+        std::vector<uint8_t> file = {0, 0, 0, 0};
+        for (int n = 0; n < kRecordsPerContact; ++n) {
+            telvo::history::HistoryRecord record;
+            record.direction = static_cast<uint8_t>(n % 3);
+            record.year = static_cast<uint16_t>(2020 + n / 400);
+            record.month = static_cast<uint8_t>(1 + n / 40 % 12);
+            record.day = static_cast<uint8_t>(1 + n % 28);
+            record.hour = static_cast<uint8_t>(n % 24);
+            record.minute = static_cast<uint8_t>(contact % 60);
+            record.type = 1;
+            int count = 3 + static_cast<int>(random() % 12);
+            for (int w = 0; w < count; ++w) record.text += (w ? " " : "") + words[pick(random)];
+            std::vector<uint8_t> bytes = telvo::history::encodeRecord(record);
+            file.insert(file.end(), bytes.begin(), bytes.end());
+        }
+        std::ofstream out(logs + telvo::history::historyFileName(100000 + contact),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
+    }
+}
+
+size_t readAllFiles(const std::string& logs) {
+    size_t records = 0;
+    for (const auto& entry : fs::directory_iterator(logs)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        records += telvo::history::readHistory(bytes).records.size();
+    }
+    return records;
+}
+
+// A session of its own whose data path is folder, as the client has it.
+class BenchSession {
+  public:
+    explicit BenchSession(const fs::path& folder) {
+        std::string error;
+        m_profile = telvo::platform::openProfile((folder / "Telvo.INI").string(), &error);
+        std::string data = folder.string() + "/";
+        telvo::platform::profileStore(m_profile)->write("MAIN", "DataPath", data.data(),
+                                                        data.size());
+        m_session = new ICQSession();
+        m_session->uin = 4711;
+        m_session->profile = m_profile;
+        m_session->running.store(1);
+        telvo::contacts::attachSession(m_session);
+        m_user = ICQAddUser(m_session, 12345, "bob", "", "", "", "", UF_HISTORY);
+    }
+    ~BenchSession() {
+        telvo::history::stopHistoryIndex(m_session);
+        telvo::history::closeAllUserFiles(m_session);
+        for (void* at = telvo::listFirst(m_session->contacts); at != nullptr;
+             at = telvo::listNext(m_session->contacts, at))
+            telvo::destroyList(&static_cast<ICQUser*>(at)->messageQueue);
+        telvo::destroyList(&m_session->contacts);
+        telvo::destroyList(&m_session->systemEvents);
+        delete m_session;
+        telvo::platform::closeProfile(m_profile);
+    }
+    ICQSession* session() { return m_session; }
+    ICQUser* user() { return m_user; }
+
+  private:
+    TelvoProfile m_profile = 0;
+    ICQSession* m_session = nullptr;
+    ICQUser* m_user = nullptr;
+};
+
+double appendRound(BenchSession& bench, int round) {
+    std::string text = "round " + std::to_string(round) + " of appended words to search later";
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kAppendsPerRound; ++i)
+        telvo::history::recordMessage(bench.session(), bench.user(), nullptr, 1, text.c_str(),
+                                      HISTORY_RECEIVED);
+    return msSince(start) * 1000.0 / kAppendsPerRound;  // microseconds per append
+}
+
+}  // namespace
+
+int main() {
+    fs::path root =
+        fs::temp_directory_path() / ("telvo-bench-search-" + std::to_string(::getpid()));
+    std::string logs = (root / "Logs").string() + "/";
+    std::vector<std::string> words = vocabulary();
+    std::printf("writing %d history files of %d records...\n", kContacts, kRecordsPerContact);
+    writeFiles(logs, words);
+
+    telvo::history::IndexerConfig config;
+    config.logFolder = logs;
+    config.indexPath = (root / "Index" / "history.db").string();
+    config.codepage = 1252;
+
+    // build, against reading and checking the same files
+    Figures build, read;
+    size_t records = 0;
+    for (int r = 0; r < kBuildRepetitions; ++r) {
+        Clock::time_point start = Clock::now();
+        records = readAllFiles(logs);
+        read.values.push_back(records / (msSince(start) / 1000.0));
+        std::string error;
+        start = Clock::now();
+        if (!telvo::history::updateIndex(config, true, &error)) {
+            std::printf("index build failed: %s\n", error.c_str());
+            fs::remove_all(root);
+            return 0;
+        }
+        build.values.push_back(records / (msSince(start) / 1000.0));
+    }
+    std::printf("\n%zu records over %d contacts\n", records, kContacts);
+    std::printf("%-34s %12s %12s\n", "", "min", "median");
+    std::printf("%-34s %10.0f/s %10.0f/s\n", "reading the files (reference)", read.min(),
+                read.median());
+    std::printf("%-34s %10.0f/s %10.0f/s   goal >= 100000/s: %s\n", "index build from the files",
+                build.min(), build.median(), build.min() >= 100000 ? "met" : "NOT MET");
+
+    // searches; a frequent word, a prefix of many words, a phrase
+    std::string error;
+    auto store = telvo::platform::HistoryIndexStore::openForReading(config.indexPath, &error);
+    std::string prefix = words[300].substr(0, 2) + "*";
+    struct Query {
+        const char* name;
+        std::string text;
+    } queries[] = {
+        {"word", words[200]},
+        {"prefix", prefix},
+        {"phrase", "\"" + words[3] + " " + words[5] + "\""},
+        {"word, one contact", words[200]},
+    };
+    for (const Query& query : queries) {
+        telvo::platform::SearchFilter filter;
+        if (std::string(query.name) == "word, one contact")
+            filter.uin = 100042;
+        Figures times;
+        size_t hits = 0;
+        for (int r = 0; r < kSearchRepetitions; ++r) {
+            Clock::time_point start = Clock::now();
+            hits = store->search(query.text, filter).hits.size();
+            times.values.push_back(msSince(start));
+        }
+        std::printf("search %-27s %10.2fms %10.2fms   goal < 50 ms: %s (%s, %zu shown)\n",
+                    query.name, times.min(), times.median(),
+                    times.median() < 50 ? "met" : "NOT MET", query.text.c_str(), hits);
+    }
+    store.reset();
+
+    // appends: without the index and with it, rounds interleaved
+    fs::path plain = root / "plain";
+    fs::path indexed = root / "indexed";
+    fs::create_directories(plain);
+    fs::create_directories(indexed);
+    Figures without, with;
+    {
+        BenchSession off(plain);
+        BenchSession on(indexed);
+        telvo::history::startHistoryIndex(on.session());
+        telvo::history::waitForHistoryIndex(on.session(), 60000);
+        for (int round = 0; round < kAppendRounds; ++round) {
+            without.values.push_back(appendRound(off, round));
+            with.values.push_back(appendRound(on, round));
+            telvo::history::waitForHistoryIndex(on.session(), 60000);
+        }
+    }
+    double ratio = without.median() / with.median();
+    std::printf("%-34s %10.1fus %10.1fus\n", "append, no index (reference)", without.min(),
+                without.median());
+    std::printf("%-34s %10.1fus %10.1fus   speed ratio %.2f, goal >= 0.9: %s\n",
+                "append, index running", with.min(), with.median(), ratio,
+                ratio >= 0.9 ? "met" : "NOT MET");
+    fs::remove_all(root);
+    return 0;
+}

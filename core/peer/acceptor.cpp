@@ -1,0 +1,139 @@
+#include "core/peer/acceptor.h"
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "core/peer/peerstate.h"
+#include "telvo/net.h"
+
+namespace telvo::peer {
+
+namespace {
+
+bool exhausted(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// Sleeps in small steps so a stop is not kept waiting.
+void pause(ICQSession* session, PeerState* peer, int milliseconds) {
+    constexpr int kStepMs = 20;
+    for (int waited = 0; waited < milliseconds && session->running && !peer->stopping;
+         waited += kStepMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+}
+
+void reportRefusals(ICQSession* session, uint32_t count) {
+    if (count > 0)
+        writeLog(session, std::to_string(count) +
+                              " more connections closed at once: too many waiting for a handshake");
+}
+
+}  // namespace
+
+uint64_t HandshakeGate::admit(int fd, uint32_t address, Clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    if (m_entries.size() >= kMaxHandshaking)
+        return 0;
+    size_t fromAddress = 0;
+    for (const auto& [ticket, entry] : m_entries) fromAddress += entry.address == address;
+    if (fromAddress >= kMaxHandshakingPerAddress)
+        return 0;
+    uint64_t ticket = ++m_next;
+    m_entries[ticket] = {fd, address, now + kHandshakeDeadline, false};
+    return ticket;
+}
+
+void HandshakeGate::release(uint64_t ticket) {
+    std::lock_guard lock(m_mutex);
+    m_entries.erase(ticket);
+}
+
+void HandshakeGate::expire(Clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    for (auto& [ticket, entry] : m_entries) {
+        if (!entry.woken && now >= entry.deadline) {
+            // the slot stays taken until its thread has let go of the socket
+            entry.woken = true;
+            ICQCancelSocket(entry.fd);
+        }
+    }
+}
+
+size_t HandshakeGate::pending() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+void HandshakeSlot::done() {
+    if (m_ticket != 0)
+        m_gate.release(m_ticket);
+    m_ticket = 0;
+}
+
+void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalLocation,
+                       const char* tag, const ServeConnection& serve) {
+    PeerState* peer = state(session);
+    HandshakeGate& gate = peer->handshakes;
+    int backoff = kExhaustedFirstMs;
+    bool exhaustionLogged = false;
+    while (session->running && !peer->stopping) {
+        uint32_t address = 0;
+        uint16_t remotePort = 0;
+        int client = acceptOn(listener.fd, &address, &remotePort);
+        int error = errno;
+        auto now = HandshakeGate::Clock::now();
+        gate.expire(now);
+        reportRefusals(session, gate.refusals.settle(steadySeconds()));
+        if (client < 0) {
+            // a tick of the accept's time-out, or a cancel: look at running again
+            if (error == ETIMEDOUT || error == EINTR || error == EAGAIN)
+                continue;
+            if (exhausted(error)) {
+                if (!exhaustionLogged)
+                    writeLog(session, std::string("Can't accept a connection: ") +
+                                          std::strerror(error) + ", waiting");
+                exhaustionLogged = true;
+                pause(session, peer, backoff);
+                backoff = std::min(backoff * 2, kExhaustedMostMs);
+                continue;
+            }
+            writeLog(session, std::string("Listener failed: ") + std::strerror(error) +
+                                  ", listening again on port " + std::to_string(listener.port));
+            int replacement = openListener(listener.port, nullptr);
+            if (replacement < 0) {
+                pause(session, peer, backoff);
+                backoff = std::min(backoff * 2, kExhaustedMostMs);
+                continue;
+            }
+            closeSocket(listener.fd);
+            listener.fd = replacement;
+            if (listener.publish)
+                listener.publish(replacement);
+            continue;
+        }
+        backoff = kExhaustedFirstMs;
+        exhaustionLogged = false;
+        uint64_t ticket = gate.admit(client, address, now);
+        if (ticket == 0) {
+            closeSocket(client);
+            MinuteBudget::Verdict verdict = gate.refusals.take(steadySeconds());
+            reportRefusals(session, verdict.refusedBefore);
+            if (verdict.allowed)
+                writeLog(session, "Connection from " + dotted(address) +
+                                      " closed at once: too many waiting for a handshake");
+            continue;
+        }
+        auto slot = std::make_shared<HandshakeSlot>(gate, ticket);
+        prepareSocket(client);
+        if (!peer->threads.start([serve, client, address, remotePort, slot] {
+                serve(client, address, remotePort, slot);
+            })) {
+            slot->done();
+            closeSocket(client);
+            postFatal(session, mainWindow(session), 7504, fatalLocation, tag);
+        }
+    }
+}
+
+}  // namespace telvo::peer

@@ -1,0 +1,482 @@
+#include "gui/historywindow.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/lockedlist.h"
+#include "gui/historyworker.h"
+#include "telvo/contacts.h"
+#include "telvo/history.h"
+#include "telvo/message.h"
+#include "telvo/session.h"
+#include "telvo/user.h"
+
+namespace telvo::gui {
+
+namespace {
+
+constexpr int kTypingPauseMs = 150;
+constexpr int kStatusPollMs = 500;
+constexpr size_t kShownResults = 500;
+constexpr int kRowHtmlRole = Qt::UserRole + 1;
+
+QHash<ICQSession*, QPointer<HistoryWindow>>& openWindows() {
+    static QHash<ICQSession*, QPointer<HistoryWindow>> windows;
+    return windows;
+}
+
+// A result row: contact and date above, the snippet with its matches in bold.
+class ResultDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text.clear();
+        item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        QTextDocument document;
+        document.setHtml(index.data(kRowHtmlRole).toString());
+        document.setTextWidth(option.rect.width());
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        document.drawContents(painter, QRectF(0, 0, option.rect.width(), option.rect.height()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QTextDocument document;
+        document.setHtml(index.data(kRowHtmlRole).toString());
+        document.setTextWidth(option.rect.width() > 0 ? option.rect.width() : 320);
+        return QSize(int(document.idealWidth()), int(document.size().height()));
+    }
+};
+
+QString snippetHtml(const std::string& snippet) {
+    QString out;
+    QString text = QString::fromStdString(snippet);
+    QString run;
+    for (QChar c : text) {
+        if (c == QChar(platform::kMatchStart) || c == QChar(platform::kMatchEnd)) {
+            out += run.toHtmlEscaped();
+            run.clear();
+            out += c == QChar(platform::kMatchStart) ? "<b style=\"background:#fff2a8;\">" : "</b>";
+        } else {
+            run += c == '\n' ? QChar(' ') : c;
+        }
+    }
+    return out + run.toHtmlEscaped();
+}
+
+QString plainSnippet(const std::string& snippet) {
+    QString text = QString::fromStdString(snippet);
+    text.remove(QChar(platform::kMatchStart));
+    text.remove(QChar(platform::kMatchEnd));
+    return text.replace('\n', ' ');
+}
+
+QString stampOf(platform::HistoryStamp stamp) {
+    return QString::asprintf("%04lld-%02lld-%02lld %02lld:%02lld", (long long)(stamp / 10000000000),
+                             (long long)(stamp / 100000000 % 100),
+                             (long long)(stamp / 1000000 % 100), (long long)(stamp / 10000 % 100),
+                             (long long)(stamp / 100 % 100));
+}
+
+platform::HistoryStamp stampOf(const QDate& date, bool endOfDay) {
+    return ((int64_t(date.year()) * 100 + date.month()) * 100 + date.day()) * 1000000 +
+           (endOfDay ? 235959 : 0);
+}
+
+bool writeFile(const QString& path, const QString& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes = content.toUtf8();
+    return file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+HistoryWindow* HistoryWindow::open(ICQSession* session, uint32_t uin) {
+    QPointer<HistoryWindow>& window = openWindows()[session];
+    if (window.isNull())
+        window = new HistoryWindow(session);
+    if (uin != 0) {
+        int row = window->m_contact->findData(uin);
+        if (row >= 0)
+            window->m_contact->setCurrentIndex(row);
+        window->showConversation(uin, nullptr);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+HistoryWindow::HistoryWindow(ICQSession* session)
+    : QWidget(nullptr), m_session(session), m_worker(std::make_unique<HistoryWorker>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("history");
+    setWindowTitle("History");
+    resize(860, 560);
+
+    m_query = new QLineEdit;
+    m_query->setObjectName("query");
+    m_query->setPlaceholderText("Search: words, prefix*, \"a phrase\"");
+    m_query->setClearButtonEnabled(true);
+    m_contact = new QComboBox;
+    m_contact->setObjectName("contact");
+    m_direction = new QComboBox;
+    m_direction->setObjectName("direction");
+    m_direction->addItem("Any direction", 0u);
+    m_direction->addItem("Received", 1u << HISTORY_RECEIVED);
+    m_direction->addItem("Sent thru server", 1u << HISTORY_SENT_SERVER);
+    m_direction->addItem("Sent directly", 1u << HISTORY_SENT_DIRECT);
+    m_type = new QComboBox;
+    m_type->setObjectName("type");
+    m_type->addItem("Any type", -1);
+    m_type->addItem("Messages", MSG_TEXT);
+    m_type->addItem("URLs", MSG_URL);
+    m_type->addItem("Authorization requests", MSG_AUTH_REQUEST);
+    m_type->addItem("You were added", MSG_ADDED);
+    m_dates = new QCheckBox("From");
+    m_dates->setObjectName("dates");
+    m_from = new QDateEdit(QDate::currentDate().addMonths(-1));
+    m_to = new QDateEdit(QDate::currentDate());
+    for (QDateEdit* edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat("yyyy-MM-dd");
+        edit->setEnabled(false);
+    }
+    m_from->setObjectName("from");
+    m_to->setObjectName("to");
+    fillContacts();
+
+    m_resultList = new QListWidget;
+    m_resultList->setObjectName("results");
+    m_resultList->setItemDelegate(new ResultDelegate(m_resultList));
+    m_resultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_resultList->setWordWrap(true);
+    m_transcript = new QTextBrowser;
+    m_transcript->setObjectName("transcript");
+    m_transcript->setOpenExternalLinks(true);
+    m_status = new QLabel;
+    m_status->setObjectName("status");
+    m_historyOff = new QLabel("History is off for this contact: new messages are not kept.");
+    m_historyOff->setObjectName("historyOff");
+    m_turnOn = new QPushButton("Turn history on");
+    m_turnOn->setObjectName("turnOn");
+    auto* copy = new QPushButton("Copy");
+    copy->setObjectName("copy");
+    auto* exportButton = new QPushButton("Export…");
+    exportButton->setObjectName("export");
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(m_contact, 2);
+    filters->addWidget(m_direction, 1);
+    filters->addWidget(m_type, 1);
+    filters->addWidget(m_dates);
+    filters->addWidget(m_from);
+    filters->addWidget(new QLabel("to"));
+    filters->addWidget(m_to);
+    auto* off = new QHBoxLayout;
+    off->addWidget(m_historyOff, 1);
+    off->addWidget(m_turnOn);
+    auto* splitter = new QSplitter;
+    splitter->addWidget(m_resultList);
+    splitter->addWidget(m_transcript);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_status, 1);
+    buttons->addWidget(copy);
+    buttons->addWidget(exportButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_query);
+    layout->addLayout(filters);
+    layout->addLayout(off);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    m_typing = new QTimer(this);
+    m_typing->setSingleShot(true);
+    m_typing->setInterval(kTypingPauseMs);
+    connect(m_typing, &QTimer::timeout, this, &HistoryWindow::searchNow);
+    connect(m_query, &QLineEdit::textChanged, m_typing, qOverload<>(&QTimer::start));
+    auto refilter = [this] { m_typing->start(); };
+    connect(m_direction, &QComboBox::currentIndexChanged, this, refilter);
+    connect(m_type, &QComboBox::currentIndexChanged, this, refilter);
+    connect(m_from, &QDateEdit::dateChanged, this, refilter);
+    connect(m_to, &QDateEdit::dateChanged, this, refilter);
+    connect(m_dates, &QCheckBox::toggled, this, [this](bool on) {
+        m_from->setEnabled(on);
+        m_to->setEnabled(on);
+        m_typing->start();
+    });
+    connect(m_contact, &QComboBox::currentIndexChanged, this, [this] {
+        uint32_t uin = m_contact->currentData().toUInt();
+        if (uin != 0 && uin != m_uin)
+            showConversation(uin, nullptr);
+        updateStatus();
+        m_typing->start();
+    });
+    connect(m_resultList, &QListWidget::currentRowChanged, this, &HistoryWindow::showResult);
+    connect(m_turnOn, &QPushButton::clicked, this, [this] {
+        if (ICQUser* user = ICQQueryUser(m_session, m_uin))
+            ICQSetUserFlags(user, user->flags.load() | UF_HISTORY);
+        updateStatus();
+    });
+    connect(copy, &QPushButton::clicked, this, &HistoryWindow::copySelection);
+    connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::chooseExport);
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(kStatusPollMs);
+    connect(m_statusTimer, &QTimer::timeout, this, &HistoryWindow::updateStatus);
+    m_statusTimer->start();
+    updateStatus();
+}
+
+HistoryWindow::~HistoryWindow() {
+    m_worker.reset();  // the store is used on the worker: it goes after it
+    m_store.reset();
+}
+
+void HistoryWindow::fillContacts() {
+    m_contact->addItem("All contacts", 0u);
+    if (m_session->contacts == nullptr)
+        return;
+    std::vector<std::pair<QString, uint32_t>> rows;
+    {
+        ListWalk walk(m_session->contacts);
+        for (void* at = listFirst(m_session->contacts); at != nullptr;
+             at = listNext(m_session->contacts, at)) {
+            auto* user = static_cast<ICQUser*>(at);
+            uint32_t uin = user->uin.load();
+            if (uin != 0)
+                rows.emplace_back(QString::fromUtf8(user->strings), uin);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const auto& [nick, uin] : rows)
+        m_contact->addItem(nick + " (" + QString::number(uin) + ")", uin);
+}
+
+QString HistoryWindow::contactName(uint32_t uin) const {
+    int row = m_contact->findData(uin);
+    if (row > 0) {
+        QString text = m_contact->itemText(row);
+        return text.left(text.lastIndexOf(" ("));
+    }
+    return QString::number(uin);
+}
+
+QString HistoryWindow::ownName() const {
+    QString nick =
+        QString::fromUtf8(m_session->nick, int(strnlen(m_session->nick, sizeof m_session->nick)));
+    return nick.isEmpty() ? QString::number(m_session->uin) : nick;
+}
+
+platform::SearchFilter HistoryWindow::currentFilter() const {
+    platform::SearchFilter filter;
+    filter.uin = m_contact->currentData().toUInt();
+    filter.directions = m_direction->currentData().toUInt();
+    filter.type = m_type->currentData().toInt();
+    if (m_dates->isChecked()) {
+        filter.from = stampOf(m_from->date(), false);
+        filter.to = stampOf(m_to->date(), true);
+    }
+    filter.limit = kShownResults;
+    return filter;
+}
+
+void HistoryWindow::searchNow() {
+    uint64_t generation = ++m_searchGeneration;
+    std::string query = m_query->text().toStdString();
+    platform::SearchFilter filter = currentFilter();
+    std::string path = history::historyIndexPath(m_session);
+    m_worker->search([this, generation, query, filter, path](const std::atomic<bool>& cancel) {
+        platform::SearchResult result;
+        if (!m_store || m_store->damaged()) {
+            std::string error;
+            m_store = platform::HistoryIndexStore::openForReading(path, &error);
+            if (!m_store)
+                result.error = error;
+        }
+        if (m_store)
+            result = m_store->search(query, filter, &cancel);
+        if (result.cancelled)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, result = std::move(result)]() mutable {
+                searchFinished(generation, std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HistoryWindow::searchFinished(uint64_t generation, platform::SearchResult result) {
+    if (generation != m_searchGeneration)
+        return;  // typed on since
+    m_hits = std::move(result.hits);
+    m_resultList->clear();
+    for (const platform::SearchHit& hit : m_hits) {
+        const platform::IndexedMessage& m = hit.message;
+        auto* item = new QListWidgetItem;
+        QString head =
+            contactName(m.uin) + " · " + stampOf(m.stamp) + " · " + directionText(m.direction);
+        item->setText(head + "\n" + plainSnippet(hit.snippet));
+        item->setData(kRowHtmlRole, "<div style=\"color:#555;\">" + head.toHtmlEscaped() +
+                                        "</div><div>" + snippetHtml(hit.snippet) + "</div>");
+        m_resultList->addItem(item);
+    }
+    if (!result.error.empty() && !m_query->text().trimmed().isEmpty())
+        m_status->setText("Search is not available: " + QString::fromStdString(result.error));
+    else if (!m_query->text().trimmed().isEmpty())
+        m_status->setText(
+            QString("%1 %2").arg(m_hits.size()).arg(m_hits.size() == 1 ? "match" : "matches"));
+}
+
+void HistoryWindow::showResult(int row) {
+    if (row < 0 || size_t(row) >= m_hits.size())
+        return;
+    const platform::IndexedMessage& m = m_hits[size_t(row)].message;
+    uint64_t target = m.offset;
+    showConversation(m.uin, &target);
+}
+
+void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
+    m_uin = uin;
+    m_mark = target != nullptr ? *target : UINT64_MAX;
+    m_loaded = false;
+    uint64_t generation = ++m_transcriptGeneration;
+    std::string path = history::logFolder(m_session) + history::historyFileName(uin);
+    int codepage = int(m_session->remoteCodepage.load());
+    bool hasTarget = target != nullptr;
+    uint64_t at = hasTarget ? *target : 0;
+    m_worker->run([this, generation, uin, path, codepage, hasTarget, at] {
+        Transcript transcript = loadTranscript(path, hasTarget ? &at : nullptr, codepage);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, uin, transcript = std::move(transcript)]() mutable {
+                transcriptReady(generation, uin, std::move(transcript));
+            },
+            Qt::QueuedConnection);
+    });
+    updateStatus();
+}
+
+void HistoryWindow::transcriptReady(uint64_t generation, uint32_t uin, Transcript transcript) {
+    if (generation != m_transcriptGeneration)
+        return;
+    m_shown = std::move(transcript);
+    m_transcript->setHtml(transcriptHtml(m_shown, contactName(uin), ownName(), m_mark));
+    if (m_mark != UINT64_MAX)
+        m_transcript->scrollToAnchor(QString("r%1").arg(m_mark));
+    else
+        m_transcript->moveCursor(QTextCursor::End);
+    m_loaded = true;
+}
+
+void HistoryWindow::updateStatus() {
+    ICQUser* user = m_uin != 0 ? ICQQueryUser(m_session, m_uin) : nullptr;
+    bool off = user != nullptr && (user->flags.load() & UF_HISTORY) == 0 &&
+               (m_session->flags.load() & SF_HISTORY) == 0;
+    m_historyOff->setVisible(off);
+    m_turnOn->setVisible(off);
+
+    history::HistoryIndexState state = history::historyIndexState(m_session);
+    using Kind = history::HistoryIndexState::Kind;
+    if (state.kind == Kind::Building || state.kind == Kind::Starting) {
+        int percent = state.totalBytes == 0 ? 0 : int(state.doneBytes * 100 / state.totalBytes);
+        m_status->setText(QString("Building the search index: %1%").arg(percent));
+    } else if (state.kind == Kind::Unwritable && !m_unwritableSaid) {
+        m_unwritableSaid = true;  // said once; history itself goes on
+        m_status->setText("The search index cannot be written (" +
+                          QString::fromStdString(state.error) +
+                          "); history is kept, search shows what was indexed.");
+    } else if (state.kind == Kind::Ready && m_status->text().startsWith("Building")) {
+        m_status->setText("Search index ready");
+        if (!m_query->text().trimmed().isEmpty())
+            m_typing->start();
+    }
+}
+
+void HistoryWindow::copySelection() {
+    QString text = m_transcript->textCursor().selectedText();
+    if (text.isEmpty()) {
+        for (QListWidgetItem* item : m_resultList->selectedItems())
+            text += item->text().replace('\n', ": ") + "\n";
+    }
+    if (text.isEmpty())
+        text = transcriptText(m_shown, contactName(m_uin), ownName());
+    text.replace(QChar::ParagraphSeparator, '\n');
+    QApplication::clipboard()->setText(text);
+}
+
+void HistoryWindow::chooseExport() {
+    QMenu menu(this);
+    QAction* textConversation = menu.addAction("Conversation as text…");
+    QAction* htmlConversation = menu.addAction("Conversation as HTML…");
+    menu.addAction("Results as text…");
+    QAction* htmlResults = menu.addAction("Results as HTML…");
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == nullptr)
+        return;
+    bool html = chosen == htmlConversation || chosen == htmlResults;
+    QString path = QFileDialog::getSaveFileName(this, "Export", QString(),
+                                                html ? "HTML (*.html)" : "Text (*.txt)");
+    if (path.isEmpty())
+        return;
+    bool ok = chosen == textConversation || chosen == htmlConversation
+                  ? exportConversation(path, html)
+                  : exportResults(path, html);
+    m_status->setText(ok ? "Exported to " + path : "Could not write " + path);
+}
+
+bool HistoryWindow::exportConversation(const QString& path, bool html) const {
+    return writeFile(path, html ? transcriptHtml(m_shown, contactName(m_uin), ownName(), UINT64_MAX)
+                                : transcriptText(m_shown, contactName(m_uin), ownName()));
+}
+
+bool HistoryWindow::exportResults(const QString& path, bool html) const {
+    QString out = html ? "<html><body><table border=\"1\" cellpadding=\"4\">"
+                         "<tr><th>Contact</th><th>Date</th><th>Direction</th><th>Text</th></tr>"
+                       : QString();
+    for (const platform::SearchHit& hit : m_hits) {
+        const platform::IndexedMessage& m = hit.message;
+        QString body = QString::fromStdString(m.body);
+        if (html)
+            out += "<tr><td>" + contactName(m.uin).toHtmlEscaped() + "</td><td>" +
+                   stampOf(m.stamp) + "</td><td>" + directionText(m.direction) + "</td><td>" +
+                   body.toHtmlEscaped().replace('\n', "<br>") + "</td></tr>";
+        else
+            out += contactName(m.uin) + " " + stampOf(m.stamp) + " " + directionText(m.direction) +
+                   ": " + body.replace('\n', ' ') + "\n";
+    }
+    if (html)
+        out += "</table></body></html>";
+    return writeFile(path, out);
+}
+
+}  // namespace telvo::gui

@@ -1,0 +1,299 @@
+#include "server/database.h"
+
+#include <sqlite3.h>
+
+namespace telvo::server {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS accounts(uin INTEGER PRIMARY KEY, hash TEXT NOT NULL,"
+    " nick TEXT NOT NULL, first TEXT NOT NULL, last TEXT NOT NULL, email TEXT NOT NULL,"
+    " authorize INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " recipient INTEGER NOT NULL, sender INTEGER NOT NULL, type INTEGER NOT NULL,"
+    " body BLOB NOT NULL, sent INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS messages_by_recipient ON messages(recipient, id)",
+    "CREATE TABLE IF NOT EXISTS online(uin INTEGER PRIMARY KEY, address TEXT NOT NULL,"
+    " since INTEGER NOT NULL, status INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+};
+
+std::string column(sqlite3_stmt* statement, int index) {
+    const void* bytes = sqlite3_column_blob(statement, index);
+    int size = sqlite3_column_bytes(statement, index);
+    return bytes != nullptr ? std::string(static_cast<const char*>(bytes), size) : std::string();
+}
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+// Steps a statement that returns no rows and readies it for the next use.
+bool finish(sqlite3_stmt* statement) {
+    if (statement == nullptr)
+        return false;
+    int result = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return result == SQLITE_DONE;
+}
+
+}  // namespace
+
+Database::~Database() {
+    for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+    if (m_db != nullptr)
+        sqlite3_close(m_db);
+}
+
+bool Database::open(const std::string& path, std::string& error) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        error = "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // WAL keeps every commit in the log file, so a killed server loses none;
+    // NORMAL skips the sync that only a power cut would need
+    bool ok = run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=NORMAL");
+    for (const char* sql : kSchema) ok = ok && run(sql);
+    if (!ok) {
+        error = std::string("cannot prepare ") + path + ": " + sqlite3_errmsg(m_db);
+        return false;
+    }
+    return true;
+}
+
+bool Database::run(const char* sql) {
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+sqlite3_stmt* Database::prepared(const char* sql) {
+    for (auto& [known, statement] : m_statements)
+        if (known == sql)
+            return statement;
+    sqlite3_stmt* statement = nullptr;
+    if (m_db == nullptr || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return nullptr;
+    m_statements.push_back({sql, statement});
+    return statement;
+}
+
+bool Database::begin() {
+    return run("BEGIN");
+}
+bool Database::commit() {
+    return run("COMMIT");
+}
+
+bool Database::putAccount(const StoredAccount& account) {
+    sqlite3_stmt* s = prepared(
+        "INSERT OR REPLACE INTO accounts(uin, hash, nick, first, last, email, authorize)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?)");
+    if (s == nullptr)
+        return false;
+    sqlite3_bind_int64(s, 1, account.uin);
+    bindText(s, 2, account.passwordHash);
+    bindText(s, 3, account.nick);
+    bindText(s, 4, account.firstName);
+    bindText(s, 5, account.lastName);
+    bindText(s, 6, account.email);
+    sqlite3_bind_int(s, 7, account.authorize ? 1 : 0);
+    return finish(s);
+}
+
+bool Database::removeAccount(uint32_t uin) {
+    sqlite3_stmt* s = prepared("DELETE FROM accounts WHERE uin = ?");
+    if (s == nullptr)
+        return false;
+    sqlite3_bind_int64(s, 1, uin);
+    return finish(s) && sqlite3_changes(m_db) > 0;
+}
+
+std::vector<StoredAccount> Database::accounts() {
+    std::vector<StoredAccount> list;
+    sqlite3_stmt* s = prepared(
+        "SELECT uin, hash, nick, first, last, email, authorize FROM accounts ORDER BY uin");
+    if (s == nullptr)
+        return list;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        StoredAccount account;
+        account.uin = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
+        account.passwordHash = column(s, 1);
+        account.nick = column(s, 2);
+        account.firstName = column(s, 3);
+        account.lastName = column(s, 4);
+        account.email = column(s, 5);
+        account.authorize = sqlite3_column_int(s, 6) != 0;
+        list.push_back(std::move(account));
+    }
+    sqlite3_reset(s);
+    return list;
+}
+
+int64_t Database::addMessage(const StoredMessage& message) {
+    sqlite3_stmt* s =
+        prepared("INSERT INTO messages(recipient, sender, type, body, sent) VALUES(?, ?, ?, ?, ?)");
+    if (s == nullptr)
+        return 0;
+    sqlite3_bind_int64(s, 1, message.to);
+    sqlite3_bind_int64(s, 2, message.from);
+    sqlite3_bind_int(s, 3, message.type);
+    sqlite3_bind_blob(s, 4, message.text.data(), static_cast<int>(message.text.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 5, message.sent);
+    return finish(s) ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+bool Database::removeMessage(int64_t id) {
+    sqlite3_stmt* s = prepared("DELETE FROM messages WHERE id = ?");
+    if (s == nullptr)
+        return false;
+    sqlite3_bind_int64(s, 1, id);
+    return finish(s);
+}
+
+std::vector<StoredMessage> Database::messagesFor(uint32_t uin) {
+    std::vector<StoredMessage> list;
+    sqlite3_stmt* s = prepared(
+        "SELECT id, sender, type, body, sent FROM messages WHERE recipient = ? ORDER BY id");
+    if (s == nullptr)
+        return list;
+    sqlite3_bind_int64(s, 1, uin);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        StoredMessage message;
+        message.id = sqlite3_column_int64(s, 0);
+        message.to = uin;
+        message.from = static_cast<uint32_t>(sqlite3_column_int64(s, 1));
+        message.type = static_cast<uint16_t>(sqlite3_column_int(s, 2));
+        message.text = column(s, 3);
+        message.sent = static_cast<std::time_t>(sqlite3_column_int64(s, 4));
+        list.push_back(std::move(message));
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return list;
+}
+
+std::vector<std::pair<uint32_t, int>> Database::messageCounts() {
+    std::vector<std::pair<uint32_t, int>> counts;
+    sqlite3_stmt* s = prepared("SELECT recipient, COUNT(*) FROM messages GROUP BY recipient");
+    if (s == nullptr)
+        return counts;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        counts.push_back(
+            {static_cast<uint32_t>(sqlite3_column_int64(s, 0)), sqlite3_column_int(s, 1)});
+    sqlite3_reset(s);
+    return counts;
+}
+
+int64_t Database::oldestMessage(uint32_t uin) {
+    sqlite3_stmt* s = prepared("SELECT id FROM messages WHERE recipient = ? ORDER BY id LIMIT 1");
+    if (s == nullptr)
+        return 0;
+    sqlite3_bind_int64(s, 1, uin);
+    int64_t id = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return id;
+}
+
+int Database::expireMessages(std::time_t before) {
+    sqlite3_stmt* s = prepared("DELETE FROM messages WHERE sent < ?");
+    if (s == nullptr)
+        return 0;
+    sqlite3_bind_int64(s, 1, before);
+    return finish(s) ? sqlite3_changes(m_db) : 0;
+}
+
+bool Database::setOnline(const OnlineEntry& entry) {
+    sqlite3_stmt* s =
+        prepared("INSERT OR REPLACE INTO online(uin, address, since, status) VALUES(?, ?, ?, ?)");
+    if (s == nullptr)
+        return false;
+    sqlite3_bind_int64(s, 1, entry.uin);
+    bindText(s, 2, entry.address);
+    sqlite3_bind_int64(s, 3, entry.since);
+    sqlite3_bind_int64(s, 4, entry.status);
+    return finish(s);
+}
+
+bool Database::setOffline(uint32_t uin) {
+    sqlite3_stmt* s = prepared("DELETE FROM online WHERE uin = ?");
+    if (s == nullptr)
+        return false;
+    sqlite3_bind_int64(s, 1, uin);
+    return finish(s);
+}
+
+bool Database::clearOnline() {
+    return run("DELETE FROM online");
+}
+
+std::vector<OnlineEntry> Database::online() {
+    std::vector<OnlineEntry> list;
+    sqlite3_stmt* s = prepared("SELECT uin, address, since, status FROM online ORDER BY uin");
+    if (s == nullptr)
+        return list;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        OnlineEntry entry;
+        entry.uin = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
+        entry.address = column(s, 1);
+        entry.since = static_cast<std::time_t>(sqlite3_column_int64(s, 2));
+        entry.status = static_cast<int32_t>(sqlite3_column_int64(s, 3));
+        list.push_back(std::move(entry));
+    }
+    sqlite3_reset(s);
+    return list;
+}
+
+std::string Database::meta(const std::string& key) {
+    sqlite3_stmt* s = prepared("SELECT value FROM meta WHERE key = ?");
+    if (s == nullptr)
+        return {};
+    bindText(s, 1, key);
+    std::string value = sqlite3_step(s) == SQLITE_ROW ? column(s, 0) : std::string();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return value;
+}
+
+bool Database::setMeta(const std::string& key, const std::string& value) {
+    sqlite3_stmt* s = prepared("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)");
+    if (s == nullptr)
+        return false;
+    bindText(s, 1, key);
+    bindText(s, 2, value);
+    return finish(s);
+}
+
+bool Database::backupTo(const std::string& path, std::string& error) {
+    sqlite3* target = nullptr;
+    if (sqlite3_open(path.c_str(), &target) != SQLITE_OK) {
+        error = "cannot open " + path;
+        sqlite3_close(target);
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    bool ok = backup != nullptr;
+    if (ok) {
+        int step = SQLITE_OK;
+        while ((step = sqlite3_backup_step(backup, 256)) == SQLITE_OK || step == SQLITE_BUSY ||
+               step == SQLITE_LOCKED)
+            sqlite3_sleep(10);
+        ok = step == SQLITE_DONE;
+        sqlite3_backup_finish(backup);
+    }
+    if (!ok)
+        error = std::string("backup failed: ") + sqlite3_errmsg(target);
+    sqlite3_close(target);
+    return ok;
+}
+
+}  // namespace telvo::server

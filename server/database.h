@@ -1,0 +1,93 @@
+// The server's durable store: accounts, messages waiting for their receiver
+// and who is online, in one SQLite file (or in memory).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace telvo::server {
+
+struct StoredAccount {
+    uint32_t uin = 0;
+    std::string passwordHash;
+    std::string nick;
+    std::string firstName;
+    std::string lastName;
+    std::string email;
+    bool authorize = false;
+};
+
+struct StoredMessage {
+    int64_t id = 0;
+    uint32_t to = 0;
+    uint32_t from = 0;
+    uint16_t type = 0;
+    std::string text;  // without its zero
+    std::time_t sent = 0;
+};
+
+struct OnlineEntry {
+    uint32_t uin = 0;
+    std::string address;
+    std::time_t since = 0;
+    int32_t status = 0;
+};
+
+class Database {
+  public:
+    static constexpr const char* kInMemory = ":memory:";
+
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates the tables when missing; false with a reason.
+    bool open(const std::string& path, std::string& error);
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Groups the writes of one batch of datagrams into one commit.
+    bool begin();
+    bool commit();
+
+    bool putAccount(const StoredAccount& account);
+    bool removeAccount(uint32_t uin);
+    std::vector<StoredAccount> accounts();
+
+    // The new message's id, 0 on failure.
+    int64_t addMessage(const StoredMessage& message);
+    bool removeMessage(int64_t id);
+    std::vector<StoredMessage> messagesFor(uint32_t uin);
+    // How many wait for each receiver.
+    std::vector<std::pair<uint32_t, int>> messageCounts();
+    // The oldest of uin's messages, 0 when none.
+    int64_t oldestMessage(uint32_t uin);
+    // Messages sent before the limit go; the number removed.
+    int expireMessages(std::time_t before);
+
+    bool setOnline(const OnlineEntry& entry);
+    bool setOffline(uint32_t uin);
+    bool clearOnline();
+    std::vector<OnlineEntry> online();
+
+    std::string meta(const std::string& key);
+    bool setMeta(const std::string& key, const std::string& value);
+
+    // A consistent copy through SQLite's backup interface.
+    bool backupTo(const std::string& path, std::string& error);
+
+  private:
+    sqlite3_stmt* prepared(const char* sql);
+    bool run(const char* sql);
+
+    sqlite3* m_db = nullptr;
+    std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
+};
+
+}  // namespace telvo::server

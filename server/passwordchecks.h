@@ -1,0 +1,51 @@
+// Logon passwords are checked on worker threads: a deliberately slow hash
+// must not hold up the packets of everyone else.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace telvo::server {
+
+struct LogonRequest {
+    uint32_t uin = 0;
+    uint32_t sessionId = 0;
+    uint32_t address = 0;  // network order
+    uint16_t port = 0;     // host order
+    uint32_t tcpPort = 0;
+    uint32_t ownAddress = 0;
+    uint8_t direct = 0;
+    int32_t status = 0;
+    std::string password;  // wiped once checked
+    std::string hash;
+    bool accepted = false;
+};
+
+class PasswordChecks {
+  public:
+    // wakeFd receives a byte whenever a check is done.
+    void start(int threads, int wakeFd);
+    void stop();
+    ~PasswordChecks() { stop(); }
+
+    void submit(LogonRequest request);
+    std::vector<LogonRequest> takeDone();
+
+  private:
+    void work();
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<LogonRequest> m_waiting;
+    std::vector<LogonRequest> m_done;
+    std::vector<std::thread> m_threads;
+    bool m_stopping = false;
+    int m_wakeFd = -1;
+};
+
+}  // namespace telvo::server

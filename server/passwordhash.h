@@ -1,0 +1,17 @@
+// Salted password hashes with crypt(3)'s yescrypt; the clear text is never kept.
+#pragma once
+
+#include <string>
+
+namespace telvo::server {
+
+// yescrypt's cost: the default for stored accounts (tens of milliseconds),
+// the least for accounts that only live as long as the process.
+constexpr int kStoredHashCost = 5;
+constexpr int kTransientHashCost = 1;
+
+// Empty when the system cannot hash.
+std::string hashPassword(const std::string& password, int cost = kStoredHashCost);
+bool verifyPassword(const std::string& password, const std::string& hash);
+
+}  // namespace telvo::server

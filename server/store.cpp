@@ -1,0 +1,165 @@
+#include "server/store.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <unistd.h>
+
+#include "server/legacymessages.h"
+
+namespace telvo::server {
+
+namespace {
+
+constexpr const char* kImportedKey = "imported accounts file";
+constexpr const char* kImportedMessagesKey = "imported messages file";
+constexpr const char* kPidKey = "server pid";
+
+bool parseUin(const std::string& text, uint32_t& uin) {
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != 0 || value == 0 || value > 0xFFFFFFFFul)
+        return false;
+    uin = static_cast<uint32_t>(value);
+    return true;
+}
+
+// One line, like telvo-ini password: the line end is not part of it.
+bool readPassword(std::FILE* in, std::string& password) {
+    char line[256];
+    if (std::fgets(line, sizeof line, in) == nullptr)
+        return false;
+    password = line;
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+        password.pop_back();
+    return !password.empty();
+}
+
+bool serverRunning(Database& database) {
+    long pid = std::atol(database.meta(kPidKey).c_str());
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+}  // namespace
+
+bool openStore(const ServerOptions& options, Database& database, Accounts& accounts,
+               std::string& error) {
+    if (!database.open(databasePath(options), error))
+        return false;
+    accounts.attach(&database);
+    if (!options.accountsFile.empty() && database.meta(kImportedKey) != options.accountsFile) {
+        if (accounts.load(options.accountsFile))
+            database.setMeta(kImportedKey, options.accountsFile);
+        else
+            std::fprintf(stderr, "telvo-server: %s not found, starting without it\n",
+                         options.accountsFile.c_str());
+    }
+    std::string legacyMessages = options.accountsFile + ".messages";
+    if (!options.accountsFile.empty() && database.meta(kImportedMessagesKey) != legacyMessages &&
+        importLegacyMessages(legacyMessages, database) >= 0)
+        database.setMeta(kImportedMessagesKey, legacyMessages);
+    if (options.demo)
+        accounts.addDemo();
+    for (const std::string& spec : options.accounts) {
+        if (!accounts.addSpec(spec)) {
+            error = "bad account " + spec;
+            return false;
+        }
+    }
+    return true;
+}
+
+int runCommand(const ServerOptions& options, std::FILE* in, std::FILE* out, std::FILE* errors) {
+    const std::vector<std::string>& words = options.command;
+    std::string path = databasePath(options);
+    if (path == Database::kInMemory) {
+        std::fprintf(errors, "telvo-server: %s needs --db FILE\n", words[0].c_str());
+        return 2;
+    }
+    Database database;
+    std::string error;
+    if (!database.open(path, error)) {
+        std::fprintf(errors, "telvo-server: %s\n", error.c_str());
+        return 1;
+    }
+    Accounts accounts;
+    accounts.attach(&database);
+    auto wantUin = [&](size_t index, uint32_t& uin) {
+        if (words.size() > index && parseUin(words[index], uin))
+            return true;
+        std::fprintf(errors, "telvo-server: %s needs a UIN\n", words[0].c_str());
+        return false;
+    };
+    uint32_t uin = 0;
+    if (words[0] == "account" && words.size() >= 2) {
+        const std::string& action = words[1];
+        if (action == "list" && words.size() == 2) {
+            for (const Account& account : accounts.all())
+                std::fprintf(out, "%u %s\n", account.uin, account.nick.c_str());
+            return 0;
+        }
+        if (action == "remove" && words.size() == 3) {
+            if (!wantUin(2, uin))
+                return 2;
+            if (accounts.remove(uin))
+                return 0;
+            std::fprintf(errors, "telvo-server: no account %u\n", uin);
+            return 1;
+        }
+        if ((action == "add" && words.size() == 4) || (action == "password" && words.size() == 3)) {
+            if (!wantUin(2, uin))
+                return 2;
+            std::optional<Account> known = accounts.find(uin);
+            if (action == "add" && known) {
+                std::fprintf(errors, "telvo-server: account %u exists\n", uin);
+                return 1;
+            }
+            if (action == "password" && !known) {
+                std::fprintf(errors, "telvo-server: no account %u\n", uin);
+                return 1;
+            }
+            std::string password;
+            if (!readPassword(in, password)) {
+                std::fprintf(errors, "telvo-server: no password on standard input\n");
+                return 1;
+            }
+            Account account = known ? *known : Account{};
+            account.uin = uin;
+            if (action == "add")
+                account.nick = words[3];
+            bool ok = accounts.add(account, password);
+            password.assign(password.size(), '\0');
+            return ok ? 0 : 1;
+        }
+    } else if (words[0] == "status" && words.size() == 1) {
+        if (!serverRunning(database)) {
+            std::fprintf(out, "server not running\n");
+            return 0;
+        }
+        for (const OnlineEntry& entry : database.online()) {
+            std::tm local{};
+            localtime_r(&entry.since, &local);
+            char since[32];
+            std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
+            std::fprintf(out, "%u %s since %s status %d\n", entry.uin, entry.address.c_str(), since,
+                         entry.status);
+        }
+        return 0;
+    } else if (words[0] == "backup" && words.size() == 2) {
+        if (database.backupTo(words[1], error))
+            return 0;
+        std::fprintf(errors, "telvo-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(errors, "telvo-server: unknown command\n%s", usage().c_str());
+    return 2;
+}
+
+void markRunning(Database& database) {
+    database.setMeta(kPidKey, std::to_string(::getpid()));
+}
+
+}  // namespace telvo::server
