@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/desktop/sessionbus.h"
+
 namespace telvo::platform {
 
 namespace {
@@ -9,8 +11,13 @@ std::atomic<int> g_private{0};
 }
 
 QDBusConnection connectBus(const QString& address, QString* privateName) {
-    if (address.isEmpty())
-        return QDBusConnection::sessionBus();
+    if (address.isEmpty()) {
+        if (sessionBusNamed())
+            return QDBusConnection::sessionBus();
+        // a connection that never connects: no bus is started on our behalf
+        *privateName = QStringLiteral("telvo-desktop-%1").arg(++g_private);
+        return QDBusConnection(*privateName);
+    }
     *privateName = QStringLiteral("telvo-desktop-%1").arg(++g_private);
     return QDBusConnection::connectToBus(address, *privateName);
 }

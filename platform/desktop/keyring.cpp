@@ -7,11 +7,11 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/stat.h>
-
 #ifdef TELVO_HAVE_LIBSECRET
 #include <libsecret/secret.h>
 #endif
+
+#include "platform/desktop/sessionbus.h"
 
 namespace telvo::platform {
 
@@ -26,26 +26,6 @@ std::string fullPath(const std::string& path) {
     return canonical.empty() ? absolute.string() : canonical.string();
 }
 
-// Only an address that can answer: a unix path must exist. Without any
-// address GLib would try to start a bus of its own.
-bool busNamed() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address == nullptr || address[0] == 0) {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        struct stat info {};
-        return runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 &&
-               S_ISSOCK(info.st_mode);
-    }
-    constexpr char kPath[] = "unix:path=";
-    if (std::strncmp(address, kPath, sizeof kPath - 1) == 0) {
-        std::string path(address + sizeof kPath - 1);
-        path = path.substr(0, path.find(','));
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool keyringReachable() {
@@ -53,7 +33,7 @@ bool keyringReachable() {
     const char* setting = std::getenv("TELVO_KEYRING");
     if (setting != nullptr && std::strcmp(setting, "0") == 0)
         return false;
-    return busNamed();
+    return sessionBusNamed();
 #else
     return false;
 #endif
