@@ -64,7 +64,10 @@ DesktopNotifier::DesktopNotifier(ICQSession* session, const QString& busAddress)
     };
 }
 
-DesktopNotifier::~DesktopNotifier() = default;
+// Their actions would reach nobody once the program is gone.
+DesktopNotifier::~DesktopNotifier() {
+    for (const auto& [uin, shown] : m_shown) m_client->close(shown.id);
+}
 
 bool DesktopNotifier::serviceAvailable() const {
     return m_client->available();
