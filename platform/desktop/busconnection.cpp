@@ -10,16 +10,20 @@ namespace {
 std::atomic<int> g_private{0};
 }
 
-QDBusConnection connectBus(const QString& address, QString* privateName) {
+std::optional<QDBusConnection> connectBus(const QString& address, QString* privateName) {
     if (address.isEmpty()) {
-        if (sessionBusNamed())
-            return QDBusConnection::sessionBus();
-        // a connection that never connects: no bus is started on our behalf
-        *privateName = QStringLiteral("telvo-desktop-%1").arg(++g_private);
-        return QDBusConnection(*privateName);
+        if (!sessionBusNamed())
+            return std::nullopt;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return std::nullopt;
+        return bus;
     }
     *privateName = QStringLiteral("telvo-desktop-%1").arg(++g_private);
-    return QDBusConnection::connectToBus(address, *privateName);
+    QDBusConnection bus = QDBusConnection::connectToBus(address, *privateName);
+    if (!bus.isConnected())
+        return std::nullopt;
+    return bus;
 }
 
 void releaseBus(const QString& privateName) {

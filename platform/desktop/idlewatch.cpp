@@ -18,7 +18,7 @@ IdleWatch::IdleWatch(IdleHook hook, const QString& busAddress, int intervalMs)
     : m_hook(hook), m_bus(connectBus(busAddress, &m_privateName)) {
     m_timer.setInterval(intervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-    if (m_bus.isConnected())
+    if (m_bus)
         m_timer.start();
 }
 
@@ -28,7 +28,7 @@ IdleWatch::~IdleWatch() {
 }
 
 void IdleWatch::poll() {
-    if (m_asking || !m_bus.isConnected())
+    if (m_asking || !m_bus)
         return;
     m_asking = true;
     if (m_source == kIdleMonitor)
@@ -41,7 +41,7 @@ void IdleWatch::askScreenSaver() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
         "org.freedesktop.ScreenSaver", "GetSessionIdleTime");
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, kCallTimeoutMs), this);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
                      [this](QDBusPendingCallWatcher* done) {
                          QDBusPendingReply<uint32_t> reply = *done;
@@ -60,7 +60,7 @@ void IdleWatch::askIdleMonitor() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
         "org.gnome.Mutter.IdleMonitor", "GetIdletime");
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, kCallTimeoutMs), this);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
                      [this](QDBusPendingCallWatcher* done) {
                          QDBusPendingReply<qulonglong> reply = *done;

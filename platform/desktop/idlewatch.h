@@ -34,7 +34,7 @@ class IdleWatch final : public QObject {
 
     IdleHook m_hook;
     QString m_privateName;
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;  // none without a bus
     QTimer m_timer;
     int m_source = 0;
     bool m_asking = false;

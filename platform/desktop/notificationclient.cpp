@@ -49,30 +49,30 @@ QDBusMessage call(const char* method) {
 
 NotificationClient::NotificationClient(const QString& busAddress)
     : m_bus(connectBus(busAddress, &m_privateName)) {
-    if (!m_bus.isConnected())
+    if (!m_bus)
         return;
     qDBusRegisterMetaType<ImageData>();
-    QDBusMessage reply = m_bus.call(call("GetCapabilities"), QDBus::Block, kCallTimeoutMs);
+    QDBusMessage reply = m_bus->call(call("GetCapabilities"), QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
     m_capabilities = reply.arguments().first().toStringList();
     m_available = true;
-    m_bus.connect(kService, kPath, kInterface, "ActionInvoked", this,
-                  SLOT(actionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, "NotificationReplied", this,
-                  SLOT(notificationReplied(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, "NotificationClosed", this,
-                  SLOT(notificationClosed(uint, uint)));
+    m_bus->connect(kService, kPath, kInterface, "ActionInvoked", this,
+                   SLOT(actionInvoked(uint, QString)));
+    m_bus->connect(kService, kPath, kInterface, "NotificationReplied", this,
+                   SLOT(notificationReplied(uint, QString)));
+    m_bus->connect(kService, kPath, kInterface, "NotificationClosed", this,
+                   SLOT(notificationClosed(uint, uint)));
 }
 
 NotificationClient::~NotificationClient() {
-    if (m_bus.isConnected()) {
-        m_bus.disconnect(kService, kPath, kInterface, "ActionInvoked", this,
-                         SLOT(actionInvoked(uint, QString)));
-        m_bus.disconnect(kService, kPath, kInterface, "NotificationReplied", this,
-                         SLOT(notificationReplied(uint, QString)));
-        m_bus.disconnect(kService, kPath, kInterface, "NotificationClosed", this,
-                         SLOT(notificationClosed(uint, uint)));
+    if (m_available) {
+        m_bus->disconnect(kService, kPath, kInterface, "ActionInvoked", this,
+                          SLOT(actionInvoked(uint, QString)));
+        m_bus->disconnect(kService, kPath, kInterface, "NotificationReplied", this,
+                          SLOT(notificationReplied(uint, QString)));
+        m_bus->disconnect(kService, kPath, kInterface, "NotificationClosed", this,
+                          SLOT(notificationClosed(uint, uint)));
     }
     releaseBus(m_privateName);
 }
@@ -95,7 +95,7 @@ void NotificationClient::notify(const DesktopNotification& notification,
     QDBusMessage message = call("Notify");
     message << QString(kApplication) << notification.replaces << QString() << notification.summary
             << notification.body << notification.actions << hints << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(message, kCallTimeoutMs), this);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
                      [done = std::move(done)](QDBusPendingCallWatcher* finished) {
                          QDBusPendingReply<uint32_t> reply = *finished;
@@ -110,7 +110,7 @@ void NotificationClient::close(uint32_t id) {
         return;
     QDBusMessage message = call("CloseNotification");
     message << id;
-    m_bus.send(message);
+    m_bus->send(message);
 }
 
 void NotificationClient::actionInvoked(uint id, const QString& action) {

@@ -49,8 +49,8 @@ class NotificationClient final : public QObject {
     void notificationClosed(uint id, uint reason);
 
   private:
-    QString m_privateName;  // before m_bus: connecting names it
-    QDBusConnection m_bus;
+    QString m_privateName;                 // before m_bus: connecting names it
+    std::optional<QDBusConnection> m_bus;  // none without a bus
     bool m_available = false;
     QStringList m_capabilities;
 };
