@@ -76,6 +76,12 @@ ChatWindow::ChatWindow(ICQChatSession* chat) : gui::QtWindow(nullptr, Qt::Window
     m_view = new ChatView(this, m_scrollBar);
     m_view->setFont(gui::settingFont(m_session, 6254));
     m_view->attach(chat, ChatView::kCapacity);
+    // the colour buttons, the entry and three lines of the view always fit
+    {
+        const int em = QFontMetrics(font()).height();
+        const int lines = 3 * QFontMetrics(m_view->font()).height();
+        setMinimumSize(std::max(200, 90 + 2 * em), em + 2 * (em / 2) + 7 + lines + em / 2 + 28);
+    }
     connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
             case QAbstractSlider::SliderSingleStepSub:

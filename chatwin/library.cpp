@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QThread>
 
@@ -154,9 +155,10 @@ QString chatText(int id) {
 QString groupedNumber(uint64_t value) {
     if (value == 0)
         return {};
-    QString digits = QString::number(value);
-    for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, '.');
-    return digits;
+    // the user's locale, which also writes the dates of the message windows
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(qulonglong(value));
 }
 
 QString clockText(uint64_t seconds) {

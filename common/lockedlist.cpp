@@ -1,6 +1,7 @@
 #include "common/lockedlist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -125,11 +126,14 @@ struct LockedList {
     std::mutex mutex;
     Link* first = nullptr;
     Link* last = nullptr;
-    size_t count = 0;
+    // changed under the mutex, read without it
+    std::atomic<size_t> count{0};
     int walkers = 0;
-    std::vector<Link*> deferred;               // unlinked while walked; freed by the last walker
-    std::unique_ptr<OrderIndex> order;         // made by the first sorted insert
-    std::unordered_map<uint32_t, Link*> keys;  // first element of each key's chain
+    std::vector<Link*> deferred;        // unlinked while walked; freed by the last walker
+    std::unique_ptr<OrderIndex> order;  // made by the first sorted insert
+    // first element of each key's chain; made by the first key, so the many
+    // lists that never use keys stay small
+    std::unique_ptr<std::unordered_map<uint32_t, Link*>> keys;
 
     explicit LockedList(MemoryPool* p) : pool(p) {}
 };
@@ -164,7 +168,7 @@ void insertBefore(LockedList* list, Link* link, Link* before) {
     link->owner = list;
     if (list->order)
         list->order->insertBefore(link, before);
-    ++list->count;
+    list->count.store(list->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // The pool answers without reading the block, so a stale pointer is refused
@@ -177,14 +181,14 @@ void dropKey(LockedList* list, Link* link) {
     if (!link->keyed)
         return;
     link->keyed = false;
-    auto it = list->keys.find(link->key);
-    if (it == list->keys.end())
+    auto it = list->keys->find(link->key);
+    if (it == list->keys->end())
         return;
     if (it->second == link) {
         if (link->sameKey)
             it->second = link->sameKey;
         else
-            list->keys.erase(it);
+            list->keys->erase(it);
     } else {
         for (Link* at = it->second; at->sameKey; at = at->sameKey)
             if (at->sameKey == link) {
@@ -206,7 +210,7 @@ void unlinkLocked(LockedList* list, Link* link) {
         link->next->prev = link->prev;
     else
         list->last = link->prev;
-    --list->count;
+    list->count.store(list->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     link->owner = nullptr;
     dropKey(list, link);
     if (list->order)
@@ -297,7 +301,9 @@ int listSetKey(LockedList* list, void* element, uint32_t key) {
     dropKey(list, link);
     link->key = key;
     link->keyed = true;
-    auto [it, fresh] = list->keys.try_emplace(key, link);
+    if (!list->keys)
+        list->keys = std::make_unique<std::unordered_map<uint32_t, Link*>>();
+    auto [it, fresh] = list->keys->try_emplace(key, link);
     if (!fresh) {
         Link* tail = it->second;
         while (tail->sameKey) tail = tail->sameKey;
@@ -306,12 +312,23 @@ int listSetKey(LockedList* list, void* element, uint32_t key) {
     return 0;
 }
 
+void listReserveKeys(LockedList* list, size_t count) {
+    if (!list)
+        return;
+    std::lock_guard lock(list->mutex);
+    if (!list->keys)
+        list->keys = std::make_unique<std::unordered_map<uint32_t, Link*>>();
+    list->keys->reserve(list->keys->size() + count);
+}
+
 void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument) {
     if (!list)
         return nullptr;
     std::lock_guard lock(list->mutex);
-    auto it = list->keys.find(key);
-    if (it == list->keys.end())
+    if (!list->keys)
+        return nullptr;
+    auto it = list->keys->find(key);
+    if (it == list->keys->end())
         return nullptr;
     for (Link* at = it->second; at; at = at->sameKey)
         if (!accept || accept(dataOf(at), argument))
@@ -364,10 +381,7 @@ void* listPrevious(void* element) {
 }
 
 size_t listCount(LockedList* list) {
-    if (!list)
-        return 0;
-    std::lock_guard lock(list->mutex);
-    return list->count;
+    return list ? list->count.load(std::memory_order_relaxed) : 0;
 }
 
 int listClear(LockedList* list) {
@@ -408,7 +422,7 @@ std::vector<void*> ListWalk::elements() const {
     if (!m_list)
         return out;
     std::lock_guard lock(m_list->mutex);
-    out.reserve(m_list->count);
+    out.reserve(m_list->count.load(std::memory_order_relaxed));
     for (Link* at = m_list->first; at; at = at->next) out.push_back(dataOf(at));
     return out;
 }

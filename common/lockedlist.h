@@ -38,6 +38,8 @@ int listSetKey(LockedList* list, void* element, uint32_t key);
 // takes, or null. accept runs under the list's lock: it must only read the
 // element, never call into the list. A null accept takes the first.
 void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument);
+// Makes room for count more keyed elements (a bulk load).
+void listReserveKeys(LockedList* list, size_t count);
 // The first element for which callback returned non-zero, or null. The
 // callback may remove the element it is given.
 void* listForEach(LockedList* list, ListCallback callback, void* argument);

@@ -54,4 +54,9 @@ size_t MemoryPool::blocksInUse() const {
     return m_inUse.size();
 }
 
+void MemoryPool::reserve(size_t count) {
+    std::lock_guard lock(m_mutex);
+    m_inUse.reserve(m_inUse.size() + count);
+}
+
 }  // namespace telvo

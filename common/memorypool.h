@@ -24,6 +24,8 @@ class MemoryPool {
     // 1 when the block was in use and is now free; 0 for null or a block not in use.
     int release(void* block);
     bool owns(const void* block) const;
+    // Makes room to track count more blocks at once (a bulk load).
+    void reserve(size_t count);
 
     size_t usedBytes() const;
     size_t blocksInUse() const;

@@ -24,6 +24,8 @@ constexpr int kMarkHeight = 15;
 struct Look {
     bool hilite;
     QColor outline() const { return hilite ? QColor(255, 255, 255) : QColor(40, 40, 40); }
+    // lines drawn over a white body, which a white outline would make vanish
+    QColor ink() const { return QColor(40, 40, 40); }
 };
 
 void flower(QPainter& p, const Look& look, QColor petal, QColor centre, double turn = 0.0,
@@ -69,6 +71,7 @@ void envelope(QPainter& p, const Look& look, bool open) {
         flap.lineTo(14.5, 4.5);
     }
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(look.ink(), 1.0));
     p.drawPath(flap);
 }
 

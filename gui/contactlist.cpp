@@ -84,15 +84,29 @@ void ContactList::applyFilter(bool narrowing) {
     auto keeps = [&](const Row& row) {
         return matcher.matches(row.fromCore ? row.user : nullptr, row.nick);
     };
+    // the records lie all over the heap: ask for the ones a few rows ahead
+    // early, so the reads overlap instead of waiting one after the other
+    constexpr size_t kAhead = 8;
+    auto prefetch = [&](size_t index) {
+        if (index < m_rows.size() && m_rows[index].fromCore && m_rows[index].user != nullptr)
+            __builtin_prefetch(m_rows[index].user->strings);
+    };
     std::vector<int> shown;
     if (narrowing) {
-        for (int index : m_shown)
-            if (keeps(m_rows[size_t(index)]))
-                shown.push_back(index);
+        shown.reserve(m_shown.size());
+        for (size_t i = 0; i < m_shown.size(); ++i) {
+            if (i + kAhead < m_shown.size())
+                prefetch(size_t(m_shown[i + kAhead]));
+            if (keeps(m_rows[size_t(m_shown[i])]))
+                shown.push_back(m_shown[i]);
+        }
     } else {
-        for (size_t i = 0; i < m_rows.size(); ++i)
+        shown.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            prefetch(i + kAhead);
             if (keeps(m_rows[i]))
                 shown.push_back(int(i));
+        }
     }
     m_shown.swap(shown);
 }
@@ -245,13 +259,19 @@ void ContactList::paintEvent(QPaintEvent*) {
 void ContactList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         int row = rowAt(int(event->position().y()));
+        m_pressedUin = row >= 0 && m_rows[size_t(row)].user != nullptr
+                           ? m_rows[size_t(row)].user->uin.load()
+                           : 0;
         if (row >= 0)
             select(row);
     }
 }
 
 void ContactList::mouseDoubleClickEvent(QMouseEvent* event) {
-    int row = rowAt(int(event->position().y()));
+    // The contact clicked first, wherever a rebuild between the clicks moved it.
+    int row = m_pressedUin != 0 ? selectUin(m_pressedUin) : -1;
+    if (row < 0)
+        row = rowAt(int(event->position().y()));
     if (row >= 0) {
         select(row);
         if (onOpen)

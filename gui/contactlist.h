@@ -81,6 +81,7 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
     std::vector<int> m_shown;  // indexes into m_rows while filtered
     int m_selected = -1;
     bool m_rebuilding = false;
+    uint32_t m_pressedUin = 0;  // under the pointer at the last button-1 press
 };
 
 }  // namespace telvo::gui

@@ -1,6 +1,8 @@
 // Default handling of character messages and of the core's alerts. The boxes
-// open window-modal and return at once: the interface thread keeps running
-// and no core thread ever waits for the user.
+// open modal and return at once: the interface thread keeps running and no
+// core thread ever waits for the user. A fatal alert ends the program only
+// once the user has read it.
+#include <atomic>
 #include <cstdio>
 
 #include <QMessageBox>
@@ -14,6 +16,9 @@ namespace telvo::gui {
 
 namespace {
 constexpr uint32_t kWmChar = 0x007A;
+constexpr int kRefusedPassword = 7502;
+
+std::atomic<ICQLogonAgainHook> g_logonAgain{nullptr};
 
 // The string is a format for one insert; only the first %s or %d takes it, so a
 // stray conversion in a table entry can never read past the arguments.
@@ -50,7 +55,7 @@ QString alertText(int messageId, const QString& insert) {
     return QString("Can't load message %1:%2").arg(messageId).arg(insert);
 }
 
-void showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {
+QMessageBox* showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {
     const int messageId = int(first & 0xFFFF);
     const int location = int((uint32_t(first) >> 16) & 0xFFFF);
     QString insert;
@@ -71,9 +76,28 @@ void showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoPara
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setProperty("telvoAlert", messageId);
     box->open();
+    return box;
+}
+
+void showFatal(ICQSession* session, TelvoWindow window, TelvoParam first, TelvoParam second) {
+    QMessageBox* box = showAlert(window, UM_FATAL, first, second);
+    const bool again = int(first & 0xFFFF) == kRefusedPassword;
+    QObject::connect(box, &QMessageBox::finished, [session, again] {
+        if (session == nullptr)
+            return;
+        ICQLogonAgainHook hook = g_logonAgain.load();
+        if (again && hook != nullptr)
+            hook(session);
+        else
+            platform::postMessage(session->mainWindow.load(), TELVO_WM_CLOSE, 0, 0);
+    });
 }
 
 }  // namespace telvo::gui
+
+extern "C" void ICQSetLogonAgainHook(ICQLogonAgainHook hook) {
+    telvo::gui::g_logonAgain.store(hook);
+}
 
 extern "C" int ICQDefMsgProc(ICQSession* session, TelvoWindow window, uint32_t message,
                              TelvoParam first, TelvoParam second) {
@@ -92,9 +116,7 @@ extern "C" int ICQDefMsgProc(ICQSession* session, TelvoWindow window, uint32_t m
                 telvo::gui::showAlert(window, message, first, second);
                 return 1;
             case UM_FATAL:
-                telvo::gui::showAlert(window, message, first, second);
-                if (session != nullptr)
-                    telvo::platform::postMessage(session->mainWindow.load(), TELVO_WM_CLOSE, 0, 0);
+                telvo::gui::showFatal(session, window, first, second);
                 return 1;
             default:
                 return 0;

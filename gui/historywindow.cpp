@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
@@ -26,6 +28,7 @@
 
 #include "common/lockedlist.h"
 #include "gui/historyworker.h"
+#include "gui/qtwindow.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -190,6 +193,8 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     copy->setObjectName("copy");
     auto* exportButton = new QPushButton("Export…");
     exportButton->setObjectName("export");
+    auto* deleteButton = new QPushButton("Delete history…");
+    deleteButton->setObjectName("deleteHistory");
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(m_contact, 2);
@@ -211,6 +216,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     buttons->addWidget(m_status, 1);
     buttons->addWidget(copy);
     buttons->addWidget(exportButton);
+    buttons->addWidget(deleteButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_query);
     layout->addLayout(filters);
@@ -248,6 +254,41 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     });
     connect(copy, &QPushButton::clicked, this, &HistoryWindow::copySelection);
     connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::chooseExport);
+    connect(deleteButton, &QPushButton::clicked, this, [this] {
+        if (m_uin == 0)
+            return;
+        uint32_t uin = m_uin;
+        confirm("Delete the whole history of " + contactName(uin) + "?", [this, uin] {
+            history::deleteHistory(m_session, uin);
+            forget([uin](const platform::IndexedMessage& m) { return m.uin == uin; });
+            m_shown = Transcript();
+            m_transcript->clear();
+        });
+    });
+    m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_resultList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        int row = m_resultList->indexAt(at).row();
+        if (row < 0 || size_t(row) >= m_hits.size())
+            return;
+        QMenu menu(this);
+        QAction* remove = menu.addAction("Delete this message…");
+        if (menu.exec(m_resultList->viewport()->mapToGlobal(at)) != remove)
+            return;
+        platform::IndexedMessage chosen = m_hits[size_t(row)].message;
+        confirm("Delete this message from the history?", [this, chosen] {
+            history::deleteHistoryRecord(m_session, chosen.uin, chosen.offset);
+            // later records of the file moved up: the conversation is read again
+            forget([&chosen](const platform::IndexedMessage& m) { return m.uin == chosen.uin; });
+            if (m_uin == chosen.uin)
+                showConversation(chosen.uin, nullptr);
+            m_typing->start();
+        });
+    });
+
+    // the window reads the session: it goes with the main window, which goes
+    // before the session is freed
+    if (QtWindow* main = QtWindow::fromHandle(session->mainWindow.load()))
+        connect(main, &QObject::destroyed, this, [this] { delete this; });
 
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(kStatusPollMs);
@@ -420,6 +461,28 @@ void HistoryWindow::updateStatus() {
         if (!m_query->text().trimmed().isEmpty())
             m_typing->start();
     }
+}
+
+void HistoryWindow::confirm(const QString& question, std::function<void()> action) {
+    // window-modal, so nothing waits in a nested loop
+    auto* box = new QMessageBox(QMessageBox::Question, "History", question,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [box, action = std::move(action)](int) {
+        if (box->clickedButton() == box->button(QMessageBox::Yes))
+            action();
+    });
+    box->open();
+}
+
+void HistoryWindow::forget(const std::function<bool(const platform::IndexedMessage&)>& gone) {
+    QSignalBlocker quiet(m_resultList);  // the rows left keep their selection
+    for (size_t i = m_hits.size(); i-- > 0;)
+        if (gone(m_hits[i].message)) {
+            m_hits.erase(m_hits.begin() + long(i));
+            delete m_resultList->takeItem(int(i));
+        }
 }
 
 void HistoryWindow::copySelection() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,10 @@ class HistoryWindow : public QWidget {
     QString contactName(uint32_t uin) const;
     QString ownName() const;
     void copySelection();
+    // Asks, window-modal, and runs action on yes.
+    void confirm(const QString& question, std::function<void()> action);
+    // Takes the results gone says are gone out of the list.
+    void forget(const std::function<bool(const platform::IndexedMessage&)>& gone);
     void chooseExport();
 
     ICQSession* m_session;

@@ -1,6 +1,7 @@
 #include "gui/imagebutton.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -36,6 +37,12 @@ void ImageButton::setLabel(const QString& text) {
 void ImageButton::setImage(const QPixmap& image) {
     m_image = image;
     update();
+}
+
+QSize ImageButton::sizeHint() const {
+    const int text = QFontMetrics(font()).horizontalAdvance(m_text) + 2;
+    const int image = m_image.isNull() ? 0 : m_image.width();
+    return QSize(8 + 2 + std::max((m_cell != 0 ? 20 : 0) + text, image), 24);
 }
 
 bool ImageButton::setCheck(int value) {

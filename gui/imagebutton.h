@@ -34,6 +34,8 @@ class ImageButton : public QWidget {
     bool setCheck(int value);
     // BM_CLICK: mp1 not 0 releases, 0 presses; no command.
     void click(int release);
+    // Room for the cell and the whole text, with the press offset.
+    QSize sizeHint() const override;
     bool isChecked() const { return (m_state & Checked) != 0; }
     void setChecked(bool on) { setCheck(on ? 1 : 0); }
     // Text and checked state for the control API.

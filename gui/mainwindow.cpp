@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include "gui/artwork.h"
+#include "gui/connectionline.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
 #include "gui/desktopnotifier.h"
@@ -89,6 +90,7 @@ void MainWindow::setUp() {
     setUpUnread();
     ICQRegister(m_session, handle(), ICQCreateMsgWindow);
     showMode(-1);
+    updateMinimumSize();
     resize(std::max(width(), 200), std::max(height(), 360));
 }
 
@@ -107,6 +109,12 @@ void MainWindow::createControls() {
     make(kIdMode, "Initializing", 7, false);
     make(kIdSystem, "System", 10, true);
     make(kIdSearch, "Search/Add", 11, true);
+    m_connection = new ConnectionLine(this, m_session);
+    setControlId(m_connection, kIdConnection);
+    m_connection->onChange = [this] {
+        showConnection();
+        layout();
+    };
     m_list = new ContactList(this);
     m_list->unknownMask = m_unknownMask;
     m_list->onOpen = [this](ICQUser* user) {
@@ -126,6 +134,32 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     layout();
 }
 
+// Nick and UIN, so the windows of two accounts tell themselves apart.
+QString MainWindow::identity(uint32_t uin) const {
+    char nick[64] = {};
+    if (m_session != nullptr)
+        ICQLoadString(m_session, "NICK", sizeof nick, nick, "");
+    return nick[0] != 0 ? QString("%1 (%2)").arg(QString::fromUtf8(nick)).arg(uin)
+                        : QString::number(uin);
+}
+
+// Wide enough that no button cuts its text, tall enough for three rows of the list.
+void MainWindow::updateMinimumSize() {
+    auto need = [this](int id) {
+        ImageButton* b = button(id);
+        return b != nullptr ? b->sizeHint().width() : 0;
+    };
+    int modeNeed = need(kIdMode);
+    if (ImageButton* mode = button(kIdMode)) {
+        const QFontMetrics metrics(mode->font());
+        for (const QString& text : m_modeTexts)
+            modeNeed = std::max(modeNeed, 8 + 2 + 20 + metrics.horizontalAdvance(text) + 2);
+    }
+    const int width = std::max({62 + modeNeed, 2 + need(kIdSystem), 2 + need(kIdSearch),
+                                2 * (need(kIdAll) + 1), 2 * (need(kIdOnline) + 1), 120});
+    setMinimumSize(width, 77 + 3 * ContactList::kRowHeight + 2 + 26);
+}
+
 void MainWindow::layout() {
     const int cx = width(), cy = height();
     if (cx == 0 || cy == 0)
@@ -138,9 +172,26 @@ void MainWindow::layout() {
     placeOrHide(this, kIdSearch, 1, 51, cx - 2, 24);
     placeOrHide(this, kIdAll, 0, cy - 24, h - 1, 22);
     placeOrHide(this, kIdOnline, h + 1, cy - 24, h - 1, 22);
-    // the filter field sits between the two buttons on top and the list
+    // the filter field sits between the two buttons on top and the list; the
+    // connection line right under the list, which gives up its height
     placeOrHide(this, kIdFilter, 1, cy - 26 - kFilterHeight, cx - 2, kFilterHeight);
-    placeOrHide(this, kIdList, 0, 77, cx, cy - 104 - kFilterHeight);
+    const int line =
+        m_connection != nullptr && !m_connection->isHidden() ? m_connection->lineHeight(cx) : 0;
+    placeOrHide(this, kIdList, 0, 77 + line, cx, cy - 104 - kFilterHeight - line);
+    if (m_connection != nullptr)
+        m_connection->setGeometry(0, cy - 77 - line, cx, line);
+}
+
+void MainWindow::showConnection() {
+    QString tip = QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(m_modeName);
+    if (m_connection != nullptr) {
+        const QString shortText = m_connection->buttonText();
+        if (ImageButton* b = button(kIdMode))
+            b->setLabel(shortText.isEmpty() ? m_modeName : shortText);
+        if (m_connection->state() != ICQ_CONNECTION_ONLINE)
+            tip += '\n' + m_connection->text();
+    }
+    setTrayState(tip);  // shown after the unread line
 }
 
 QIcon MainWindow::iconNumber(int number) const {
@@ -156,9 +207,10 @@ void MainWindow::showMode(int32_t mode) {
     char name[25] = {};
     int cell = 7;
     cell = ICQQueryModeName(m_session, sizeof name, name);
+    m_modeName = QString::fromUtf8(name);
     if (ImageButton* b = button(kIdMode)) {
         b->setCell(cell);
-        b->setLabel(QString::fromUtf8(name));
+        b->setLabel(m_modeName);
     }
     applyTitleRule(QString::fromUtf8(name));
     size_t row = kModeRows.size() - 1;
@@ -170,7 +222,9 @@ void MainWindow::showMode(int32_t mode) {
     m_currentIcon = statusIcon(kModeRows[row].command);
     if (m_taskIconFlags & 1)
         setWindowIcon(m_currentIcon);
-    setTrayState(QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(name));
+    if (m_connection != nullptr)
+        m_connection->refresh();
+    showConnection();  // the tray's icon and tooltip follow
 }
 
 void MainWindow::applyTitleRule(const QString& modeName) {
@@ -246,9 +300,11 @@ void MainWindow::systemEvent(int event, int32_t mode) {
         case SYSEVT_CONNECTING: {
             char name[20] = {};
             ICQQueryModeName(m_session, sizeof name, name);
-            if (ImageButton* b = button(kIdMode))
-                b->setLabel(QString::fromUtf8(name));
-            applyTitleRule(QString::fromUtf8(name));
+            m_modeName = QString::fromUtf8(name);
+            applyTitleRule(m_modeName);
+            if (m_connection != nullptr)
+                m_connection->refresh();
+            showConnection();
             break;
         }
         case SYSEVT_LOGON_COMPLETE:
@@ -316,7 +372,11 @@ void MainWindow::buttonCommand(int id) {
             menu(kMenuMain)->popup(0xFFFF);
             break;
         case kIdMode:
-            menu(kMenuMode)->popup(0xFFFF);
+            if (m_connection != nullptr)
+                m_connection->refresh();
+            menu(kMenuMode)->popup(m_connection != nullptr && m_connection->retryPlanned()
+                                       ? kModeMaskStatus | kModeMaskRetry
+                                       : kModeMaskStatus);
             break;
         case kIdSystem:
             ICQSystemClick(m_session);
@@ -358,8 +418,9 @@ TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam se
         case UM_SESSION:
             if (m_session == nullptr)
                 m_session = reinterpret_cast<ICQSession*>(first);
-            setWindowTitle(
-                QString::number(m_session != nullptr ? m_session->uin : uint32_t(second)));
+            if (m_connection != nullptr)
+                m_connection->setSession(m_session);
+            setWindowTitle(identity(m_session != nullptr ? m_session->uin : uint32_t(second)));
             readFlags();
             restoreAndShow(false);
             ICQRedrawUsers(m_session);
@@ -469,6 +530,8 @@ void MainWindow::shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    if (m_connection != nullptr)
+        m_connection->detach();
     if (m_session != nullptr) {
         ICQWinBroadcast(m_session, TELVO_WM_CLOSE, 0, 0);
         ICQSetHandle(m_session, 0);

@@ -18,6 +18,7 @@ class QMenu;
 
 namespace telvo::gui {
 
+class ConnectionLine;
 class ContactList;
 class DesktopNotifier;
 class ImageButton;
@@ -31,11 +32,18 @@ enum MainIds {
     kIdSystem = 104,
     kIdSearch = 105,
     kIdList = 106,
+    // Beyond the classic set: the connection line under the list.
+    kIdConnection = 107,
     kMenuMode = 20,
     kMenuUser = 21,
     kMenuMain = 22,
     kMenuScripts = 23,
 };
+
+// The mode menu's rows: the statuses always, "Retry now" while a logon is planned.
+constexpr uint16_t kModeMaskStatus = 0x7FFF;
+constexpr uint16_t kModeMaskRetry = 0x8000;
+constexpr uint16_t kCommandRetryNow = 60;
 
 struct ModeRow {
     int32_t mode;
@@ -52,6 +60,7 @@ class MainWindow : public QtWindow {
 
     ICQSession* session() const { return m_session; }
     ContactList* list() const { return m_list; }
+    ConnectionLine* connectionLine() const { return m_connection; }
     PopupMenu* menu(int windowId) const;
     ImageButton* button(int id) const;
     uint32_t rememberedUin() const { return m_rememberedUin; }
@@ -79,11 +88,15 @@ class MainWindow : public QtWindow {
 
   private:
     void layout();
+    void updateMinimumSize();
+    QString identity(uint32_t uin) const;
     void createControls();
     void createMenus();
     void loadHelpers();
     void loadCommandFiles();
     void showMode(int32_t mode);
+    // The connection line's facts on the mode button and in the tray tooltip.
+    void showConnection();
     void applyTitleRule(const QString& modeName);
     void listFill(bool begin, uint16_t filter);
     void systemEvent(int event, int32_t mode);
@@ -117,6 +130,8 @@ class MainWindow : public QtWindow {
     QIcon m_currentIcon;
     QString m_lastNotice;
     ContactList* m_list = nullptr;
+    ConnectionLine* m_connection = nullptr;
+    QString m_modeName;
     bool m_shutDown = false;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

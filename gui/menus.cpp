@@ -76,7 +76,9 @@ void MainWindow::createMenus() {
     for (int id = kMenuMode; id <= kMenuScripts; ++id)
         m_menus[id - kMenuMode] = new PopupMenu(id, handle());
     for (size_t row = 0; row < kModeRows.size(); ++row)
-        menu(kMenuMode)->addItem(uint16_t(kModeRows[row].command), 0xFFFF, m_modeTexts[row]);
+        menu(kMenuMode)->addItem(uint16_t(kModeRows[row].command), kModeMaskStatus,
+                                 m_modeTexts[row]);
+    menu(kMenuMode)->addItem(kCommandRetryNow, kModeMaskRetry, "Retry now");
     for (const MenuRow& row : kMenuRows)
         menu(row.menu)->addItem(row.id, row.mask, QString::fromUtf8(row.text));
 }
@@ -193,6 +195,9 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             ICQEditMsg(m_session, contact->uin.load(), type);
     };
     switch (command) {
+        case kCommandRetryNow:
+            ICQRetryNow(m_session);
+            break;
         case 5:
             setMode(0);
             break;

@@ -1,4 +1,5 @@
 // What the message window's buttons do, and the window factory.
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -161,6 +162,18 @@ void MessageWindow::send(bool server) {
     }
     if (result != 0)
         close();
+}
+
+void MessageWindow::noFileMatches(int error) {
+    QString text = QString("No file matches \"%1\".").arg(fieldText(kFieldSecond));
+    if (error != 0 && error != ENOENT)
+        text += QString("\n%1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    text += "\nChoose files that exist and send the request again.";
+    // the window and its text stay, so the user can correct the pattern
+    auto* box = new QMessageBox(QMessageBox::Warning, "Telvo", text, QMessageBox::Ok, this);
+    box->setObjectName("noFileMatches");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 QByteArray boundedUtf8(const QString& text, int maxBytes) {

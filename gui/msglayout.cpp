@@ -196,6 +196,11 @@ void MessageWindow::layout() {
             break;
     }
 
+    // Grows the window when needed; the resize lays it out again.
+    setMinimumSize(minimumLayoutSize(actions));
+    if (width() < minimumWidth() || height() < minimumHeight())
+        return;
+
     // 6. Action buttons share the action box.
     if (!actions.empty()) {
         const int w = (cx - 24) / int(actions.size());
@@ -246,17 +251,20 @@ void MessageWindow::layout() {
 }
 
 int MessageWindow::roomLeft(bool server) const {
-    int limit = kDirectMax;
-    if (server && m_session != nullptr)
-        limit = ICQLoadLong(m_session, "SRVMsgMax", kServerDefaultMax);
-    else if (server)
-        limit = kServerDefaultMax;
-    // Counted in the network form: code-page translation may change lengths.
-    std::string body = fieldText(kFieldText).toStdString();
-    if ((m_type & 0xF) == 4)
-        body += '\xFE' + fieldText(kFieldSecond).toStdString();
-    std::string remote = m_session != nullptr ? codepage::toRemote(m_session, body) : body;
-    return limit - int(remote.size());
+    const bool url = (m_type & 0xF) == 4;
+    // the core's own count, so the window and the session agree to the byte
+    if (m_session != nullptr) {
+        const QByteArray body = fieldText(kFieldText).toUtf8();
+        const QByteArray second = fieldText(kFieldSecond).toUtf8();
+        return ICQMessageRoom(m_session, body.constData(), url ? second.constData() : nullptr,
+                              server ? 0 : 1);
+    }
+    // no session yet: the default limits over the local bytes, the zero counted
+    const int limit = server ? kServerDefaultMax : kDirectMax;
+    int used = int(fieldText(kFieldText).toUtf8().size()) + 1;
+    if (url)
+        used += 1 + int(fieldText(kFieldSecond).toUtf8().size());
+    return limit - used;
 }
 
 void MessageWindow::countText() {

@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -171,6 +173,9 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
         case kMsgCount:
             countText();
             return 0;
+        case UM_FILEREQUEST:
+            noFileMatches(int(first));
+            return 0;
         case UM_SETSESSION:
             m_session = reinterpret_cast<ICQSession*>(first);
             createControls();
@@ -224,6 +229,8 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                     m_lastName = QString::fromUtf8(boundedUtf8(value, 79));
                 setFieldText(kFieldSubject,
                              QString::fromUtf8(boundedUtf8(m_firstName + ' ' + m_lastName, 255)));
+            } else if (id == kFieldDate || id == kFieldTime) {
+                setFieldText(id, localDateOrTime(id, value));
             } else if (controls().hasControl(id)) {
                 setFieldText(id, value);
             }
@@ -387,6 +394,16 @@ void MessageWindow::keyReleaseEvent(QKeyEvent* event) {
     }
     if (!checkShortcutKey(m_session, handle(), event))
         QtWindow::keyReleaseEvent(event);
+}
+
+QString localDateOrTime(int id, const QString& text) {
+    QLocale locale;
+    if (id == kFieldDate) {
+        const QDate date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+        return date.isValid() ? locale.toString(date, QLocale::ShortFormat) : text;
+    }
+    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    return time.isValid() ? locale.toString(time, QLocale::ShortFormat) : text;
 }
 
 }  // namespace telvo::gui

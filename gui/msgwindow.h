@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,7 @@
 #include "telvo/types.h"
 
 class QLabel;
+class QSize;
 class QPlainTextEdit;
 
 namespace telvo::gui {
@@ -95,6 +97,8 @@ class MessageWindow : public QtWindow {
     void updateButtons();
     void setType(int type);
     void send(bool server);
+    // 5363: the file specification of a request matched nothing.
+    void noFileMatches(int error);
     void quoteText();
     void reject();
     void selectFile();
@@ -112,6 +116,8 @@ class MessageWindow : public QtWindow {
     // The send button the keys press names them in its tooltip.
     void updateSendTips();
     QString fieldButtonText(int id) const;
+    // For this type's action buttons.
+    QSize minimumLayoutSize(const std::vector<int>& actions) const;
 
     int m_type;
     uint32_t m_uin = 0;
@@ -132,6 +138,10 @@ class MessageWindow : public QtWindow {
 
 // The F4 quote of a text: each line prefixed with '>' within 1024 bytes.
 QByteArray quoteLines(const QByteArray& text);
+
+// The core's "MM/DD/YYYY" date or "HH:MM" time (field 253 or 254) in the
+// user's locale, as the transfer windows group their numbers; else unchanged.
+QString localDateOrTime(int id, const QString& text);
 
 // Local text for the core, at most maxBytes of UTF-8 cut on a character boundary.
 QByteArray boundedUtf8(const QString& text, int maxBytes);

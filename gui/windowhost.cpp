@@ -12,6 +12,7 @@
 
 #include "gui/coreapi.h"
 #include "gui/qtwindow.h"
+#include "gui/screenplace.h"
 #include "platform/queuedjob.h"
 #include "telvo/gui.h"
 
@@ -83,10 +84,15 @@ void installHost() {
         QWidget* w = topLevel(window);
         if (w == nullptr)
             return;
-        int height = size ? cy : w->height();
-        if (size)
-            w->resize(cx, cy);
-        w->move(x, desktopHeight() - y - height);
+        const QSize wanted = size ? QSize(cx, cy) : w->size();
+        // the frame (title bar, borders) has to be on the screen, not only the inside
+        const QSize frame = w->frameGeometry().size() - w->geometry().size();
+        const QRect place =
+            keptOnScreen(QRect(QPoint(x, desktopHeight() - y - wanted.height()), wanted + frame),
+                         availableScreens(), w->minimumSize() + frame);
+        if (place.size() - frame != w->size())
+            w->resize(place.size() - frame);
+        w->move(place.topLeft());
     };
     host.show = [](TelvoWindow window) {
         if (QWidget* w = topLevel(window))

@@ -1,5 +1,6 @@
 // The interface library's own main window.
 #include "loader/interface.h"
+#include "loader/logonagain.h"
 #include "telvo/gui.h"
 #ifdef TELVO_HAVE_CHAT_WINDOWS
 #include "telvo/chatwin.h"
@@ -20,6 +21,7 @@ int initializeChatWindows() {
 }
 
 TelvoWindow createMainWindow(ICQSession* session, TelvoProfile profile) {
+    ICQSetLogonAgainHook(&logonAgain);
     return ICQCreateMainWindow(session, profile);
 }
 

@@ -17,6 +17,10 @@
 #include "platform/profile/profilestore.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
+#include "telvo/protocol.h"
+#ifdef TELVO_HAVE_QTDBUS
+#include "platform/resumewatch.h"
+#endif
 #include "telvo/wm.h"
 
 namespace telvo::loader {
@@ -92,6 +96,10 @@ int runLoader(int argc, char** argv) {
     ICQSession* session = ICQStart(
         uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);
     if (session != nullptr) {
+#ifdef TELVO_HAVE_QTDBUS
+        // after a suspend the old connection is gone: log on again at once
+        auto resume = platform::watchResume([session] { ICQRetryNow(session); });
+#endif
         if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
             main = createMainWindow(session, profile);
             if (main != 0) {
@@ -100,6 +108,9 @@ int runLoader(int argc, char** argv) {
             }
         }
         closeSessionWindows(session);
+#ifdef TELVO_HAVE_QTDBUS
+        resume.reset();
+#endif
         ICQStop(session);
         if (main != 0)
             destroyMainWindow(main);

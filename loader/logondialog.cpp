@@ -36,6 +36,12 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     setWindowIcon(QApplication::windowIcon());
 
     auto* grid = new QGridLayout(this);
+    m_reason = new QLabel(this);
+    m_reason->setObjectName(kReasonLabel);
+    m_reason->setStyleSheet("color: #a01010; font-weight: bold;");
+    m_reason->setWordWrap(true);
+    m_reason->hide();
+    grid->addWidget(m_reason, 4, 0, 1, 2);
     m_uin = new QLineEdit(QString::fromStdString(parameters->uin), this);
     m_uin->setObjectName(kUinField);
     m_uin->setMaxLength(static_cast<int>(kLogonFieldChars));
@@ -76,6 +82,13 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
             [this](bool checked) { m_parameters->savePassword = checked; });
     connect(logonButton, &QPushButton::clicked, this, [this] { logon(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+}
+
+void LogonDialog::askAgain(const QString& reason) {
+    m_reason->setText(reason);
+    m_reason->show();
+    m_uin->setReadOnly(true);
+    m_password->clear();
 }
 
 void LogonDialog::showEvent(QShowEvent* event) {

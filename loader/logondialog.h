@@ -6,6 +6,7 @@
 #include "loader/logondecision.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -20,9 +21,13 @@ class LogonDialog final : public QDialog {
     static constexpr const char* kLogonButton = "logon";
     static constexpr const char* kCancelButton = "cancel";
     static constexpr const char* kNewUserButton = "newUser";
+    static constexpr const char* kReasonLabel = "reason";
     static constexpr int kPasswordChars = 8;
 
     explicit LogonDialog(LogonParameters* parameters, QWidget* parent = nullptr);
+
+    // Asked again for a running session: why, and its UIN cannot change.
+    void askAgain(const QString& reason);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -38,6 +43,7 @@ class LogonDialog final : public QDialog {
     QLineEdit* m_uin;
     QLineEdit* m_password;
     QCheckBox* m_save;
+    QLabel* m_reason;
 };
 
 // Shows the dialog modally; 1 when the user pressed Logon with both fields filled.

@@ -14,6 +14,8 @@ namespace telvo::platform {
 
 namespace detail {
 
+constexpr size_t kDeliveryBatch = 4096;
+
 struct Posted {
     uint32_t message;
     TelvoParam first;
@@ -27,9 +29,10 @@ struct WindowEntry {
     MessageLoop* loop;
     std::deque<Posted> queue;
     bool alive = true;
-    bool scheduled = false;   // schedule() was asked for and no delivery has run since
-    bool delivering = false;  // a deliverQueued round runs
-    bool missed = false;      // a nested or concurrent deliverQueued came during the round
+    std::atomic<bool> open{true};  // alive, readable without the lock during a delivery
+    bool scheduled = false;        // schedule() was asked for and no delivery has run since
+    bool delivering = false;       // a deliverQueued round runs
+    bool missed = false;           // a nested or concurrent deliverQueued came during the round
     // Threads inside receive() or schedule() for this window; unregister waits for them.
     std::vector<std::thread::id> active;
 };
@@ -53,6 +56,7 @@ inline RegistryState& registryState() {
 
 namespace {
 
+using detail::kDeliveryBatch;
 using detail::Posted;
 using detail::WindowEntry;
 
@@ -135,6 +139,7 @@ void unregisterWindow(TelvoWindow window) {
             return;
         s.windows.erase(window);
         entry->alive = false;
+        entry->open.store(false);
         dropped.swap(entry->queue);
         // A window may close itself from its own handler; only others are waited for.
         auto self = std::this_thread::get_id();
@@ -218,15 +223,30 @@ void deliverQueued(TelvoWindow window) {
     bool reschedule = false;
     {
         std::unique_lock lock(s.mutex);
-        for (size_t i = 0; i < count && entry->alive && !entry->queue.empty(); ++i) {
-            Posted posted = entry->queue.front();
-            entry->queue.pop_front();
+        // taken in batches, so a long run (a list rebuild) costs one lock per
+        // batch; a window closed by one of them drops the rest of its batch
+        std::vector<Posted> batch;
+        while (count > 0 && entry->alive && !entry->queue.empty()) {
+            size_t take = std::min({count, entry->queue.size(), kDeliveryBatch});
+            batch.assign(entry->queue.begin(),
+                         entry->queue.begin() + static_cast<std::ptrdiff_t>(take));
+            entry->queue.erase(entry->queue.begin(),
+                               entry->queue.begin() + static_cast<std::ptrdiff_t>(take));
+            count -= take;
             lock.unlock();
-            try {
-                entry->receiver->receive(posted.message, posted.first, posted.second);
-            } catch (...) {
+            size_t delivered = 0;
+            for (; delivered < batch.size() && entry->open.load(); ++delivered) {
+                const Posted& posted = batch[delivered];
+                try {
+                    entry->receiver->receive(posted.message, posted.first, posted.second);
+                } catch (...) {
+                }
+                release(posted);
             }
-            release(posted);
+            if (delivered < batch.size()) {
+                s.dropped.fetch_add(batch.size() - delivered, std::memory_order_relaxed);
+                for (size_t i = delivered; i < batch.size(); ++i) release(batch[i]);
+            }
             lock.lock();
         }
         entry->delivering = false;

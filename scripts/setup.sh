@@ -10,7 +10,6 @@ packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbe
           appstream
           man-db
           dpkg-dev
-          fakeroot
           file)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "server/database.h"
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 namespace telvo::server {
@@ -7,6 +9,7 @@ namespace telvo::server {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(500);
 
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS accounts(uin INTEGER PRIMARY KEY, hash TEXT NOT NULL,"
@@ -45,6 +48,14 @@ bool finish(sqlite3_stmt* statement) {
 }  // namespace
 
 Database::~Database() {
+    if (m_checkpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_checkpointMutex);
+            m_closing = true;
+        }
+        m_checkpointWake.notify_all();
+        m_checkpointer.join();
+    }
     for (auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
     if (m_db != nullptr)
         sqlite3_close(m_db);
@@ -59,6 +70,7 @@ bool Database::open(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    m_path = path;
     // WAL keeps every commit in the log file, so a killed server loses none;
     // NORMAL skips the sync that only a power cut would need
     bool ok = run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=NORMAL");
@@ -68,6 +80,33 @@ bool Database::open(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+void Database::checkpointInBackground() {
+    if (m_db == nullptr || m_path == kInMemory || m_checkpointer.joinable())
+        return;
+    if (!run("PRAGMA wal_autocheckpoint=0"))
+        return;
+    m_checkpointer = std::thread([this] { checkpoints(); });
+}
+
+void Database::checkpoints() {
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(m_path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(own);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_checkpointMutex);
+    while (!m_closing) {
+        m_checkpointWake.wait_for(lock, kCheckpointInterval);
+        lock.unlock();
+        // passive: never waits for the server's writes, never holds them up
+        sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close(own);
 }
 
 bool Database::run(const char* sql) {
@@ -283,9 +322,10 @@ bool Database::backupTo(const std::string& path, std::string& error) {
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
     bool ok = backup != nullptr;
     if (ok) {
+        // one step copies one snapshot: a server writing meanwhile (WAL) never
+        // forces the copy to start over
         int step = SQLITE_OK;
-        while ((step = sqlite3_backup_step(backup, 256)) == SQLITE_OK || step == SQLITE_BUSY ||
-               step == SQLITE_LOCKED)
+        while ((step = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || step == SQLITE_LOCKED)
             sqlite3_sleep(10);
         ok = step == SQLITE_DONE;
         sqlite3_backup_finish(backup);

@@ -2,10 +2,13 @@
 // and who is online, in one SQLite file (or in memory).
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -52,6 +55,10 @@ class Database {
     bool open(const std::string& path, std::string& error);
     bool isOpen() const { return m_db != nullptr; }
 
+    // Moves the log into the file from a thread of its own: the copy ends in
+    // a sync that would otherwise stall the packets of the moment.
+    void checkpointInBackground();
+
     // Groups the writes of one batch of datagrams into one commit.
     bool begin();
     bool commit();
@@ -86,7 +93,14 @@ class Database {
     sqlite3_stmt* prepared(const char* sql);
     bool run(const char* sql);
 
+    void checkpoints();
+
     sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::thread m_checkpointer;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_closing = false;
     std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
 };
 

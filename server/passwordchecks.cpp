@@ -37,6 +37,11 @@ std::vector<LogonRequest> PasswordChecks::takeDone() {
     return done;
 }
 
+void PasswordChecks::waitIdle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_threads.empty() || (m_waiting.empty() && m_busy == 0); });
+}
+
 void PasswordChecks::work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -45,12 +50,15 @@ void PasswordChecks::work() {
             return;
         LogonRequest request = std::move(m_waiting.front());
         m_waiting.pop_front();
+        ++m_busy;
         lock.unlock();
         request.accepted = verifyPassword(request.password, request.hash);
         request.password.assign(request.password.size(), '\0');
         request.password.clear();
         lock.lock();
         m_done.push_back(std::move(request));
+        --m_busy;
+        m_idle.notify_all();
         char one = 1;
         ssize_t written = ::write(m_wakeFd, &one, 1);
         (void)written;  // a full pipe already wakes the loop

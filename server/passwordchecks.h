@@ -35,12 +35,16 @@ class PasswordChecks {
 
     void submit(LogonRequest request);
     std::vector<LogonRequest> takeDone();
+    // Blocks until every submitted check is done (for the fuzz target).
+    void waitIdle();
 
   private:
     void work();
 
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    std::condition_variable m_idle;
+    int m_busy = 0;
     std::deque<LogonRequest> m_waiting;
     std::vector<LogonRequest> m_done;
     std::vector<std::thread> m_threads;

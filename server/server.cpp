@@ -35,6 +35,7 @@ Server::Server(const ServerOptions& options, Accounts& accounts, Database* datab
         m_ownDatabase->open(Database::kInMemory, error);
         m_db = m_ownDatabase.get();
     }
+    m_db->checkpointInBackground();
     m_log.open(options.verbose, options.logFile);
     for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
     m_db->clearOnline();
@@ -76,12 +77,23 @@ bool Server::start(std::string& error) {
     return true;
 }
 
+namespace {
+constexpr int kPausedPollMs = 5;
+}
+
 void Server::run() {
     while (!m_stopping.load()) {
+        if (m_paused.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPausedPollMs));
+            continue;
+        }
         pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         int ready = ::poll(fds, 2, pollTimeoutMs(Clock::now()));
         if (ready < 0 && errno != EINTR)
             break;
+        // paused while the poll waited: the datagram stays unread
+        if (m_paused.load())
+            continue;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_db->begin();
         m_inBatch = true;
@@ -95,8 +107,16 @@ void Server::run() {
             drainSocket();
         runTimers(Clock::now());
         endBatch();
-        // acknowledgements leave only after the commit: what was acknowledged is stored
-        m_db->commit();
+        // acknowledgements of messages leave only after the commit: what was
+        // acknowledged is stored; when the commit fails the senders resend
+        if (m_db->commit()) {
+            m_outbox.insert(m_outbox.end(), std::make_move_iterator(m_storedAcks.begin()),
+                            std::make_move_iterator(m_storedAcks.end()));
+        } else {
+            log("cannot store: " + std::to_string(m_storedAcks.size()) +
+                " messages not acknowledged");
+        }
+        m_storedAcks.clear();
         m_inBatch = false;
         flushOutbox();
     }
@@ -140,11 +160,14 @@ void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t
     m_db->begin();
     m_inBatch = true;
     onDatagram(data, length, address, port);
+    m_checks.waitIdle();
+    for (LogonRequest& request : m_checks.takeDone()) onChecked(request);
     runTimers(Clock::now());
     endBatch();
     m_db->commit();
     m_inBatch = false;
     m_outbox.clear();
+    m_storedAcks.clear();
 }
 
 void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, uint16_t port) {
@@ -177,13 +200,16 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         return;
     }
     session->lastSeen = Clock::now();
-    if (session->probing)
+    // alive, unless it is saying goodbye: then the newcomer comes in at once
+    if (session->probing && header.command != kDisconnect)
         onProbeAnswered(*session);
     if (header.command == kAck) {
         onAck(*session, header);
         return;
     }
-    ack(header, address, port);
+    // a message is acknowledged once it is stored (onMessage)
+    if (header.command != kSendMessage && header.command != kSendMessageAlt)
+        ack(header, address, port);
     handle(*session, header, parameters, count);
 }
 

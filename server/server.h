@@ -52,6 +52,8 @@ class Server {
     std::vector<Received> received();
     int receivedCount(uint32_t uin, uint16_t command);
     int logonCount() const { return m_logons.load(); }
+    // While paused, datagrams wait in the socket unread (a server slow to answer).
+    void setPaused(bool paused) { m_paused.store(paused); }
     int storedCount(uint32_t uin);
 
   private:
@@ -97,7 +99,8 @@ class Server {
     void doom(Session& session, const char* why);
     void sendOnce(Session& session, uint16_t command);
     void sendRaw(uint32_t address, uint16_t port, std::vector<uint8_t> bytes);
-    void ack(const v5::ClientHeader& header, uint32_t address, uint16_t port);
+    void ack(const v5::ClientHeader& header, uint32_t address, uint16_t port,
+             bool afterCommit = false);
     void notConnected(const v5::ClientHeader& header, uint32_t address, uint16_t port);
     std::vector<uint8_t> packet(Session& session, uint16_t command,
                                 const std::vector<uint8_t>& parameters);
@@ -120,7 +123,8 @@ class Server {
     // messages, search and details (serverhandlers.cpp)
     void handle(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
                 size_t length);
-    void onMessage(Session& session, const uint8_t* parameters, size_t length);
+    void onMessage(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
+                   size_t length);
     void deliverStored(Session& session);
     void onInfoService(Session& session, const uint8_t* parameters, size_t length);
     void onSearch(Session& session, uint16_t command, const uint8_t* parameters, size_t length);
@@ -139,6 +143,7 @@ class Server {
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_paused{false};
     std::mutex m_mutex;  // everything below, for the test accessors from other threads
 
     std::unordered_map<uint32_t, Session> m_sessions;
@@ -154,6 +159,7 @@ class Server {
     std::vector<std::pair<uint32_t, uint32_t>> m_doomed;
     std::vector<uint32_t> m_dirty;
     std::vector<Datagram> m_outbox;
+    std::vector<Datagram> m_storedAcks;  // sent once the batch is committed
     Clock::time_point m_nextIdleWalk{};
     std::time_t m_nextExpiry = 0;
     bool m_inBatch = false;

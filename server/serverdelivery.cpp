@@ -140,12 +140,17 @@ void Server::sendRaw(uint32_t address, uint16_t port, std::vector<uint8_t> bytes
         flushOutbox();
 }
 
-void Server::ack(const v5::ClientHeader& header, uint32_t address, uint16_t port) {
+void Server::ack(const v5::ClientHeader& header, uint32_t address, uint16_t port,
+                 bool afterCommit) {
     if (m_options.dropAcks || m_options.noAck.count(header.command) != 0)
         return;
     v5::ServerHeader reply{v5::kVersion,     header.sessionId, kAck,
                            header.sequence1, header.sequence2, header.uin};
-    sendRaw(address, port, v5::buildServerPacket(reply, nullptr, 0));
+    std::vector<uint8_t> bytes = v5::buildServerPacket(reply, nullptr, 0);
+    if (afterCommit && m_inBatch)
+        m_storedAcks.push_back({address, port, std::move(bytes)});
+    else
+        sendRaw(address, port, std::move(bytes));
 }
 
 // A client the server does not know (it restarted, or the session ended)

@@ -54,6 +54,8 @@ void Server::handle(Session& session, const v5::ClientHeader& header, const uint
                     size_t length) {
     ++session.packets;
     if (m_options.goAwayAfter > 0 && session.packets >= m_options.goAwayAfter) {
+        if (header.command == kSendMessage || header.command == kSendMessageAlt)
+            ack(header, session.address, session.port);
         forceOff(session, kGoAway);
         return;
     }
@@ -92,7 +94,7 @@ void Server::handle(Session& session, const v5::ClientHeader& header, const uint
             break;
         case kSendMessage:
         case kSendMessageAlt:
-            onMessage(session, parameters, length);
+            onMessage(session, header, parameters, length);
             break;
         case 1050:
         case 1060:
@@ -110,21 +112,25 @@ void Server::handle(Session& session, const v5::ClientHeader& header, const uint
     }
 }
 
-void Server::onMessage(Session& session, const uint8_t* parameters, size_t length) {
+void Server::onMessage(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
+                       size_t length) {
     v5::Reader reader(parameters, length);
     uint32_t to = 0;
     uint16_t type = 0;
     std::string text;
-    if (!reader.u32(to) || !reader.u16(type) || !reader.string(text))
+    std::optional<Account> account;
+    if (!reader.u32(to) || !reader.u16(type) || !reader.string(text) ||
+        !(account = m_accounts.find(to))) {
+        ack(header, session.address, session.port);  // nothing to keep: resends would not help
         return;
+    }
     if (m_options.maxMessage > 0 && text.size() + 1 > static_cast<size_t>(m_options.maxMessage)) {
+        ack(header, session.address, session.port);
         forceOff(session, kNotConnected);
         return;
     }
-    std::optional<Account> account = m_accounts.find(to);
-    if (!account)
-        return;
     if (account->echo) {
+        ack(header, session.address, session.port);
         enqueue(session, kMessage, messageParameters(to, type, text));
         return;
     }
@@ -139,8 +145,9 @@ void Server::onMessage(Session& session, const uint8_t* parameters, size_t lengt
     int64_t id = m_db->addMessage(stored);
     if (id == 0) {
         log("cannot store a message for " + std::to_string(to));
-        return;
+        return;  // unacknowledged: the sender tries again
     }
+    ack(header, session.address, session.port, true);
     int& count = m_storedCounts[to];
     if (++count > m_options.quota) {
         int64_t oldest = m_db->oldestMessage(to);

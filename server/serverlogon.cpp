@@ -171,11 +171,7 @@ void Server::onProbeAnswered(Session& session) {
 
 void Server::onProbeExpired(Session& session) {
     log("live session of " + std::to_string(session.uin) + " did not answer");
-    std::optional<LogonRequest> newcomer = std::move(session.held);
-    session.held.reset();
-    goOffline(session, true);
-    if (newcomer)
-        accept(*newcomer);
+    goOffline(session, true);  // and lets the newcomer in
 }
 
 }  // namespace telvo::server

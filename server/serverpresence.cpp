@@ -133,11 +133,13 @@ void Server::goOffline(Session& session, bool notify) {
         if (watchers->second.empty())
             m_watchers.erase(watchers);
     }
-    if (session.held)
-        refuse(*session.held, kTryAgain);
+    std::optional<LogonRequest> newcomer = std::move(session.held);
     m_db->setOffline(uin);
     // what it had not acknowledged stays stored for its next logon
     m_sessions.erase(uin);
+    // a newcomer waiting for this session to answer need wait no more
+    if (newcomer)
+        accept(*newcomer);
 }
 
 void Server::forceOff(Session& session, uint16_t command) {

@@ -51,9 +51,13 @@ bool openStore(const ServerOptions& options, Database& database, Accounts& accou
         return false;
     accounts.attach(&database);
     if (!options.accountsFile.empty() && database.meta(kImportedKey) != options.accountsFile) {
-        if (accounts.load(options.accountsFile))
+        if (accounts.load(options.accountsFile)) {
             database.setMeta(kImportedKey, options.accountsFile);
-        else
+            std::fprintf(stderr,
+                         "telvo-server: accounts of %s imported, their passwords hashed in %s;"
+                         " the text file is not read again and can be removed\n",
+                         options.accountsFile.c_str(), databasePath(options).c_str());
+        } else
             std::fprintf(stderr, "telvo-server: %s not found, starting without it\n",
                          options.accountsFile.c_str());
     }

@@ -64,12 +64,14 @@ void beepHook(int frequency, int milliseconds) {
 }
 
 __attribute__((constructor)) void installBeep() {
+    telvo::snd::installAlsaErrorHandler();
     telvo::platform::setBeepHook(&beepHook);
 }
 
 __attribute__((destructor)) void removeBeep() {
     if (telvo::platform::beepHook() == &beepHook)
         telvo::platform::setBeepHook(nullptr);
+    telvo::snd::removeAlsaErrorHandler();
 }
 
 }  // namespace

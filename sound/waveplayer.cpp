@@ -1,5 +1,6 @@
 #include "sound/waveplayer.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -63,8 +64,43 @@ std::string deviceName(ICQSession* session) {
     return notify::sessionText(session, "snd:Device", "default");
 }
 
+namespace {
+
+constexpr size_t kMaxAlsaDetail = 400;
+
+// What ALSA reports while this thread opens a device, instead of its lines
+// on the terminal; the open's failure carries it into one system-log line.
+thread_local std::string t_alsaDetail;
+
+void collectAlsaError(const char*, int, const char* function, int error, const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    std::string line = function != nullptr && *function != 0 ? std::string(function) + ": " : "";
+    line += text;
+    if (error != 0)
+        line += std::string(" (") + snd_strerror(error) + ")";
+    if (!t_alsaDetail.empty())
+        line = "; " + line;
+    if (t_alsaDetail.size() + line.size() <= kMaxAlsaDetail)
+        t_alsaDetail += line;
+}
+
+}  // namespace
+
+void installAlsaErrorHandler() {
+    snd_lib_error_set_handler(&collectAlsaError);
+}
+
+void removeAlsaErrorHandler() {
+    snd_lib_error_set_handler(nullptr);
+}
+
 snd_pcm_t* openDevice(const std::string& device, int channels, int rate, std::string* reason) {
     snd_pcm_t* pcm = nullptr;
+    t_alsaDetail.clear();
     int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (error == 0)
         error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
@@ -72,6 +108,9 @@ snd_pcm_t* openDevice(const std::string& device, int channels, int rate, std::st
                                    kLatencyUs);
     if (error != 0) {
         *reason = snd_strerror(error);
+        if (!t_alsaDetail.empty())
+            *reason += " (" + t_alsaDetail + ")";
+        t_alsaDetail.clear();
         if (pcm != nullptr)
             snd_pcm_close(pcm);
         return nullptr;

@@ -57,6 +57,10 @@ WavePlayer& player();
 
 // The ALSA device of the session: "snd:Device", default "default".
 std::string deviceName(ICQSession* session);
+// ALSA's own error lines go to the reason of a failed open, never to stderr;
+// the module installs the handler while it is loaded.
+void installAlsaErrorHandler();
+void removeAlsaErrorHandler();
 // Opens the device for interleaved 16-bit samples; null and a reason on failure.
 snd_pcm_t* openDevice(const std::string& device, int channels, int rate, std::string* reason);
 void notify(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second);

@@ -33,8 +33,8 @@ constexpr int kRecordsPerContact = 2000;  // 1,000,000 in all
 constexpr int kVocabulary = 20000;
 constexpr int kSearchRepetitions = 15;
 constexpr int kBuildRepetitions = 3;
-constexpr int kAppendRounds = 5;
-constexpr int kAppendsPerRound = 400;
+constexpr int kAppendRounds = 9;
+constexpr int kAppendsPerRound = 300;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -173,7 +173,8 @@ int main() {
         read.values.push_back(records / (msSince(start) / 1000.0));
         std::string error;
         start = Clock::now();
-        if (!telvo::history::updateIndex(config, true, &error)) {
+        if (telvo::history::updateIndex(config, true, &error) !=
+            telvo::history::UpdateResult::Done) {
             std::printf("index build failed: %s\n", error.c_str());
             fs::remove_all(root);
             return 0;
@@ -234,11 +235,13 @@ int main() {
             telvo::history::waitForHistoryIndex(on.session(), 60000);
         }
     }
+    // speed with the index over speed without: time without over time with
     double ratio = without.median() / with.median();
+    double ratioMin = without.min() / with.min();
     std::printf("%-34s %10.1fus %10.1fus\n", "append, no index (reference)", without.min(),
                 without.median());
-    std::printf("%-34s %10.1fus %10.1fus   speed ratio %.2f, goal >= 0.9: %s\n",
-                "append, index running", with.min(), with.median(), ratio,
+    std::printf("%-34s %10.1fus %10.1fus   speed ratio %.2f (min %.2f), goal >= 0.9: %s\n",
+                "append, index running", with.min(), with.median(), ratio, ratioMin,
                 ratio >= 0.9 ? "met" : "NOT MET");
     fs::remove_all(root);
     return 0;

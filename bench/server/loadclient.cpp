@@ -30,7 +30,8 @@ constexpr uint16_t kSendMessage = 1110;
 constexpr uint16_t kStoredRequest = 1100;
 constexpr auto kResendInterval = std::chrono::seconds(1);
 constexpr int kResends = 60;
-constexpr auto kLogonGiveUp = std::chrono::seconds(10);
+// the client waits for a logon reply until the third minute change
+constexpr auto kLogonGiveUp = std::chrono::seconds(60);
 constexpr auto kTryAgainDelay = std::chrono::seconds(2);
 constexpr auto kNotConnectedDelay = std::chrono::seconds(5);
 constexpr auto kTick = std::chrono::milliseconds(1);
@@ -224,6 +225,7 @@ void LoadWorker::onAck(Client& client, uint16_t sequence) {
     client.pending.erase(found);
     if (command == kSendMessage) {
         ++m_stats.sent;
+        m_sentSoFar.fetch_add(1, std::memory_order_relaxed);
     } else if (command == kStoredRequest) {
         std::vector<uint8_t> list;
         v5::Writer out(list);
@@ -245,6 +247,7 @@ void LoadWorker::onDelivered(const uint8_t* text, size_t length) {
         return;
     }
     ++m_stats.delivered;
+    m_deliveredSoFar.fetch_add(1, std::memory_order_relaxed);
     m_stats.latencyUs.push_back(static_cast<uint32_t>((nanosNow() - sentAt) / 1000));
 }
 

@@ -54,6 +54,8 @@ class LoadWorker {
     bool ready() const { return m_ready; }
     // While running: clients that see all their contacts.
     int presenceSoFar() const { return m_presence.load(std::memory_order_relaxed); }
+    long sentSoFar() const { return m_sentSoFar.load(std::memory_order_relaxed); }
+    long deliveredSoFar() const { return m_deliveredSoFar.load(std::memory_order_relaxed); }
 
   private:
     struct Pending {
@@ -107,6 +109,8 @@ class LoadWorker {
     LoadStats m_stats;
     std::unordered_set<uint64_t> m_seen;
     std::atomic<int> m_presence{0};
+    std::atomic<long> m_sentSoFar{0};
+    std::atomic<long> m_deliveredSoFar{0};
     long m_messagesStarted = 0;
     size_t m_nextSender = 0;
     Clock::time_point m_nextWalk{};

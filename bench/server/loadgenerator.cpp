@@ -91,7 +91,19 @@ LoadResult runLoad(const LoadConfig& config) {
         phase.store(Phase::Messages);
         std::this_thread::sleep_for(std::chrono::duration<double>(config.messageSeconds));
         phase.store(Phase::Drain);
-        std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(kDrainLimit) / 2);
+        // what was acknowledged arrives, or the limit says it is lost
+        auto drained = [&] {
+            long sent = 0, delivered = 0;
+            for (auto& worker : workers) {
+                sent += worker->sentSoFar();
+                delivered += worker->deliveredSoFar();
+            }
+            return delivered >= sent;
+        };
+        Clock::time_point drainEnd = Clock::now() + kDrainLimit;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!drained() && Clock::now() < drainEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         result.residentKb = server.residentKb();
         result.peakKb = server.peakKb();
         phase.store(Phase::Stop);

@@ -193,6 +193,20 @@ void TransferWindow::refreshStatistics() {
     const uint64_t total = t->bytesTotal;
     if (done > 0 && done < total)
         controls().setText(kRemaining, clockText((total - done) * m_seconds / done).toStdString());
+    else if (total != 0 && done >= total)
+        controls().setText(kRemaining, clockText(0).toStdString());
+}
+
+// A whole file is there: its size is what was transferred, and nothing is
+// left to wait for once every byte is in.
+void TransferWindow::fileDone() {
+    ICQTransfer* t = m_transfer;
+    if (t == nullptr)
+        return;
+    const uint64_t size = std::max<uint64_t>(t->fileSize, t->filePosition);
+    controls().setText(kFileDone, groupedNumber(size).toStdString());
+    if (t->bytesTotal != 0 && t->bytesDone >= t->bytesTotal)
+        controls().setText(kRemaining, clockText(0).toStdString());
 }
 
 void TransferWindow::showState(uint8_t state) {
@@ -301,6 +315,8 @@ TelvoParam TransferWindow::receive(uint32_t message, TelvoParam first, TelvoPara
                 setProgress(kFileProgress, m_transfer->fileNumber, m_transfer->fileCount);
             else if (state == 9 || state == FILE_SENT)
                 setProgress(kFileProgress, 1, 1);
+            if (state == 8 || state == FILE_RECEIVED || state == 9 || state == FILE_SENT)
+                fileDone();
             showState(state);
             return 0;
         }

@@ -64,6 +64,7 @@ class TransferWindow : public gui::QtWindow {
     void refreshSliders();
     void refreshStatistics();
     void showState(uint8_t state);
+    void fileDone();
     void takeName(const char* name);
     void ask();
     void setProgress(int id, uint64_t done, uint64_t total);

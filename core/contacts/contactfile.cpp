@@ -1,5 +1,6 @@
 // Loading and writing the contact file.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/lockedlist.h"
@@ -33,6 +35,24 @@ constexpr int kMsgCreatedNew = 6;
 constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 in network byte order
 
 constexpr size_t kReadChunk = 65536;
+// For reserving room by the file's size; a guess, never a limit.
+constexpr size_t kShortestUsualLine = 48;
+
+// A line's place in nick order: the first 16 bytes of the nick folded as
+// strcasecmp folds them, so most comparisons never touch the lines.
+struct NickOrder {
+    unsigned __int128 prefix;
+    size_t index;
+};
+
+NickOrder nickOrder(const std::string& nick, size_t index) {
+    unsigned __int128 prefix = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        unsigned char c = i < nick.size() ? static_cast<unsigned char>(nick[i]) : 0;
+        prefix = prefix << 8 | static_cast<unsigned char>(std::tolower(c));
+    }
+    return {prefix, index};
+}
 
 // Reads a file in large blocks and hands out whole lines of any length.
 class LineReader {
@@ -185,6 +205,9 @@ void loadContactFile(ICQSession* session) {
         return;
     }
     std::vector<ContactLine> lines;
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
+        lines.reserve(static_cast<size_t>(info.st_size) / kShortestUsualLine);
     std::string text;
     LineReader reader(file);
     while (reader.next(text)) {
@@ -192,15 +215,31 @@ void loadContactFile(ICQSession* session) {
         if (line.uin != 0)
             lines.push_back(std::move(line));
     }
-    // Inserted from the last in nick order, each record goes to the front of
-    // the list: the same order as one by one from the top, without walking it.
-    std::stable_sort(lines.begin(), lines.end(), [](const ContactLine& a, const ContactLine& b) {
-        return strcasecmp(a.nick.c_str(), b.nick.c_str()) < 0;
+    // Sorted by nick once, stable for equal nicks. Into an empty list the
+    // records are appended in that order; otherwise each goes in front of the
+    // records with its nick, from the last: the same order as one by one from
+    // the top either way.
+    std::vector<NickOrder> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = nickOrder(lines[i].nick, i);
+    std::stable_sort(order.begin(), order.end(), [&lines](const NickOrder& a, const NickOrder& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return strcasecmp(lines[a.index].nick.c_str(), lines[b.index].nick.c_str()) < 0;
     });
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        insertUser(session, line->uin,
-                   {line->nick, line->email, line->firstName, line->lastName, line->sound},
-                   line->flags, line->savedValue, nullptr, true);
+    session->memory.reserve(lines.size());
+    listReserveKeys(session->contacts, lines.size());
+    auto insert = [&](ContactLine& line, InsertAt at) {
+        insertUser(session, line.uin,
+                   {std::move(line.nick), std::move(line.email), std::move(line.firstName),
+                    std::move(line.lastName), std::move(line.sound)},
+                   line.flags, line.savedValue, nullptr, at);
+    };
+    if (listCount(session->contacts) == 0) {
+        for (const NickOrder& entry : order) insert(lines[entry.index], InsertAt::End);
+    } else {
+        for (auto index = order.rbegin(); index != order.rend(); ++index)
+            insert(lines[index->index], InsertAt::BeforeEqual);
+    }
     if (std::ferror(file))
         unreadable(session, state, name, std::strerror(errno));
     std::fclose(file);

@@ -20,6 +20,9 @@ namespace telvo::contacts {
 namespace {
 
 constexpr int kCategories = 8;
+// The categories of users with queued messages, online and offline.
+constexpr int kOnlinePending = 0;
+constexpr int kOfflinePending = 3;
 
 // The oldest message of the user that no window shows.
 ICQMessage* unreadMessage(ICQUser* user) {
@@ -69,11 +72,13 @@ void rebuildList(ICQSession* session) {
     // category order, list order within each, as one batch.
     std::array<std::vector<ICQUser*>, kCategories> shown;
     size_t total = 0;
+    bool anyPending = false;
     forEachUser(session, [&](ICQUser* user) {
         int category = userCategory(user);
         if (category >= 0 && (filter & (1u << category))) {
             shown[static_cast<size_t>(category)].push_back(user);
             ++total;
+            anyPending = anyPending || category == kOnlinePending || category == kOfflinePending;
         }
         return false;
     });
@@ -90,7 +95,9 @@ void rebuildList(ICQSession* session) {
         for (ICQUser* user : users) {
             batch.push_back({UM_LISTUSER, reinterpret_cast<TelvoParam>(user),
                              reinterpret_cast<TelvoParam>(userString(user, USER_NICK))});
-            if (!unread) {
+            // only a user with a queued message can have an unread one
+            if (!unread && anyPending &&
+                (category == kOnlinePending || category == kOfflinePending)) {
                 unread = unreadMessage(user);
                 if (unread)
                     unreadUser = user;

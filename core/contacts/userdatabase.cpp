@@ -94,7 +94,9 @@ int saveUserInfo(ICQSession* session, const char* nick, const char* firstName, c
 
     bool wanted = authorize != 0;
     bool current = (session->flags.load() & SF_AUTHORIZE) != 0;
-    if (wanted != current) {
+    // either one out of step with the box is a change to keep
+    bool stored = loadLong(session, "AUTHORIZE", current ? 1 : 0) != 0;
+    if (wanted != current || wanted != stored) {
         if (wanted)
             session->flags.fetch_or(SF_AUTHORIZE);
         else

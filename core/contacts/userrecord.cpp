@@ -60,7 +60,7 @@ void moveHead(ICQUser* to, ICQUser* from) {
 }  // namespace
 
 ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
-                    int32_t savedValue, ICQUser* headFrom, bool beforeEqual) {
+                    int32_t savedValue, ICQUser* headFrom, InsertAt place) {
     if (!session->contacts || uin == 0)
         return nullptr;
     size_t block = 0;
@@ -69,9 +69,12 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
         return nullptr;
 
     std::lock_guard lock(insertMutex());
+    size_t size = sizeof(ICQUser) + block;
     void* at =
-        listInsertSorted(session->contacts, sizeof(ICQUser) + block, strings[USER_NICK].c_str(),
-                         beforeEqual ? compareNickBefore : compareNick);
+        place == InsertAt::End
+            ? listAppend(session->contacts, size, nullptr)
+            : listInsertSorted(session->contacts, size, strings[USER_NICK].c_str(),
+                               place == InsertAt::BeforeEqual ? compareNickBefore : compareNick);
     if (!at)
         return nullptr;
     // The pool hands out zero-filled blocks: fields not set here start at 0.

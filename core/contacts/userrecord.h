@@ -20,13 +20,18 @@ inline telvo::LockedList* queueOf(ICQUser* user) {
 // nick, e-mail, first name, last name, sound file.
 using UserStrings = std::array<std::string, 5>;
 
-// Inserts a new record sorted by nick (case-insensitive), initialised as a new
-// record with the strings copied. headFrom, when given, hands its fields over
-// (refresh). flags and savedValue are stored, then uin last, which makes the
-// record visible to lookups. Null when out of memory.
-// beforeEqual puts it in front of records with an equal nick instead of after them.
+// Where a new record goes: sorted by nick (case-insensitive) after records with
+// an equal nick or in front of them, or at the end (for a caller that inserts
+// in nick order already).
+enum class InsertAt { AfterEqual, BeforeEqual, End };
+
+// Inserts a new record, initialised as a new record with the strings copied.
+// headFrom, when given, hands its fields over (refresh). flags and savedValue
+// are stored, then uin last, which makes the record visible to lookups. Null
+// when out of memory.
 ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
-                    int32_t savedValue, ICQUser* headFrom = nullptr, bool beforeEqual = false);
+                    int32_t savedValue, ICQUser* headFrom = nullptr,
+                    InsertAt at = InsertAt::AfterEqual);
 
 // The record with that UIN that is not deleted (no check of running), through
 // the list's UIN index: O(1).

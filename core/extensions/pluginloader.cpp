@@ -12,6 +12,7 @@
 #include "core/notify/profileaccess.h"
 #include "platform/modules.h"
 #include "telvo/core.h"
+#include "telvo/installlayout.h"
 
 namespace telvo::plugins {
 
@@ -115,11 +116,15 @@ void loadOne(ICQSession* session, const std::string& file, PluginEntry& entry) {
 void loadPlugins(ICQSession* session) {
     if (session == nullptr || session->plugins == nullptr)
         return;
-    std::string folder = notify::mainFolder(session, "ProgramPath", kMaxProgramPath) + "plugins/";
-    // an installed program folder holds data only; plug-ins sit below the module folder
-    std::error_code missing;
-    if (!std::filesystem::is_directory(folder, missing))
-        folder = platform::moduleFolder() + "plugins/";
+    std::string program = notify::mainFolder(session, "ProgramPath", kMaxProgramPath);
+    std::string folder = program + "plugins/";
+    // installed, the program folder is the data folder beside the modules,
+    // and the plug-ins sit below the modules
+    namespace fs = std::filesystem;
+    std::string modules = platform::moduleFolder();
+    if (fs::path(program).lexically_normal() ==
+        (fs::path(modules) / TELVO_LIB_TO_DATA / "").lexically_normal())
+        folder = modules + "plugins/";
     // modules load by file path, which must be absolute
     if (folder[0] != '/') {
         std::error_code error;

@@ -3,165 +3,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <set>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/history/indexcatchup.h"
 #include "core/history/indexdocument.h"
 
 namespace telvo::history {
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::HistoryIndexStore;
 
-constexpr size_t kChunkBytes = 4u << 20;
-constexpr size_t kMaxRecordBytes = kRecordOverhead + kMaxText;
 constexpr size_t kMaxQueued = 100000;  // beyond it records wait for a catch-up
 constexpr size_t kBatchJobs = 2000;    // jobs per transaction
+constexpr std::chrono::milliseconds kGatherTime{25};
+constexpr std::chrono::seconds kLockRetry{5};
+constexpr std::chrono::seconds kRescanTime{60};
+constexpr char kLockSuffix[] = ".lock";
 constexpr char kCodepageKey[] = "codepage";
 constexpr int kDefaultCodepage = 1252;
-
-// Reads a history file from where its indexing ended to its end, in chunks,
-// so a huge file never sits in memory whole. Chunks after the first get a
-// header of their own so the reader takes them as a file.
-class FileCatchUp {
-  public:
-    using Advance = std::function<void(uint64_t)>;
-    FileCatchUp(HistoryIndexStore& store, int codepage, Advance advance,
-                const std::atomic<bool>* stop)
-        : m_store(store), m_codepage(codepage), m_advance(std::move(advance)), m_stop(stop) {}
-
-    bool run(uint32_t uin, const std::string& path) {
-        int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            return true;  // gone meanwhile: nothing to index
-        bool ok = read(file, uin);
-        ::close(file);
-        return ok;
-    }
-
-  private:
-    bool read(int file, uint32_t uin) {
-        struct stat info {};
-        if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
-            return true;
-        uint64_t size = static_cast<uint64_t>(info.st_size);
-        uint64_t at = m_store.indexedLength(uin).value_or(0);
-        if (size < at) {
-            // shorter than what was indexed: another file now, index it anew
-            if (!m_store.removeContact(uin))
-                return false;
-            at = 0;
-        }
-        std::vector<uint8_t> bytes;
-        while (at < size && (m_stop == nullptr || !m_stop->load())) {
-            size_t want = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, size - at));
-            size_t lead = at == 0 ? 0 : kHeaderSize;
-            bytes.assign(lead + want, 0);
-            ssize_t got = ::pread(file, bytes.data() + lead, want, static_cast<off_t>(at));
-            if (got <= 0)
-                break;
-            bytes.resize(lead + static_cast<size_t>(got));
-            bool last = at + static_cast<uint64_t>(got) >= size;
-            uint64_t base = at - lead;  // file offset of bytes[0]
-            ReadResult result = readHistory(bytes);
-            for (size_t i = 0; i < result.records.size(); ++i)
-                if (!m_store.add(indexedMessage(uin, base + result.recordOffsets[i],
-                                                result.records[i], m_codepage)))
-                    return false;
-            uint64_t next = base + bytes.size();
-            if (result.damagedTail) {
-                // a record cut by the chunk's end is read again with the next chunk;
-                // damage longer than a chunk is stepped over
-                next = base + result.damaged.back().offset;
-                if (!last && next <= at + kMaxRecordBytes)
-                    next = std::max(next,
-                                    at + (want > kMaxRecordBytes ? want - kMaxRecordBytes : want));
-            }
-            if (m_advance)
-                m_advance(next > at ? next - at : 0);
-            if (next <= at || !m_store.setIndexedLength(uin, next))
-                return next <= at;
-            at = next;
-            if (last)
-                break;
-        }
-        return true;
-    }
-
-    HistoryIndexStore& m_store;
-    int m_codepage;
-    Advance m_advance;
-    const std::atomic<bool>* m_stop;
-};
-
-struct HistoryFile {
-    uint32_t uin;
-    std::string path;
-    uint64_t size;
-};
-
-std::vector<HistoryFile> listHistoryFiles(const std::string& folder) {
-    std::vector<HistoryFile> files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        uint32_t uin = uinOfHistoryFile(it->path().filename().string());
-        std::error_code sizeError;
-        if (uin == 0 || !it->is_regular_file(sizeError))
-            continue;
-        uint64_t size = it->file_size(sizeError);
-        files.push_back({uin, it->path().string(), sizeError ? 0 : size});
-    }
-    std::sort(files.begin(), files.end(),
-              [](const HistoryFile& a, const HistoryFile& b) { return a.uin < b.uin; });
-    return files;
-}
-
-using Progress = std::function<void(uint64_t done, uint64_t total)>;
-
-// Catches every file up, one transaction per file; forgets contacts whose
-// file is gone. progress hears the bytes read of those still to index.
-bool catchUpFiles(HistoryIndexStore& store, const IndexerConfig& config, const Progress& progress,
-                  const std::atomic<bool>* stop) {
-    std::vector<HistoryFile> files = listHistoryFiles(config.logFolder);
-    std::set<uint32_t> present;
-    uint64_t remaining = 0;
-    for (const HistoryFile& file : files) {
-        present.insert(file.uin);
-        uint64_t indexed = store.indexedLength(file.uin).value_or(0);
-        remaining += file.size > indexed ? file.size - indexed : file.size;
-    }
-    uint64_t done = 0;
-    if (progress)
-        progress(done, remaining);
-    for (uint32_t uin : store.indexedContacts())
-        if (present.count(uin) == 0 && !store.removeContact(uin))
-            return false;
-    FileCatchUp catchUp(
-        store, config.codepage,
-        [&](uint64_t bytes) {
-            done += bytes;
-            if (progress)
-                progress(done, remaining);
-        },
-        stop);
-    for (const HistoryFile& file : files) {
-        if (stop != nullptr && stop->load())
-            break;
-        if (!store.begin())
-            return false;
-        if (!catchUp.run(file.uin, file.path) || !store.commit()) {
-            store.rollback();
-            return false;
-        }
-    }
-    return true;
-}
 
 std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool rebuild,
                                              bool* created, int* effectiveCodepage,
@@ -179,7 +43,9 @@ std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool r
     std::string codepage = config.codepage != 0 ? std::to_string(config.codepage)
                            : stored             ? *stored
                                                 : std::to_string(kDefaultCodepage);
-    if (opened == HistoryIndexStore::Opened::Existing && stored && *stored != codepage) {
+    bool halfBuilt = store->setting(kIncompleteSetting).value_or("0") == "1";
+    if (opened == HistoryIndexStore::Opened::Existing &&
+        ((stored && *stored != codepage) || halfBuilt)) {
         store.reset();
         platform::removeHistoryIndex(config.indexPath);
         store = HistoryIndexStore::openForWriting(config.indexPath, &opened, error);
@@ -198,36 +64,50 @@ std::unique_ptr<HistoryIndexStore> openIndex(const IndexerConfig& config, bool r
 
 }  // namespace
 
-uint32_t uinOfHistoryFile(const std::string& name) {
-    constexpr char kSuffix[] = ".ICQ";
-    size_t digits = name.size() - (sizeof kSuffix - 1);
-    if (name.size() < 8 + sizeof kSuffix - 1 || digits > 10 ||
-        name.compare(digits, std::string::npos, kSuffix) != 0)
-        return 0;
-    uint64_t uin = 0;
-    for (size_t i = 0; i < digits; ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        uin = uin * 10 + static_cast<uint64_t>(name[i] - '0');
-    }
-    return uin > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(uin);
+WriterLock::~WriterLock() {
+    if (m_file >= 0)
+        ::close(m_file);
 }
 
-bool updateIndex(const IndexerConfig& config, bool rebuild, std::string* error,
-                 const std::function<void(uint64_t, uint64_t)>& progress) {
+WriterLock::Result WriterLock::take() {
+    if (m_file >= 0)
+        return Result::Taken;
+    size_t slash = m_path.rfind('/');
+    if (slash != std::string::npos)
+        ::mkdir(m_path.substr(0, slash).c_str(), 0700);
+    int file = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0)
+        return Result::Failed;
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return Result::Busy;
+    }
+    m_file = file;
+    return Result::Taken;
+}
+
+UpdateResult updateIndex(const IndexerConfig& config, bool rebuild, std::string* error,
+                         const std::function<void(uint64_t, uint64_t)>& progress) {
+    WriterLock writer(config.indexPath + kLockSuffix);
+    if (writer.take() == WriterLock::Result::Busy) {
+        if (error != nullptr)
+            *error = "the index is being written by a running telvo";
+        return UpdateResult::Busy;
+    }
     bool created = false;
     IndexerConfig effective = config;
     std::unique_ptr<HistoryIndexStore> store =
         openIndex(config, rebuild, &created, &effective.codepage, error);
     if (!store)
-        return false;
+        return UpdateResult::Failed;
     bool ok = catchUpFiles(*store, effective, progress, nullptr);
     if (!ok && error != nullptr)
         *error = store->lastError();
-    return ok;
+    return ok ? UpdateResult::Done : UpdateResult::Failed;
 }
 
-HistoryIndexer::HistoryIndexer(IndexerConfig config) : m_config(std::move(config)) {}
+HistoryIndexer::HistoryIndexer(IndexerConfig config)
+    : m_config(std::move(config)), m_writer(m_config.indexPath + kLockSuffix) {}
 
 HistoryIndexer::~HistoryIndexer() {
     {
@@ -243,13 +123,17 @@ bool HistoryIndexer::start() {
 }
 
 void HistoryIndexer::push(Job job) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop.load() || (job.kind == Job::Kind::Appended && m_queue.size() >= kMaxQueued))
             return;
         m_queue.push_back(std::move(job));
+        // the thread wakes for the first job and for a full batch, not for each
+        wake = m_queue.size() == 1 || m_queue.size() == kBatchJobs;
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
 void HistoryIndexer::appended(uint32_t uin, uint64_t offset, HistoryRecord record) {
@@ -345,7 +229,6 @@ void HistoryIndexer::handleFailure() {
 }
 
 bool HistoryIndexer::handle(Job& job) {
-    FileCatchUp catchUp(*m_store, m_config.codepage, nullptr, nullptr);
     std::string path = m_config.logFolder + historyFileName(job.uin);
     bool ok = true;
     switch (job.kind) {
@@ -359,14 +242,14 @@ bool HistoryIndexer::handle(Job& job) {
                          indexedMessage(job.uin, job.offset, job.record, m_config.codepage)) &&
                      m_store->setIndexedLength(job.uin, end);
             else
-                ok = catchUp.run(job.uin, path);  // records were missed: read them from the file
+                ok = catchUpFile(*m_store, m_config, job.uin, path);  // records were missed
             break;
         }
         case Job::Kind::Removed:
             ok = m_store->removeContact(job.uin);
             break;
         case Job::Kind::Rewritten:
-            ok = m_store->removeContact(job.uin) && catchUp.run(job.uin, path);
+            ok = m_store->removeContact(job.uin) && catchUpFile(*m_store, m_config, job.uin, path);
             break;
         case Job::Kind::Rebuild:
             break;  // handled by the loop
@@ -374,7 +257,24 @@ bool HistoryIndexer::handle(Job& job) {
     return ok;
 }
 
+// Waits while another program writes the index (a second instance on the
+// same data path): its index serves the searches meanwhile, and what is
+// written here is read from the files once the lock is taken.
+bool HistoryIndexer::takeWriterLock() {
+    while (m_writer.take() == WriterLock::Result::Busy) {
+        setState(IndexerStatus::State::Ready);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_queue.clear();
+        m_wake.wait_for(lock, kLockRetry, [this] { return m_stop.load(); });
+        if (m_stop.load())
+            return false;
+    }
+    return true;
+}
+
 void HistoryIndexer::run() {
+    if (!takeWriterLock())
+        return;
     if (openStore(false))
         catchUpAll();
     else
@@ -385,7 +285,19 @@ void HistoryIndexer::run() {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_busy = false;
             m_idle.notify_all();
-            m_wake.wait(lock, [this] { return m_stop.load() || !m_queue.empty(); });
+            // now and then the files are looked at for records written elsewhere
+            bool woken = m_wake.wait_for(lock, kRescanTime,
+                                         [this] { return m_stop.load() || !m_queue.empty(); });
+            if (!woken) {
+                m_busy = true;
+                lock.unlock();
+                if (m_store && !catchUpFiles(*m_store, m_config, {}, &m_stop))
+                    handleFailure();
+                continue;
+            }
+            // records come one by one: gather a few so each commit carries many
+            m_wake.wait_for(lock, kGatherTime,
+                            [this] { return m_stop.load() || m_queue.size() >= kBatchJobs; });
             if (m_stop.load())
                 return;
             batch.clear();

@@ -19,9 +19,10 @@
 namespace telvo::history {
 
 struct IndexerConfig {
-    std::string logFolder;  // the history files, ending in '/'
-    std::string indexPath;  // the index file
-    int codepage = 1252;    // of texts that are not UTF-8
+    std::string logFolder;         // the history files, ending in '/'
+    std::string indexPath;         // the index file
+    int codepage = 1252;           // of texts that are not UTF-8
+    size_t chunkBytes = 4u << 20;  // read from a file at a time
     // A line for the system log; called on the indexer thread.
     std::function<void(const std::string&)> log;
 };
@@ -32,6 +33,23 @@ struct IndexerStatus {
     uint64_t doneBytes = 0;  // of a build or catch-up
     uint64_t totalBytes = 0;
     std::string error;  // why the index cannot be written
+};
+
+// One writer per index: an exclusive lock on a file beside it, let go when
+// its holder ends, crashed or not.
+class WriterLock {
+  public:
+    enum class Result { Taken, Busy, Failed };
+    explicit WriterLock(std::string path) : m_path(std::move(path)) {}
+    ~WriterLock();
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    // Failed: the lock file cannot be made (the index cannot be written either).
+    Result take();
+
+  private:
+    std::string m_path;
+    int m_file = -1;
 };
 
 class HistoryIndexer {
@@ -56,7 +74,6 @@ class HistoryIndexer {
     // True once the queue is empty and the thread idle (tests, the reindex tool).
     bool waitIdle(std::chrono::milliseconds timeout);
     IndexerStatus status() const;
-    const IndexerConfig& config() const { return m_config; }
 
   private:
     struct Job {
@@ -67,6 +84,7 @@ class HistoryIndexer {
     };
 
     void run();
+    bool takeWriterLock();
     void push(Job job);
     bool openStore(bool rebuild);
     void catchUpAll();
@@ -76,6 +94,7 @@ class HistoryIndexer {
     void setState(IndexerStatus::State state);
 
     IndexerConfig m_config;
+    WriterLock m_writer;
     std::unique_ptr<platform::HistoryIndexStore> m_store;
 
     mutable std::mutex m_mutex;  // guards the queue, the flags and m_status
@@ -89,10 +108,12 @@ class HistoryIndexer {
 };
 
 // Brings an index up to date with the files on the calling thread (rebuild:
-// from scratch). progress gets bytes done and in total. False with a reason
-// when the index cannot be written.
-bool updateIndex(const IndexerConfig& config, bool rebuild, std::string* error,
-                 const std::function<void(uint64_t, uint64_t)>& progress = {});
+// from scratch). progress gets bytes done and in total. Busy while a running
+// client writes the index (it keeps it up to date itself); Failed with a
+// reason when the index cannot be written.
+enum class UpdateResult { Done, Busy, Failed };
+UpdateResult updateIndex(const IndexerConfig& config, bool rebuild, std::string* error,
+                         const std::function<void(uint64_t, uint64_t)>& progress = {});
 
 // UIN of a history file name ("%08u.ICQ"), 0 for any other name.
 uint32_t uinOfHistoryFile(const std::string& name);

@@ -1,6 +1,7 @@
 // Going offline on threads of their own, and reconnecting.
 #include <thread>
 
+#include "core/protocol/connectionstate.h"
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "telvo/peer.h"
@@ -33,7 +34,13 @@ int startThread(ICQSession* session, void (*body)(ICQSession*)) {
 
 void goOfflineBody(ICQSession* session) {
     peer::closeConnections(session);  // nothing to do when no peer state is attached
-    ICQSetMode(session, -1);
+    setMode(session, -1);
+}
+
+void rejectedBody(ICQSession* session) {
+    goOfflineBody(session);
+    session->reconnectDelay.store(0);
+    announceRejection(session);
 }
 
 void disconnectBody(ICQSession* session) {
@@ -45,17 +52,23 @@ void disconnectBody(ICQSession* session) {
 
 }  // namespace
 
+int leaveRejected(ICQSession* session) {
+    return startThread(session, rejectedBody);
+}
+
 }  // namespace telvo::protocol
 
 extern "C" int ICQGoOffline(ICQSession* session) {
     if (session == nullptr)
         return 0;
+    telvo::protocol::noteEnding(session, telvo::protocol::Ending::UserChose);
     return telvo::protocol::startThread(session, telvo::protocol::goOfflineBody);
 }
 
 extern "C" int ICQDisconnect(ICQSession* session) {
     if (session == nullptr)
         return 0;
+    telvo::protocol::noteEnding(session, telvo::protocol::Ending::UserChose);
     return telvo::protocol::startThread(session, telvo::protocol::disconnectBody);
 }
 

@@ -45,7 +45,8 @@ size_t DumpLimits::reasonOf(const char* message) {
 }
 
 std::string DumpLimits::summary(size_t reason, uint32_t count) {
-    return std::to_string(count) + " more datagrams " + kReasons[reason].summary + " not logged";
+    return std::to_string(count) + (count == 1 ? " more datagram " : " more datagrams ") +
+           kReasons[reason].summary + " not logged";
 }
 
 bool DumpLimits::admit(const char* message, int64_t nowSeconds, std::string& lines) {

@@ -123,7 +123,14 @@ void onBasicInfo(const Incoming& packet) {
         ICQSaveString(session, "FIRST_NAME", first.c_str());
         ICQSaveString(session, "LAST_NAME", last.c_str());
         ICQSaveString(session, "E-MAIL", email.c_str());
-        saveLong(session, "AUTHORIZE", authorize == 0 ? 1 : 0);
+        // the session flag follows the profile value, or the next Save
+        // compares against a stale flag and keeps the server's answer
+        const bool required = authorize == 0;
+        if (required)
+            session->flags.fetch_or(SF_AUTHORIZE);
+        else
+            session->flags.fetch_and(~SF_AUTHORIZE);
+        saveLong(session, "AUTHORIZE", required ? 1 : 0);
         return;
     }
     ICQUser* user = ICQQueryUser(session, uin);

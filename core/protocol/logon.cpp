@@ -10,6 +10,7 @@
 #include "common/lockedlist.h"
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/commands.h"
+#include "core/protocol/connectionstate.h"
 #include "core/protocol/dump.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
@@ -113,6 +114,7 @@ void finishLogon(ICQSession* session) {
         else if (loadLong(session, "SEARCH", 1) != 0)
             ICQRequestBasicInfo(session, 0, session->uin);
     }
+    // a status chosen while the logon waited is sent now
     sendStatus(session, false);
     raiseEvent(session, ICQ_EVENT_LOGON_COMPLETE);
     ICQSendSecurity(session);
@@ -141,15 +143,18 @@ std::vector<uint8_t> logonParameters(ICQSession* session, uint32_t tcpPort) {
     out.u32(0x000000D5);
     out.raw32(session->hostAddress.load());
     out.u8(tcpPort != 0 ? 4 : 0);
-    out.u32(static_cast<uint32_t>(session->mode.load()));
+    int32_t word = session->mode.load();
+    if (ProtocolState* protocol = state(session))
+        protocol->toldWord.store(word);
+    out.u32(static_cast<uint32_t>(word));
     out.u32(3).u32(0).u32(0x00D50008).u32(0x00000050).u32(3).u32(0x01002900);
     return parameters;
 }
 
-void abandonLogon(ICQSession* session) {
+void abandonLogon(ICQSession* session, const std::string& why) {
     session->flags.fetch_and(~SF_CONNECTING);
     session->logonThread.store(-1);
-    ICQSetMode(session, -1);
+    endConnection(session, Ending::NetworkError, why);
 }
 
 void logonThreadMain(ICQSession* session, uint32_t generation) {
@@ -170,6 +175,7 @@ void logonThreadMain(ICQSession* session, uint32_t generation) {
         warning(session, 0, 11, 266, "SETMOD");
         server = kDefaultServer;
     }
+    noteServer(session, server);
     uint32_t address = ICQGetHostByName(server.c_str());
     if (address != 0)
         saveLong(session, "SRV_ADDR", static_cast<int32_t>(address));
@@ -178,7 +184,7 @@ void logonThreadMain(ICQSession* session, uint32_t generation) {
     if (stale())
         return;
     if (address == 0) {
-        abandonLogon(session);
+        abandonLogon(session, "can't find the server " + server);
         return;
     }
     session->serverAddress.store(address);
@@ -188,7 +194,7 @@ void logonThreadMain(ICQSession* session, uint32_t generation) {
     if (session->tcpSocket.load() > 0 && (session->flags.load() & SF_PEER) != 0) {
         int32_t port = ICQGetPort(session->tcpSocket.load());
         if (port <= 0) {
-            abandonLogon(session);
+            abandonLogon(session, "no port for direct connections");
             return;
         }
         tcpPort = static_cast<uint32_t>(port);
@@ -219,6 +225,7 @@ void startLogonThread(ICQSession* session) {
     if (protocol == nullptr)
         return;
     uint32_t generation = ++protocol->logonGeneration;
+    protocol->refused.store(false);
     session->logonThread.store(1 + static_cast<int32_t>(generation & 0x3FFFFFFF));
     ++protocol->threadsAlive;
     try {
@@ -302,11 +309,14 @@ int32_t buildStatusWord(ICQSession* session, int32_t requested) {
 void sendStatus(ICQSession* session, bool unconditional) {
     if ((session->flags.load() & SF_CONNECTING) != 0 || session->mode.load() == -1)
         return;
-    int32_t before = session->mode.load();
-    int32_t word = buildStatusWord(session, before);
-    if (!unconditional && word == before)
+    ProtocolState* protocol = state(session);
+    int32_t word = buildStatusWord(session, session->mode.load());
+    int32_t told = protocol != nullptr ? protocol->toldWord.load() : -1;
+    if (!unconditional && word == told)
         return;
     session->mode.store(word);
+    if (protocol != nullptr)
+        protocol->toldWord.store(word);
     std::vector<uint8_t> parameters;
     v5::Writer(parameters).u32(static_cast<uint32_t>(word));
     sendCommand(session, kCmdStatus, parameters.data(), parameters.size());
@@ -394,15 +404,24 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
 
 void serverGoAway(ICQSession* session, int event, uint16_t delay) {
     raiseEvent(session, event);
-    ICQSetMode(session, -1);
+    endConnection(session, event == ICQ_EVENT_TRY_AGAIN ? Ending::TryAgain : Ending::SentAway);
     session->reconnectDelay.store(delay);
 }
 
 void passwordRejected(ICQSession* session) {
-    ICQDisconnect(session);
+    // a repeated refusal of the same attempt is not a second alert
+    ProtocolState* protocol = state(session);
+    if (protocol == nullptr || protocol->refused.exchange(true))
+        return;
+    noteEnding(session, Ending::Rejected);
     raiseEvent(session, ICQ_EVENT_REJECTED);
     saveLong(session, "REMEMBERPW", 0);
     session::forgetPassword(session->profile, session->uin);
+    // the alert follows once offline, so whoever reads the state meanwhile reads "rejected"
+    leaveRejected(session);
+}
+
+void announceRejection(ICQSession* session) {
     notify::waitForMainWindow(session);
     fatal(session, 7502, 644, "PROCPCK");
 }
@@ -433,7 +452,7 @@ void protocolMinute(ICQSession* session) {
     if (session->mode.load() != -1 && silent > 2) {
         session->silentMinutes.store(0);
         ICQWriteSysLog(session, "No answer from server");
-        ICQSetMode(session, -1);
+        endConnection(session, Ending::NoAnswer);
     }
 }
 
@@ -478,6 +497,9 @@ extern "C" int ICQSetMode(ICQSession* session, int32_t mode) {
     if (session == nullptr)
         return -1;
     try {
+        if ((mode == -1 || mode == telvo::protocol::kOfflineRequest) &&
+            session->udpSocket.load() > 0)
+            telvo::protocol::noteEnding(session, telvo::protocol::Ending::UserChose);
         return telvo::protocol::setMode(session, mode);
     } catch (...) {
         return -1;

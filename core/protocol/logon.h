@@ -32,6 +32,14 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
 // Server-initiated endings.
 void serverGoAway(ICQSession* session, int event, uint16_t delay);
 void passwordRejected(ICQSession* session);
+// The refused-password alert, after waiting (bounded) for a main window.
+void announceRejection(ICQSession* session);
+
+// Goes offline on a thread of its own after a refused password (no retry,
+// "MODE" and the wanted status kept for the next logon), then alerts. Thread token.
+int leaveRejected(ICQSession* session);
+// ICQSetMode without recording the user's choice (internal endings record theirs).
+int setMode(ICQSession* session, int32_t requested);
 
 // Timer work.
 void protocolSecond(ICQSession* session);

@@ -49,18 +49,29 @@ size_t serverMessageLimit(ICQSession* session) {
     return static_cast<size_t>(limit);
 }
 
+std::string networkBody(ICQSession* session, const char* text, const char* secondText) {
+    std::string body = codepage::toRemote(session, text != nullptr ? text : "");
+    if (secondText != nullptr) {
+        body += static_cast<char>(kSeparator);
+        body += codepage::toRemote(session, secondText);
+    }
+    return body;
+}
+
+int messageRoom(ICQSession* session, const char* text, const char* secondText, bool direct) {
+    size_t limit = direct ? ICQ_MSG_MAX : serverMessageLimit(session);
+    // the text and its zero must fit
+    size_t used = networkBody(session, text, secondText).size() + 1;
+    return static_cast<int>(limit) - static_cast<int>(used);
+}
+
 int msgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
               const char* text, const char* secondText) {
     if (!connected(session)) {
         warning(session, window, 1, window != 0 ? 638 : 640, "SEND");
         return 0;
     }
-    std::string body = codepage::toRemote(session, text != nullptr ? text : "");
-    if (secondText != nullptr) {
-        body += static_cast<char>(kSeparator);
-        body += codepage::toRemote(session, secondText);
-    }
-    // the text and its zero must fit what the server accepts
+    std::string body = networkBody(session, text, secondText);
     if (body.size() + 1 > serverMessageLimit(session)) {
         warning(session, window, kTooLongText, window != 0 ? 638 : 640, "SEND");
         return 0;
@@ -112,6 +123,17 @@ extern "C" int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t ui
         return 0;
     try {
         return msgServer(session, window, uin, type, text, secondText);
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" int ICQMessageRoom(ICQSession* session, const char* text, const char* secondText,
+                              int direct) {
+    if (session == nullptr)
+        return 0;
+    try {
+        return messageRoom(session, text, secondText, direct != 0);
     } catch (...) {
         return 0;
     }

@@ -53,6 +53,16 @@ struct ProtocolState {
     std::shared_mutex udpSocketMutex;
     std::mutex chainMutex;
     telvo::protocol::ChainStep chain;
+    // Why the connection last ended (telvo::protocol::Ending) and the texts the
+    // user reads about it; the strings under connectionMutex.
+    std::atomic<uint8_t> ending{0};
+    std::mutex connectionMutex;
+    std::string endingDetail;
+    std::string serverName;
+    // The refusal of the current logon attempt was handled (one alert per attempt).
+    std::atomic<bool> refused{false};
+    // The status word the server was last told (logon packet or 1240).
+    std::atomic<int32_t> toldWord{-1};
     // Held while a list packet is taken from the chain and sent, so they leave in order.
     std::mutex chainSendMutex;
     // A list packet was acknowledged since the last resend round.

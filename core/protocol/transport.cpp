@@ -10,6 +10,7 @@
 #include "common/lockedlist.h"
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/codec/v5codec.h"
+#include "core/protocol/connectionstate.h"
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "telvo/core.h"
@@ -73,7 +74,7 @@ void goOfflineOnNetwork(ICQSession* session, const char* text) {
     if ((session->flags.load() & SF_CONNECTING) == 0 && session->mode.load() != -1)
         raiseEvent(session, ICQ_EVENT_NETWORK_ERROR);
     ICQWriteSysLog(session, "%s", text);
-    ICQSetMode(session, -1);
+    endConnection(session, Ending::NetworkError, text);
 }
 
 // One transmission; false when the session went offline over it.
@@ -101,7 +102,7 @@ bool transmit(ICQSession* session, uint32_t address, uint16_t port,
             return false;
         default:
             netError(session, 16385, 208, error);
-            ICQSetMode(session, -1);
+            endConnection(session, Ending::NetworkError, "socket error " + std::to_string(error));
             return false;
     }
 }
@@ -278,7 +279,7 @@ void resendPending(ICQSession* session) {
     }
     if ((session->flags.fetch_and(~SF_RESENDS_OUT) & SF_RESENDS_OUT) != 0) {
         ICQWriteSysLog(session, "Server not responding");
-        ICQSetMode(session, -1);
+        endConnection(session, Ending::NoAnswer);
     }
 }
 

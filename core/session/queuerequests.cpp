@@ -5,7 +5,9 @@
 #include "core/session/sessionthreads.h"
 #include "core/session/unreadrequest.h"
 #include "platform/windowregistry.h"
+#include "telvo/commandblock.h"
 #include "telvo/core.h"
+#include "telvo/protocol.h"
 #include "telvo/wm.h"
 
 namespace telvo::session {
@@ -54,14 +56,30 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     std::string text(begin, strnlen(begin, block.size() - kMessageText));
     SessionHooks& hooks = sessionHooks();
     int open = 0;
-    if (hooks.contactPeerOpen != nullptr && hooks.contactPeerOpen(session, uin, &open) == 0 &&
-        open != 0) {
+    if (hooks.contactPeerOpen == nullptr)
+        return missing(session, "contact connection");
+    if (hooks.contactPeerOpen(session, uin, &open) != 0)
+        return ICQ_SEND_UNKNOWN_CONTACT;
+    // refused here with the reason, before any alert could open
+    if (hooks.messageRoom != nullptr) {
+        int room = hooks.messageRoom(session, text.c_str(), nullptr, open);
+        if (room < 0) {
+            if (block.size() < ICQ_SEND_EXCESS_AT + 4)
+                block.resize(ICQ_SEND_EXCESS_AT + 4);
+            put32(block, ICQ_SEND_EXCESS_AT, static_cast<uint32_t>(-room));
+            return ICQ_SEND_TOO_LONG;
+        }
+    }
+    if (open != 0) {
         if (hooks.msgDirect == nullptr)
             return missing(session, "direct message");
         return hooks.msgDirect(session, uin, type, text.c_str()) != 0 ? 0 : -1;
     }
     if (hooks.msgServer == nullptr)
         return missing(session, "message through the server");
+    if (hooks.connectionState != nullptr &&
+        hooks.connectionState(session, nullptr) != ICQ_CONNECTION_ONLINE)
+        return ICQ_SEND_NOT_CONNECTED;
     return hooks.msgServer(session, uin, type, text.c_str()) != 0 ? 0 : -1;
 }
 
@@ -102,6 +120,13 @@ int querySession(ICQSession* session, std::vector<uint8_t>& block) {
         return -1;
     block[kSessionConnecting] = (session->flags.load() & SF_CONNECTING) != 0 ? 1 : 0;
     put32(block, kSessionMode, static_cast<uint32_t>(session->mode.load()));
+    // an older, shorter block gets the fields that fit
+    if (block.size() >= ICQ_SESSION_RETRY_AT + 4 && sessionHooks().connectionState != nullptr) {
+        int32_t retryIn = 0;
+        block[ICQ_SESSION_STATE_AT] =
+            static_cast<uint8_t>(sessionHooks().connectionState(session, &retryIn));
+        put32(block, ICQ_SESSION_RETRY_AT, static_cast<uint32_t>(retryIn));
+    }
     // older callers ask with a shorter block and get the fields that fit
     if (block.size() >= kSessionResends + 4)
         put32(block, kSessionResends, session->resendCount.load());
@@ -174,7 +199,9 @@ void answerRequestBlock(ICQSession* session, std::vector<uint8_t>& block) {
             result = queryUnread(session, block);
             break;
         default:
-            ICQWriteSysLog(session, "Unknow queue command received");
+            if (sessionHooks().controlRequest == nullptr ||
+                !sessionHooks().controlRequest(session, block, &result))
+                ICQWriteSysLog(session, "Unknow queue command received");
             break;
     }
     put16(block, kResult, static_cast<int16_t>(result));

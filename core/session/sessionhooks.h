@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "telvo/types.h"
 
@@ -37,6 +38,13 @@ struct SessionHooks {
     void (*sendSecurity)(ICQSession* session) = nullptr;
     // ICQMsgServer with no window, no second text: 1 when sent.
     int (*msgServer)(ICQSession* session, uint32_t uin, uint16_t type, const char* text) = nullptr;
+    // ICQConnectionState: ICQ_CONNECTION_* and the seconds to the next logon.
+    int (*connectionState)(ICQSession* session, int32_t* retryIn) = nullptr;
+    // ICQMessageRoom: bytes left for the text in the network code page.
+    int (*messageRoom)(ICQSession* session, const char* text, const char* secondText,
+                       int direct) = nullptr;
+    // ICQRetryNow: logs on at once when a logon is planned.
+    int (*retryNow)(ICQSession* session) = nullptr;
     // ICQGetHostID, ICQCheckVersion, ICQCancelSocket, ICQCloseSocket.
     uint32_t (*getHostId)() = nullptr;
     int (*checkVersion)(ICQSession* session) = nullptr;
@@ -71,6 +79,11 @@ struct SessionHooks {
     void (*transfersSecond)(ICQSession* session) = nullptr;
     void (*cancelTransfers)(ICQSession* session) = nullptr;
     void (*removeTransfers)(ICQSession* session) = nullptr;
+
+    // --- control requests (core/control/) ---
+    // Request types 8 and up: false when the type is not one of them.
+    bool (*controlRequest)(ICQSession* session, std::vector<uint8_t>& block,
+                           int* result) = nullptr;
 
     // --- notifications and windows (core/notify/, core/windows/) ---
     // Blink step: connecting animation and the System button.

@@ -3,6 +3,7 @@
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
 #include "core/session/settings.h"
+#include "platform/networkwatch.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/wm.h"
@@ -24,6 +25,8 @@ struct TimerState {
     int minuteCounter = 0;
     int lastSecond = -1;
     int lastMinute = -1;
+    // a lost connection is retried at once when the network comes back
+    platform::NetworkWatch network;
 };
 
 void readClock(ICQSession* session) {
@@ -91,6 +94,10 @@ void blinkRound(ICQSession* session, TimerState& state) {
             platform::postMessage(main, UM_LISTREPAINT, 0, 0);
     }
 
+    if (state.network.cameBack() && sessionHooks().retryNow != nullptr &&
+        sessionHooks().retryNow(session) != 0)
+        ICQWriteSysLog(session, "Network is back: logging on");
+
     readClock(session);
     DateTime now = clockCopy(session);
     if (now.day != session->lastDay.load())
@@ -123,6 +130,7 @@ void birthdayCheck(ICQSession* session) {
 
 void timerThreadMain(ICQSession* session) {
     TimerState state;
+    state.network.open();
     state.moveMouse = readNumber(session->profile, "ReservedKeys", "MoveMouse", 0) != 0;
     if (state.moveMouse && sessionHooks().pointerPosition != nullptr)
         sessionHooks().pointerPosition(&state.pointerX, &state.pointerY);

@@ -1,54 +1,29 @@
 // Bytes arriving on the command channel, at either end. The session's end
 // reads request frames and answers every request block it may answer without
 // leaving the machine; telvo-ctl's end reads reply frames and prints them.
-// No fault, and every frame read back is within the channel's limit.
+// No fault, and every frame and answer is within the channel's limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "common/lockedlist.h"
 #include "core/session/sessionthreads.h"
+#include "fuzz/support/streamfuzz.h"
 #include "platform/commandchannel.h"
 #include "platform/commandwire.h"
-#include "telvo/contacts.h"
-#include "telvo/net.h"
-#include "telvo/session.h"
 #include "tools-cli/telvo-ctl/ctlrequest.h"
 
 namespace {
 
-constexpr uint32_t kUin = 1001;
-constexpr uint32_t kContact = 4242;
 constexpr int kDeadlineMs = 50;
 constexpr uint32_t kRequestReply = 5;
-// Request types answered here: the rest open connections or start transfers.
-constexpr uint8_t kAnswered[] = {1, 2, 4, 5, 6, 7};
-
-ICQSession* session() {
-    static ICQSession* shared = [] {
-        auto* s = new ICQSession;
-        s->uin = kUin;
-        s->running.store(0);  // no waits for a main window
-        s->udpSocket.store(ICQOpenUDP());
-        ICQBindSocket(s->udpSocket.load(), 0);
-        s->serverAddress.store(htonl(INADDR_LOOPBACK));
-        s->serverPort.store(9);
-        s->mode.store(0);
-        s->flags.store(SF_LOGGED_ON);
-        telvo::createList(&s->memory, &s->pendingPackets);
-        telvo::createList(&s->memory, &s->contacts);
-        telvo::createList(&s->memory, &s->systemEvents);
-        ICQAddUser(s, kContact, "friend", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
-        return s;
-    }();
-    return shared;
-}
+// Request types answered here. The rest open connections, start transfers or
+// chats, offer local files, or add contacts without bound.
+constexpr uint8_t kAnswered[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 14, 16, 18, 20, 21, 22};
 
 bool answered(uint8_t type) {
     for (uint8_t allowed : kAnswered)
@@ -57,19 +32,8 @@ bool answered(uint8_t type) {
     return false;
 }
 
-// The input waits in a socket whose other end is already shut, as a client
-// that wrote its bytes and stopped would leave it.
-int socketWith(const uint8_t* data, size_t size) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
-        return -1;
-    telvo::platform::wire::writeFully(ends[1], data, size);
-    ::close(ends[1]);
-    return ends[0];
-}
-
 void sessionSide(const uint8_t* data, size_t size) {
-    int fd = socketWith(data, size);
+    int fd = telvo::fuzz::socketWith(data, size);
     if (fd < 0)
         return;
     using namespace telvo::platform;
@@ -78,17 +42,16 @@ void sessionSide(const uint8_t* data, size_t size) {
             std::abort();
         if (frame->code != kRequestReply || frame->data.size() < 3 || !answered(frame->data[2]))
             continue;
-        size_t before = frame->data.size();
-        telvo::session::answerRequestBlock(session(), frame->data);
-        if (frame->data.size() != before)
-            std::abort();  // answers are written into the request's own block
-        telvo::listClear(session()->pendingPackets);
+        telvo::session::answerRequestBlock(telvo::fuzz::serverSession(), frame->data);
+        if (frame->data.size() > kMaxCommandData)
+            std::abort();  // every answer must fit one reply frame
+        telvo::listClear(telvo::fuzz::serverSession()->pendingPackets);
     }
     ::close(fd);
 }
 
 void clientSide(const uint8_t* data, size_t size) {
-    int fd = socketWith(data, size);
+    int fd = telvo::fuzz::socketWith(data, size);
     if (fd < 0)
         return;
     while (auto reply = telvo::platform::wire::readReply(fd, kDeadlineMs)) {

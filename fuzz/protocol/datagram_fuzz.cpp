@@ -10,52 +10,23 @@
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/codec/v5codec.h"
 #include "core/protocol/receiver.h"
-#include "telvo/contacts.h"
-#include "telvo/net.h"
-#include "telvo/session.h"
+#include "fuzz/support/streamfuzz.h"
 
-namespace {
-
-constexpr uint32_t kUin = 1001;
-constexpr uint32_t kSessionId = 0x01020304;
-constexpr uint32_t kContact = 4242;
-
-ICQSession* session() {
-    static ICQSession* shared = [] {
-        auto* s = new ICQSession;
-        s->uin = kUin;
-        s->sessionId.store(kSessionId);
-        s->running.store(0);  // no waits for a main window
-        s->udpSocket.store(ICQOpenUDP());
-        ICQBindSocket(s->udpSocket.load(), 0);
-        s->serverAddress.store(htonl(INADDR_LOOPBACK));
-        s->serverPort.store(9);
-        s->mode.store(0);
-        s->flags.store(SF_LOGGED_ON);
-        telvo::createList(&s->memory, &s->pendingPackets);
-        telvo::createList(&s->memory, &s->contacts);
-        telvo::createList(&s->memory, &s->systemEvents);
-        ICQAddUser(s, kContact, "friend", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
-        return s;
-    }();
-    return shared;
-}
-
-}  // namespace
+using namespace telvo::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > telvo::v5::kMaxDatagram)
         return 0;
-    ICQSession* s = session();
+    ICQSession* s = serverSession();
     uint8_t buffer[telvo::v5::kMaxDatagram];
     std::memcpy(buffer, data, size);
     if (size >= telvo::v5::kServerHeaderSize) {
         telvo::v5::put32(buffer + 3, kSessionId);
-        telvo::v5::put32(buffer + 13, kUin);
+        telvo::v5::put32(buffer + 13, kOwnUin);
     }
     // every datagram counts as new, so repeats do not hide the handlers
     s->lastReceived.store(0xFFFFFFFFu);
-    s->infoRequestUser.store(kContact);
+    s->infoRequestUser.store(kContactUin);
     telvo::protocol::processDatagram(s, buffer, size, htonl(0x7F000002), 4000);
     telvo::listClear(s->pendingPackets);
     return 0;

@@ -13,6 +13,7 @@
 #include "platform/commandwire.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
+#include "telvo/net.h"
 #include "telvo/peer.h"
 
 namespace telvo::fuzz {
@@ -66,6 +67,27 @@ TelvoWindow immediateWindow(WindowHandler handler) {
     static std::deque<std::unique_ptr<HandlerWindow>> windows;
     windows.push_back(std::make_unique<HandlerWindow>(std::move(handler)));
     return platform::registerWindow(windows.back().get(), &loop);
+}
+
+ICQSession* serverSession() {
+    static ICQSession* shared = [] {
+        auto* session = new ICQSession;
+        session->uin = kOwnUin;
+        session->sessionId.store(kSessionId);
+        session->running.store(0);
+        session->udpSocket.store(ICQOpenUDP());
+        ICQBindSocket(session->udpSocket.load(), 0);
+        session->serverAddress.store(htonl(INADDR_LOOPBACK));
+        session->serverPort.store(9);
+        session->mode.store(0);
+        session->flags.store(SF_LOGGED_ON);
+        createList(&session->memory, &session->pendingPackets);
+        contacts::attachSession(session);
+        ICQAddUser(session, kContactUin, "friend", nullptr, nullptr, nullptr, nullptr,
+                   UF_CONFIRMED);
+        return session;
+    }();
+    return shared;
 }
 
 ICQSession* peerSession() {

@@ -14,6 +14,7 @@ namespace telvo::fuzz {
 
 constexpr uint32_t kOwnUin = 1001;
 constexpr uint32_t kContactUin = 4242;
+constexpr uint32_t kSessionId = 0x01020304;
 
 // A connected stream socket holding the bytes, its other end already shut, as
 // a peer that wrote them and went would leave it; -1 when none could be made.
@@ -28,6 +29,11 @@ void enterScratchFolder(const char* purpose);
 // The handler sees every message; posted blocks are freed after it.
 using WindowHandler = std::function<void(uint32_t message, TelvoParam first, TelvoParam second)>;
 TelvoWindow immediateWindow(WindowHandler handler);
+
+// A session that counts as logged on (session number kSessionId) to a server
+// at 127.0.0.1:9, where nothing listens, with one confirmed contact
+// (kContactUin); not running, so nothing waits for a main window; made once.
+ICQSession* serverSession();
 
 // A running session with one confirmed contact (kContactUin), the peer
 // subsystem attached and an immediate main window; made once.

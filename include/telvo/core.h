@@ -15,6 +15,10 @@ extern "C" {
    told to show itself), when no password is known, or on any failure. */
 ICQSession* ICQStart(uint32_t uin, const char* password, TelvoProfile profile);
 
+/* A new password for the next logon (after the server refused the old one):
+   kept in the record and stored or removed as "REMEMBERPW" says. 1 on success. */
+int ICQSetPassword(ICQSession* session, const char* password);
+
 /* 1 when registered (or when window is 0); 0 when a main window is registered already. */
 int ICQRegister(ICQSession* session, TelvoWindow window, ICQWindowFactory factory);
 /* 1 when window was the registered main window (it and the factory are cleared); else 0. */

@@ -33,9 +33,15 @@ TelvoWindow ICQCreateMainWindow(ICQSession* session, TelvoProfile profile);
 /* The user record of the selected contact row of the window holding control 106. */
 ICQUser* ICQQuerySelected(TelvoWindow window);
 /* Default handling of character messages and core alerts (5206 to 5209):
-   1 when handled. Alert boxes never block: they are window-modal to window. */
+   1 when handled. Alert boxes never block: they are window-modal to window.
+   A fatal alert closes the main window once the user pressed Ok; after the
+   refused-password alert (7502) the logon-again hook runs instead, when set. */
 int ICQDefMsgProc(ICQSession* session, TelvoWindow window, uint32_t message, TelvoParam first,
                   TelvoParam second);
+/* Called on the interface thread after the refused-password alert: asks for
+   the password again and logs on, or closes the main window. */
+typedef void (*ICQLogonAgainHook)(ICQSession* session);
+void ICQSetLogonAgainHook(ICQLogonAgainHook hook);
 /* The message window factory given to ICQRegister: a hidden message window of
    type; its client handle, 0 on failure. */
 TelvoWindow ICQCreateMsgWindow(ICQSession* session, int type, void* data);

@@ -136,8 +136,9 @@ int ICQQueryHistoryPlugin(ICQSession* session);
 
 namespace telvo::plugins {
 
-// Finds and loads "<ProgramPath>plugins/*.so", or when the program folder has
-// none (installed) the module folder's "plugins/" (name order). Load failures are
+// Finds and loads "<ProgramPath>plugins/*.so", or for an installed program
+// (ProgramPath the data folder beside the modules) the module folder's
+// "plugins/" (name order). Load failures are
 // logged with a readable reason and keep their number.
 void loadPlugins(ICQSession* session);
 // ICQPInitialize, menu entries (5365, sent to the main window) and captions;

@@ -38,6 +38,28 @@ int ICQDisconnect(ICQSession* session);
 /* Goes offline and logs on again about 3 seconds later. Returns the session. */
 ICQSession* ICQRecconect(ICQSession* session);
 
+/* Where the connection stands, as the user and telvo-ctl see it. */
+#define ICQ_CONNECTION_OFFLINE 0    /* the user chose it */
+#define ICQ_CONNECTION_CONNECTING 1 /* logon sent or about to be */
+#define ICQ_CONNECTION_ONLINE 2
+#define ICQ_CONNECTION_LOST 3     /* no answer, sent away, network error */
+#define ICQ_CONNECTION_REJECTED 4 /* the password was refused */
+#define ICQ_CONNECTION_WAITING 5  /* the server said try again */
+/* One of ICQ_CONNECTION_*; *retryIn (may be null) gets the seconds until the
+   next automatic logon, 0 when none is planned. */
+int ICQConnectionState(ICQSession* session, int32_t* retryIn);
+/* The line the user reads ("Server not answering: retrying in 12 s"), cut to
+   size - 1 bytes and terminated; its length. */
+int ICQConnectionText(ICQSession* session, char* buffer, int size);
+/* Logs on at once when an automatic logon is planned (lost or waiting); 1
+   when it started, else 0. */
+int ICQRetryNow(ICQSession* session);
+
+/* Bytes left for the text (and second text) in the network code page, the
+   terminating zero counted: through the server ("SRVMsgMax") or direct
+   (ICQ_MSG_MAX). Negative: that many bytes too many. */
+int ICQMessageRoom(ICQSession* session, const char* text, const char* secondText, int direct);
+
 /* ---- commands through the server ---- */
 
 /* 1 when sent; 0 and a warning alert when not connected, when the text is too

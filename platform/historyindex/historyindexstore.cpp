@@ -1,7 +1,9 @@
 #include "platform/historyindex/historyindexstore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -9,15 +11,17 @@
 #include <unistd.h>
 
 #include "platform/historyindex/searchquery.h"
+#include "platform/historyindex/sqlitehelpers.h"
 
 namespace telvo::platform {
+
+using namespace sqliteindex;
 
 namespace {
 
 constexpr char kSqliteMagic[] = "SQLite format 3";
 constexpr char kFormatName[] = "telvo history index";
 constexpr int kBusyTimeoutMs = 5000;
-constexpr int kCancelCheckSteps = 2000;  // virtual machine steps between cancel checks
 
 // unicode61 without diacritics finds Cyrillic and accented Latin words; the
 // trigram table holds only texts of scripts without spaces between words.
@@ -35,8 +39,8 @@ constexpr char kSchema[] =
     "  tokenize = 'trigram', columnsize = 0);";
 
 const char* const kSql[] = {
-    "INSERT INTO messages (uin, offset, stamp, direction, type, unspaced, body) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+    "INSERT INTO messages (id, uin, offset, stamp, direction, type, unspaced, body) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
     "INSERT INTO words (rowid, body) VALUES (?1, ?2)",
     "INSERT INTO grams (rowid, body) VALUES (?1, ?2)",
     "SELECT length FROM files WHERE uin = ?1",
@@ -46,8 +50,9 @@ const char* const kSql[] = {
     "SELECT value FROM meta WHERE key = ?1",
     "INSERT INTO meta (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+    "SELECT max(id) FROM messages WHERE id BETWEEN ?1 AND ?2",
 };
-static_assert(sizeof kSql / sizeof kSql[0] == 8);
+static_assert(sizeof kSql / sizeof kSql[0] == 9);
 
 void setError(std::string* error, const std::string& text) {
     if (error != nullptr)
@@ -88,78 +93,30 @@ FileCheck checkFile(const std::string& path, std::string* error) {
     return result;
 }
 
-bool isDamage(int code) {
-    int primary = code & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-int cancelCheck(void* flag) {
-    return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
-}
-
-void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    int length = sqlite3_column_bytes(statement, column);
-    return text != nullptr ? std::string(reinterpret_cast<const char*>(text), length)
-                           : std::string();
-}
-
-// One prepared statement that is finalised whatever way the search leaves.
-class Query {
-  public:
-    Query(sqlite3* db, const std::string& sql) {
-        m_code = sqlite3_prepare_v2(db, sql.c_str(), -1, &m_statement, nullptr);
-    }
-    ~Query() { sqlite3_finalize(m_statement); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    bool ok() const { return m_code == SQLITE_OK; }
-    sqlite3_stmt* get() { return m_statement; }
-
-  private:
-    sqlite3_stmt* m_statement = nullptr;
-    int m_code = SQLITE_OK;
-};
-
-// A snippet for texts matched by substring: the text around the first match,
-// every occurrence of a term marked.
-std::string substringSnippet(const std::string& body, const std::vector<SearchTerm>& terms) {
-    constexpr size_t kContextBytes = 60;
-    size_t first = std::string::npos;
-    for (const SearchTerm& term : terms)
-        if (term.substring)
-            first = std::min(first, body.find(term.text));
-    if (first == std::string::npos)
-        first = 0;
-    size_t begin = first > kContextBytes ? first - kContextBytes : 0;
-    while (begin > 0 && (static_cast<unsigned char>(body[begin]) & 0xC0) == 0x80) --begin;
-    size_t end = std::min(body.size(), first + 3 * kContextBytes);
-    while (end < body.size() && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) ++end;
-    std::string out = begin > 0 ? "…" : "";
-    for (size_t at = begin; at < end;) {
-        size_t length = 0;
-        for (const SearchTerm& term : terms)
-            if (term.substring && body.compare(at, term.text.size(), term.text) == 0)
-                length = std::max(length, term.text.size());
-        if (length > 0) {
-            out += kMatchStart;
-            out += body.substr(at, length);
-            out += kMatchEnd;
-            at += length;
-        } else {
-            out += body[at++];
-        }
-    }
-    if (end < body.size())
-        out += "…";
-    return out;
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    int64_t era = (year >= 0 ? year : year - 399) / 400;
+    int64_t yearOfEra = year - era * 400;
+    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
 }  // namespace
+
+int64_t timeKey(HistoryStamp stamp) {
+    // fields as files hold them, so any value is clamped into a real date
+    int64_t second = std::clamp<int64_t>(stamp % 100, 0, 59);
+    int64_t minute = std::clamp<int64_t>(stamp / 100 % 100, 0, 59);
+    int64_t hour = std::clamp<int64_t>(stamp / 10000 % 100, 0, 23);
+    int64_t day = std::clamp<int64_t>(stamp / 1000000 % 100, 1, 31);
+    int64_t month = std::clamp<int64_t>(stamp / 100000000 % 100, 1, 12);
+    int64_t year = std::clamp<int64_t>(stamp / 10000000000, 0, 65535);
+    int64_t seconds =
+        (daysFromCivil(year, month, day) + kEpochDays) * 86400 + hour * 3600 + minute * 60 + second;
+    return seconds << kSequenceBits;
+}
 
 void removeHistoryIndex(const std::string& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
@@ -234,7 +191,8 @@ std::unique_ptr<HistoryIndexStore> HistoryIndexStore::openForWriting(const std::
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // the index can always be rebuilt, so commits need not wait for the disk
-        bool usable = store->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF;");
+        bool usable = store->exec(
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; PRAGMA cache_size = -32768;");
         Query tables(db, "SELECT count(*) FROM sqlite_master");
         usable = usable && tables.ok() && sqlite3_step(tables.get()) == SQLITE_ROW;
         bool empty = usable && sqlite3_column_int(tables.get(), 0) == 0;
@@ -289,6 +247,7 @@ std::unique_ptr<HistoryIndexStore> HistoryIndexStore::openForReading(const std::
 // Immediate: two indexers of one file (the client and the tool) take turns
 // and each reads the indexed lengths inside its own transaction.
 bool HistoryIndexStore::begin() {
+    m_maxId = -1;  // another writer may have filed records since
     return exec("BEGIN IMMEDIATE");
 }
 bool HistoryIndexStore::commit() {
@@ -301,37 +260,81 @@ void HistoryIndexStore::rollback() {
 
 bool HistoryIndexStore::add(const IndexedMessage& message) {
     bool unspaced = hasUnspacedScript(message.body);
+    // records come in time order while the index is built and as they are
+    // written, so nearly every id is above the highest so far
+    int64_t key = timeKey(message.stamp);
+    std::optional<int64_t> id;
+    // ids above the highest need no look-up
+    if (m_maxId < 0)
+        m_maxId = maxId();
+    if (key > m_maxId)
+        id = key;
+    else if ((m_maxId & ~kSequenceMask) == key && (m_maxId & kSequenceMask) < kSequenceMask)
+        id = m_maxId + 1;
+    else
+        id = freeId(key);
     sqlite3_stmt* insert = statement(kInsertMessage);
-    if (insert == nullptr)
+    if (!id || insert == nullptr)
         return false;
-    sqlite3_bind_int64(insert, 1, message.uin);
-    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(message.offset));
-    sqlite3_bind_int64(insert, 3, message.stamp);
-    sqlite3_bind_int(insert, 4, message.direction);
-    sqlite3_bind_int(insert, 5, message.type);
-    sqlite3_bind_int(insert, 6, unspaced ? 1 : 0);
-    bindText(insert, 7, message.body);
+    sqlite3_bind_int64(insert, 1, *id);
+    sqlite3_bind_int64(insert, 2, message.uin);
+    sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(message.offset));
+    sqlite3_bind_int64(insert, 4, message.stamp);
+    sqlite3_bind_int(insert, 5, message.direction);
+    sqlite3_bind_int(insert, 6, message.type);
+    sqlite3_bind_int(insert, 7, unspaced ? 1 : 0);
+    bindText(insert, 8, message.body);
     int code = sqlite3_step(insert);
     if (code != SQLITE_DONE)
         return fail(code);
-    sqlite3_int64 id = sqlite3_last_insert_rowid(m_db);
     for (Statement table : {kInsertWords, kInsertGrams}) {
         if (table == kInsertGrams && !unspaced)
             break;
         sqlite3_stmt* fts = statement(table);
         if (fts == nullptr)
             return false;
-        sqlite3_bind_int64(fts, 1, id);
+        sqlite3_bind_int64(fts, 1, *id);
         bindText(fts, 2, message.body);
         code = sqlite3_step(fts);
         if (code != SQLITE_DONE)
             return fail(code);
     }
+    m_maxId = std::max(m_maxId, *id);
     return true;
 }
 
+int64_t HistoryIndexStore::maxId() {
+    Query query(m_db, "SELECT coalesce(max(id), 0) FROM messages");
+    return query.ok() && sqlite3_step(query.get()) == SQLITE_ROW
+               ? sqlite3_column_int64(query.get(), 0)
+               : std::numeric_limits<int64_t>::max();  // unknown: look every id up
+}
+
+// The next free id of a second, after the ids of the records filed in it
+// before; a second that is full (a file of records without real dates)
+// lends from the next.
+std::optional<int64_t> HistoryIndexStore::freeId(int64_t second) {
+    for (int64_t base = second;; base += kSequenceMask + 1) {
+        sqlite3_stmt* query = statement(kFreeId);
+        if (query == nullptr)
+            return std::nullopt;
+        sqlite3_bind_int64(query, 1, base);
+        sqlite3_bind_int64(query, 2, base | kSequenceMask);
+        int code = sqlite3_step(query);
+        if (code != SQLITE_ROW) {
+            fail(code);
+            return std::nullopt;
+        }
+        if (sqlite3_column_type(query, 0) == SQLITE_NULL)
+            return base;
+        int64_t last = sqlite3_column_int64(query, 0);
+        if (last < (base | kSequenceMask))
+            return last + 1;
+    }
+}
+
 // The external-content tables are told what to forget before the rows go.
-bool HistoryIndexStore::removeWhere(const char* where, uint32_t uin, const uint64_t* offset) {
+bool HistoryIndexStore::removeWhere(const char* where, uint32_t uin) {
     std::string condition = std::string(" FROM messages WHERE ") + where;
     std::string steps[] = {
         "INSERT INTO words (words, rowid, body) SELECT 'delete', id, body" + condition,
@@ -344,8 +347,6 @@ bool HistoryIndexStore::removeWhere(const char* where, uint32_t uin, const uint6
         if (!step.ok())
             return fail(sqlite3_errcode(m_db));
         sqlite3_bind_int64(step.get(), 1, uin);
-        if (offset != nullptr)
-            sqlite3_bind_int64(step.get(), 2, static_cast<sqlite3_int64>(*offset));
         int code = sqlite3_step(step.get());
         if (code != SQLITE_DONE)
             return fail(code);
@@ -354,7 +355,7 @@ bool HistoryIndexStore::removeWhere(const char* where, uint32_t uin, const uint6
 }
 
 bool HistoryIndexStore::removeContact(uint32_t uin) {
-    if (!removeWhere("uin = ?1", uin, nullptr))
+    if (!removeWhere("uin = ?1", uin))
         return false;
     Query forget(m_db, "DELETE FROM files WHERE uin = ?1");
     if (!forget.ok())
@@ -362,10 +363,6 @@ bool HistoryIndexStore::removeContact(uint32_t uin) {
     sqlite3_bind_int64(forget.get(), 1, uin);
     int code = sqlite3_step(forget.get());
     return code == SQLITE_DONE || fail(code);
-}
-
-bool HistoryIndexStore::removeMessage(uint32_t uin, uint64_t offset) {
-    return removeWhere("uin = ?1 AND offset = ?2", uin, &offset);
 }
 
 std::optional<uint64_t> HistoryIndexStore::indexedLength(uint32_t uin) {
@@ -416,116 +413,16 @@ bool HistoryIndexStore::setSetting(const std::string& key, const std::string& va
     return code == SQLITE_DONE || fail(code);
 }
 
+bool HistoryIndexStore::setBulkLoad(bool on) {
+    return exec(on ? "DROP INDEX IF EXISTS messages_by_file"
+                   : "CREATE INDEX IF NOT EXISTS messages_by_file ON messages (uin, offset)");
+}
+
 uint64_t HistoryIndexStore::messageCount() {
     Query count(m_db, "SELECT count(*) FROM messages");
     if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW)
         return 0;
     return static_cast<uint64_t>(sqlite3_column_int64(count.get(), 0));
-}
-
-SearchResult HistoryIndexStore::search(const std::string& query, const SearchFilter& filter,
-                                       const std::atomic<bool>* cancel) {
-    SearchResult result;
-    std::vector<SearchTerm> terms = parseSearchQuery(query);
-    if (terms.empty() || filter.limit == 0)
-        return result;
-
-    // Every value, the user's text above all, is a bound parameter.
-    std::vector<std::string> texts;
-    std::string words;
-    std::string sql =
-        "SELECT m.id, m.uin, m.offset, m.stamp, m.direction, m.type FROM messages m "
-        "WHERE 1";
-    for (const SearchTerm& term : terms) {
-        if (!term.substring) {
-            words += (words.empty() ? "" : " AND ") + fts5Quoted(term);
-            continue;
-        }
-        texts.push_back(term.text);
-        if (codePointCount(term.text) >= 3) {
-            texts.back() = fts5Quoted(SearchTerm{SearchTerm::Kind::Phrase, term.text, true});
-            sql += " AND m.id IN (SELECT rowid FROM grams WHERE grams MATCH ?" +
-                   std::to_string(texts.size()) + ")";
-        } else {
-            // trigrams find nothing shorter: scan the texts that have such characters
-            sql +=
-                " AND m.unspaced = 1 AND instr(m.body, ?" + std::to_string(texts.size()) + ") > 0";
-        }
-    }
-    if (!words.empty()) {
-        texts.push_back(words);
-        sql += " AND m.id IN (SELECT rowid FROM words WHERE words MATCH ?" +
-               std::to_string(texts.size()) + ")";
-    }
-    if (filter.uin != 0)
-        sql += " AND m.uin = " + std::to_string(filter.uin);
-    if (filter.from != 0)
-        sql += " AND m.stamp >= " + std::to_string(filter.from);
-    if (filter.to != 0)
-        sql += " AND m.stamp <= " + std::to_string(filter.to);
-    if (filter.directions != 0)
-        sql += " AND ((1 << m.direction) & " + std::to_string(filter.directions) + ") != 0";
-    if (filter.type >= 0)
-        sql += " AND m.type = " + std::to_string(filter.type);
-    sql +=
-        " ORDER BY m.stamp DESC, m.offset DESC, m.uin DESC LIMIT " + std::to_string(filter.limit);
-
-    if (cancel != nullptr)
-        sqlite3_progress_handler(m_db, kCancelCheckSteps, cancelCheck,
-                                 const_cast<std::atomic<bool>*>(cancel));
-    Query select(m_db, sql);
-    Query body(m_db, "SELECT body FROM messages WHERE id = ?1");
-    Query snippet(m_db,
-                  "SELECT snippet(words, 0, char(1), char(2), '…', 24) FROM words "
-                  "WHERE words MATCH ?1 AND rowid = ?2");
-    std::vector<sqlite3_int64> ids;
-    int code = SQLITE_OK;
-    if (!select.ok() || !body.ok() || !snippet.ok()) {
-        code = sqlite3_errcode(m_db);
-    } else {
-        for (size_t i = 0; i < texts.size(); ++i)
-            bindText(select.get(), static_cast<int>(i + 1), texts[i]);
-        while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
-            SearchHit hit;
-            ids.push_back(sqlite3_column_int64(select.get(), 0));
-            hit.message.uin = static_cast<uint32_t>(sqlite3_column_int64(select.get(), 1));
-            hit.message.offset = static_cast<uint64_t>(sqlite3_column_int64(select.get(), 2));
-            hit.message.stamp = sqlite3_column_int64(select.get(), 3);
-            hit.message.direction = static_cast<uint8_t>(sqlite3_column_int(select.get(), 4));
-            hit.message.type = static_cast<uint16_t>(sqlite3_column_int(select.get(), 5));
-            result.hits.push_back(std::move(hit));
-        }
-        for (size_t i = 0; code == SQLITE_DONE && i < ids.size(); ++i) {
-            SearchHit& hit = result.hits[i];
-            sqlite3_reset(body.get());
-            sqlite3_bind_int64(body.get(), 1, ids[i]);
-            if (sqlite3_step(body.get()) == SQLITE_ROW)
-                hit.message.body = columnText(body.get(), 0);
-            if (words.empty()) {
-                hit.snippet = substringSnippet(hit.message.body, terms);
-                continue;
-            }
-            sqlite3_reset(snippet.get());
-            bindText(snippet.get(), 1, words);
-            sqlite3_bind_int64(snippet.get(), 2, ids[i]);
-            if (sqlite3_step(snippet.get()) == SQLITE_ROW)
-                hit.snippet = columnText(snippet.get(), 0);
-            else
-                hit.snippet = hit.message.body;
-        }
-    }
-    if (cancel != nullptr)
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    if (code != SQLITE_DONE) {
-        result.hits.clear();
-        if (code == SQLITE_INTERRUPT || (cancel != nullptr && cancel->load()))
-            result.cancelled = true;
-        else
-            result.error = sqlite3_errmsg(m_db);
-        if (isDamage(code))
-            m_damaged = true;
-    }
-    return result;
 }
 
 }  // namespace telvo::platform

@@ -16,10 +16,17 @@ struct sqlite3_stmt;
 namespace telvo::platform {
 
 // Bump when the tables change: an index of another version is rebuilt.
-constexpr int kHistoryIndexVersion = 1;
+constexpr int kHistoryIndexVersion = 2;
 
 // Date and time as one sortable number, YYYYMMDDhhmmss.
 using HistoryStamp = int64_t;
+
+// Records are numbered by time: the seconds since the year 0 above a
+// sequence within the second, so the index's own order is newest first.
+constexpr int kSequenceBits = 20;
+constexpr int64_t kSequenceMask = (int64_t{1} << kSequenceBits) - 1;
+constexpr int64_t kEpochDays = 719528;  // from 0000-01-01 to 1970-01-01
+int64_t timeKey(HistoryStamp stamp);
 
 struct IndexedMessage {
     uint32_t uin = 0;
@@ -79,11 +86,13 @@ class HistoryIndexStore {
     void rollback();
     bool add(const IndexedMessage& message);
     bool removeContact(uint32_t uin);
-    bool removeMessage(uint32_t uin, uint64_t offset);
     // How far each contact's history file has been indexed, in bytes.
     std::optional<uint64_t> indexedLength(uint32_t uin);
     bool setIndexedLength(uint32_t uin, uint64_t length);
     std::vector<uint32_t> indexedContacts();
+    // Filing many records into an empty index: the contact index is made
+    // once at the end (off) instead of row by row.
+    bool setBulkLoad(bool on);
     std::optional<std::string> setting(const std::string& key);
     bool setSetting(const std::string& key, const std::string& value);
 
@@ -108,13 +117,16 @@ class HistoryIndexStore {
         kContacts,
         kSetting,
         kSetSetting,
+        kFreeId,
         kCount,
     };
     HistoryIndexStore(std::string path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}
     bool exec(const char* sql);
     sqlite3_stmt* statement(Statement which);
     bool fail(int code);
-    bool removeWhere(const char* where, uint32_t uin, const uint64_t* offset);
+    bool removeWhere(const char* where, uint32_t uin);
+    std::optional<int64_t> freeId(int64_t second);
+    int64_t maxId();
     bool hasCurrentSchema();
 
     std::string m_path;
@@ -122,6 +134,7 @@ class HistoryIndexStore {
     sqlite3_stmt* m_statements[kCount] = {};
     std::string m_error;
     bool m_damaged = false;
+    int64_t m_maxId = -1;  // the highest id filed, -1 not known yet
 };
 
 // Removes the index file with its journal files.

@@ -327,3 +327,30 @@ TEST_F(ChatWinTest, OptionsPageLoadsAndSaves) {
 
 }  // namespace
 }  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+// Shrunk as far as it goes, the window still shows its buttons, the entry and
+// three lines of the view.
+TEST_F(ChatWinTest, AtItsMinimumSizeNothingIsCut) {
+    chatwin::ChatWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    void* system = ICQChatStart(fixture->session, 0);
+    platform::sendMessage(chat->window, UM_CHATSYSTEM, reinterpret_cast<TelvoParam>(system), 0);
+    window->show();
+    window->resize(1, 1);
+    pump();
+    EXPECT_EQ(window->size(), window->minimumSize());
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isVisibleTo(window) && child->parentWidget() == window) {
+            EXPECT_TRUE(window->rect().contains(child->geometry()))
+                << child->metaObject()->className();
+        }
+    }
+    EXPECT_TRUE(window->entry()->isVisibleTo(window));
+    EXPECT_GE(window->view()->height(), 3 * QFontMetrics(window->view()->font()).height());
+}
+
+}  // namespace
+}  // namespace telvo::test

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 
 #include "chatwin/chatpage.h"
 #include "chatwin/chatwindow.h"
@@ -90,6 +91,9 @@ class ChatWinTest : public ::testing::Test {
 
     void SetUp() override {
         application();
+        // numbers grouped with full stops, whatever the machine's locale
+        m_locale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ICQRegisterClasses(nullptr);
         ICQChatInitialize(nullptr);
         recorded() = CoreRecord{};
@@ -108,6 +112,7 @@ class ChatWinTest : public ::testing::Test {
         chat->peerBackground = 0x400000;  // dark blue
     }
     void TearDown() override {
+        QLocale::setDefault(m_locale);
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (dynamic_cast<gui::QtWindow*>(w) != nullptr)
                 w->close();
@@ -140,6 +145,9 @@ class ChatWinTest : public ::testing::Test {
     ICQUser* peer = nullptr;
     std::unique_ptr<ICQChatSession> chat;
     void* system = nullptr;
+
+  private:
+    QLocale m_locale;
 };
 
 }  // namespace telvo::test

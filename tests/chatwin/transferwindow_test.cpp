@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "chatwinfixture.h"
+#include "gui/msgwindow.h"
 
 namespace telvo::test {
 namespace {
@@ -230,6 +231,56 @@ TEST_F(TransferWinTest, AnEndedTransferDetachesAndEnablesClose) {
     EXPECT_TRUE(recorded().speeds.empty());
     qobject_cast<QPushButton*>(window->control(kClose))->click();
     pump();
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+using namespace chatwin;
+
+// The last file in: nothing is left to wait for and its size is what came.
+TEST_F(TransferWinTest, AReceivedFileClearsRemainingAndShowsItsSize) {
+    transfer->direction = FILE_RECEIVING;
+    window = openWindow();
+    ASSERT_NE(window, nullptr);
+    nameFile(2, "b.txt");
+    transfer->fileSize = 3000;
+    transfer->filePosition = 500;
+    transfer->bytesDone = 2500;
+    post(UM_FILETICK, 1, reinterpret_cast<TelvoParam>(transfer.get()));
+    EXPECT_EQ(text(kRemaining), "00:00:01");
+    transfer->filePosition = 3000;
+    transfer->bytesDone = 5000;
+    post(UM_FILESTATE, reinterpret_cast<TelvoParam>(fixture->session), FILE_RECEIVED);
+    EXPECT_EQ(text(kStatus), "Received");
+    EXPECT_EQ(text(kRemaining), "00:00:00");
+    EXPECT_EQ(text(kFileDone), "3.000");
+    post(UM_FILETICK, 2, reinterpret_cast<TelvoParam>(transfer.get()));
+    EXPECT_EQ(text(kRemaining), "00:00:00") << "a later tick keeps it clear";
+}
+
+// Sizes are grouped the way the user's locale writes numbers, and the message
+// windows write dates and times in the same locale.
+TEST_F(TransferWinTest, NumbersAndDatesFollowOneLocale) {
+    struct Case {
+        QLocale locale;
+        const char* number;
+        const char* date;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "1.234.567", "24.12.26"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,234,567", "12/24/26"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(groupedNumber(1234567).toStdString(), c.number);
+        EXPECT_EQ(gui::localDateOrTime(gui::kFieldDate, "12/24/2026").toStdString(), c.date);
+        EXPECT_EQ(groupedNumber(0).toStdString(), "") << "0 stays an empty field";
+    }
+    EXPECT_EQ(gui::localDateOrTime(gui::kFieldDate, "not a date").toStdString(), "not a date");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The options notebook: its pages in tab order, one notebook per session,
 // Ok saving every page and Cancel keeping every setting.
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <dlfcn.h>
 
 #include "dialogfixture.h"
@@ -74,12 +76,16 @@ TEST_F(Notebook, CancelAndCloseKeepEverySetting) {
 
 TEST_F(Notebook, ReopensWithTheSizeItWasLeftAt) {
     dialogs::OptionsNotebook* book = openNotebook();
-    book->resize(900, 650);
+    // a size other than the first one that the screen holds
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize left = (book->size() + QSize(40, 30)).boundedTo(screen - QSize(10, 10));
+    ASSERT_NE(left, book->size());
+    book->resize(left);
     press(ICQ_OPTIONS_CANCEL);
     ASSERT_EQ(notebook(), nullptr);
     book = openNotebook();
     ASSERT_NE(book, nullptr);
-    EXPECT_EQ(book->size(), QSize(900, 650));
+    EXPECT_EQ(book->size(), left);
 }
 
 TEST_F(Notebook, MountingWithoutAPageAddsNothing) {

@@ -75,6 +75,35 @@ TEST_F(SmallWindows, AwayWindowTitleAndTheDontShowFlag) {
     EXPECT_NE(ICQQueryUser(session(), 9001)->flags.load() & UF_NOAWAYSHOW, 0u);
 }
 
+TEST_F(SmallWindows, OneAwayWindowPerContactTakesTheNewestText) {
+    ICQUser* bob = fixture->add(9001, "bob");
+    ICQUser* carol = fixture->add(9002, "carol");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(ICQAwayMsg(session(), bob, 0, 4, ("text " + std::to_string(i)).c_str()), 1);
+    ASSERT_EQ(ICQAwayMsg(session(), carol, 0, 9, "busy"), 1);
+    pump();
+    std::vector<dialogs::AwayWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* away = dynamic_cast<dialogs::AwayWindow*>(w))
+            windows.push_back(away);
+    ASSERT_EQ(windows.size(), 2u);
+    dialogs::AwayWindow* ofBob = dialogs::AwayWindow::find(session(), 9001);
+    ASSERT_NE(ofBob, nullptr);
+    EXPECT_EQ(ofBob->findChild<QPlainTextEdit*>()->toPlainText(), "text 19");
+    // once closed, the next text opens a window again
+    ofBob->close();
+    pump();
+    ASSERT_EQ(ICQAwayMsg(session(), bob, 0, 4, "back soon"), 1);
+    pump();
+    ofBob = dialogs::AwayWindow::find(session(), 9001);
+    ASSERT_NE(ofBob, nullptr);
+    EXPECT_EQ(ofBob->findChild<QPlainTextEdit*>()->toPlainText(), "back soon");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* away = dynamic_cast<dialogs::AwayWindow*>(w))
+            away->close();
+    pump();
+}
+
 TEST_F(SmallWindows, QueryWindowSavesTheRefusalTextAndIsOneAtATime) {
     char buffer[128] = {};
     int nested = -1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -115,6 +116,29 @@ int startConnect(uint32_t from, int port) {
         return -1;
     }
     return fd;
+}
+
+// Opens count connections from the addresses from(i), in batches that each finish
+// connecting before the next starts, so none waits out a dropped SYN.
+std::vector<int> connectMany(int count, int port, const std::function<uint32_t(int)>& from) {
+    constexpr int kBatch = 50;
+    std::vector<int> sockets;
+    for (int first = 0; first < count; first += kBatch) {
+        std::vector<pollfd> batch;
+        for (int i = first; i < std::min(count, first + kBatch); ++i) {
+            int fd = startConnect(from(i), port);
+            if (fd >= 0) {
+                sockets.push_back(fd);
+                batch.push_back({fd, POLLOUT, 0});
+            }
+        }
+        auto deadline = std::chrono::steady_clock::now() + seconds(5);
+        while (!batch.empty() && std::chrono::steady_clock::now() < deadline) {
+            ::poll(batch.data(), batch.size(), 100);
+            std::erase_if(batch, [](const pollfd& entry) { return entry.revents != 0; });
+        }
+    }
+    return sockets;
 }
 
 // Polls every socket until the peer has closed it (end of file or reset);
@@ -342,12 +366,7 @@ TEST_F(HostilePeers, FloodsOfIdleConnectionsNeitherExhaustNorEndTheListener) {
     const long idleThreads = threads(m_client);
 
     // 600 idle connections from one address: at most 8 wait, the rest go at once
-    std::vector<int> idle;
-    for (int i = 0; i < 600; ++i) {
-        int fd = startConnect(loopback(2), m_tcpPort);
-        if (fd >= 0)
-            idle.push_back(fd);
-    }
+    std::vector<int> idle = connectMany(600, m_tcpPort, [](int) { return loopback(2); });
     ASSERT_EQ(idle.size(), 600u);
     long most = 0;
     for (int sample = 0; sample < 20; ++sample) {
@@ -365,12 +384,9 @@ TEST_F(HostilePeers, FloodsOfIdleConnectionsNeitherExhaustNorEndTheListener) {
     closeAll(idle);
 
     // 400 connections from 50 addresses with a limit of 256 descriptors
-    std::vector<int> wide;
-    for (int i = 0; i < 400; ++i) {
-        int fd = startConnect(loopback(10 + i % 50), m_tcpPort);
-        if (fd >= 0)
-            wide.push_back(fd);
-    }
+    std::vector<int> wide =
+        connectMany(400, m_tcpPort, [](int i) { return loopback(10 + i % 50); });
+    ASSERT_EQ(wide.size(), 400u);
     EXPECT_LT(threads(m_client), idleThreads + 64);
     EXPECT_EQ(waitAllClosed(wide, seconds(15)), 0u);
     closeAll(wide);

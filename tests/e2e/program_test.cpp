@@ -2,6 +2,7 @@
 // outside through telvo-ctl only.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -91,6 +92,43 @@ TEST_F(ProgramAgainstServer, LogsOnSeesEchoOnlineAndClosesCleanly) {
     m_client = -1;
     // Nobody answers for 1001 any more.
     EXPECT_EQ(ctl({"session"}).first, 2);
+}
+
+TEST_F(ProgramAgainstServer, RefusedPasswordKeepsTheProgramAndItsChannelWaitingForTheUser) {
+    // a stored password the server refuses
+    const std::string secret = m_folder.file("wrong.txt");
+    std::ofstream(secret) << "wrong\n";
+    ASSERT_EQ(runProcess({binary("telvo-ini"), "--profile", m_folder.file("Telvo.INI"), "password",
+                          "1001"},
+                         {.input = secret, .output = {}, .errors = errors()}),
+              0);
+    ASSERT_EQ(setProfileValue(m_folder.path(), "1001", "REMEMBERPW", "1"), "");
+    m_client =
+        spawnProcess({binary("telvo"), "-p", m_folder.path() + "/", "-u", "1001"},
+                     {.input = {}, .output = m_folder.file("client.out"), .errors = errors()});
+    ASSERT_GT(m_client, 0);
+    // the alert is open: the program runs and its session says why it is not online
+    std::pair<int, std::string> session;
+    ASSERT_TRUE(support::waitUntil(
+        [&] {
+            session = ctl({"session"});
+            return session.first == 0 &&
+                   session.second.find("connection rejected\nretry-in 0\n") != std::string::npos;
+        },
+        kProcessWait, std::chrono::milliseconds(50)))
+        << session.second << readFile(errors());
+    EXPECT_EQ(waitExit(m_client, std::chrono::milliseconds(500)), -1000) << "still running";
+    EXPECT_EQ(ctl({"session"}).second, session.second);
+    // the status asked for at start is kept for the next logon
+    const std::string mode = m_folder.file("mode.txt");
+    ASSERT_EQ(runProcess({binary("telvo-ini"), "--profile", m_folder.file("Telvo.INI"), "get",
+                          "1001", "MODE"},
+                         {.input = {}, .output = mode, .errors = errors()}),
+              0);
+    EXPECT_EQ(readFile(mode), "0\n");
+    EXPECT_EQ(ctl({"close"}).first, 0);
+    EXPECT_EQ(waitExit(m_client), 0) << readFile(errors());
+    m_client = -1;
 }
 
 // All text in the files of folder, empty when there is none.

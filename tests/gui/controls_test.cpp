@@ -124,6 +124,56 @@ TEST_F(ControlsTest, StatusMarksFromTheRightEdge) {
     user->~ICQUser();
 }
 
+// A message arriving between the two clicks moves rows: the double click still
+// opens the contact that was under the pointer at the first click.
+TEST_F(ControlsTest, DoubleClickOpensTheContactOfTheFirstClick) {
+    ICQUser* ann = fixture->add(3001, "ann");
+    ICQUser* bob = fixture->add(3002, "bob");
+    gui::ContactList list(nullptr);
+    list.resize(200, 200);
+    list.show();
+    auto fill = [&list](std::initializer_list<ICQUser*> users) {
+        list.beginRebuild();
+        for (ICQUser* u : users) list.appendRow(u, QString::fromUtf8(ICQQueryUserNick(u)));
+        list.endRebuild();
+    };
+    fill({ann, bob});
+    std::vector<uint32_t> opened;
+    list.onOpen = [&opened](ICQUser* u) { opened.push_back(u != nullptr ? u->uin.load() : 0); };
+    const QPoint secondRow(20, gui::ContactList::kRowHeight + gui::ContactList::kRowHeight / 2);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, secondRow);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, secondRow);
+    fill({bob, ann});  // bob's message puts him on top
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, secondRow);
+    EXPECT_EQ(opened, std::vector<uint32_t>{3002});
+    EXPECT_EQ(list.selectedUser(), bob);
+}
+
+// On the selected row's strip the pending-message envelopes keep their flap:
+// something on them is coloured or darker than the white body.
+TEST_F(ControlsTest, SelectedRowMessageIconsAreNotBlankWhite) {
+    for (int cell : {0, 1}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            ASSERT_TRUE(gui::drawCell(p, ICQ_BMP_STATUS_HILITE, cell, 0, 15)) << cell;
+        }
+        int opaque = 0, drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 200)
+                    continue;
+                ++opaque;
+                if (c.lightness() < 160 || c.hslSaturation() > 60)
+                    ++drawn;
+            }
+        EXPECT_GT(opaque, 20) << cell;
+        EXPECT_GT(drawn, 4) << "cell " << cell << " is a blank block on the selected row";
+    }
+}
+
 TEST_F(ControlsTest, MessageIconRequestsUpToFifteen) {
     createMain();
     QImage before = main->windowIcon().pixmap(16).toImage();

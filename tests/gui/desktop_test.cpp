@@ -159,9 +159,9 @@ class DesktopTest : public ::testing::Test {
         });
         return found;
     }
-    std::string ctlUnread(const char* options = "") {
+    std::string ctlUnread(const char* options = "", const char* before = "") {
         std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " +
-                              std::to_string(kAlice) + " unread " + options;
+                              before + std::to_string(kAlice) + " unread " + options;
         std::string out;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[256];
@@ -305,6 +305,7 @@ TEST_F(DesktopTest, UnreadCountAgreesEverywhere) {
     EXPECT_EQ(ctlUnread("--json"),
               "{\"uin\":1002,\"count\":2,\"nick\":\"Bob\"}\n"
               "{\"uin\":1000,\"count\":1,\"nick\":\"Echo\"}\n");
+    EXPECT_EQ(ctlUnread("", "--json "), ctlUnread("--json")) << "--json before the UIN too";
     saveTrayScreenshot();
 
     ICQUserClick(ICQQueryUser(m_alice, kBob), 1);

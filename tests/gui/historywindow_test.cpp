@@ -116,10 +116,45 @@ TEST_F(HistoryWindowTest, TypedQueryListsMatchesAndJumpsToTheirContext) {
         -1);
 }
 
+TEST_F(HistoryWindowTest, DeletingAConversationEmptiesItsResultsAndFile) {
+    ICQUser* dan = fixture->add(1004, "Dan", UF_CONFIRMED | UF_HISTORY);
+    history::startHistoryIndex(fixture->session);
+    say(dan, "Remember the blue kettle", HISTORY_RECEIVED, 7);
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    gui::HistoryWindow* window = gui::HistoryWindow::open(fixture->session, 1004);
+    auto* results = window->findChild<QListWidget*>("results");
+    type(window, "kettle");
+    ASSERT_TRUE(pumpUntil([&] { return results->count() == 1; }));
+
+    QTest::mouseClick(window->findChild<QPushButton*>("deleteHistory"), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = window->findChild<QMessageBox*>()) != nullptr; }));
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return results->count() == 0; }));
+    EXPECT_FALSE(fixture->folder().exists("Logs/00001004.ICQ"));
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    type(window, "kettle blue");
+    pump(20);
+    EXPECT_TRUE(
+        pumpUntil([&] { return window->findChild<QLabel*>("status")->text() == "0 matches"; }));
+}
+
 TEST_F(HistoryWindowTest, HistoryThatIsOffOffersToTurnItOn) {
     ICQUser* cat = fixture->add(1003, "Cat");
     history::startHistoryIndex(fixture->session);
-    gui::HistoryWindow* window = gui::HistoryWindow::open(fixture->session, 1003);
+    createMain();
+    // the contact's menu opens it on the contact's conversation
+    rebuild();
+    ASSERT_GE(main->findChild<gui::ContactList*>()->selectUin(1003), 0);
+    main->menuCommand(1150, nullptr);
+    gui::HistoryWindow* window = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = dynamic_cast<gui::HistoryWindow*>(w); h && h->isVisible())
+                window = h;
+        return window != nullptr;
+    }));
+    EXPECT_EQ(window->conversation(), 1003u);
     pump();
     auto* note = window->findChild<QLabel*>("historyOff");
     auto* turnOn = window->findChild<QPushButton*>("turnOn");
@@ -128,6 +163,11 @@ TEST_F(HistoryWindowTest, HistoryThatIsOffOffersToTurnItOn) {
     pump();
     EXPECT_NE(cat->flags.load() & UF_HISTORY, 0u);
     EXPECT_FALSE(note->isVisible());
+
+    // it reads the session, so it goes with the main window
+    QPointer<gui::HistoryWindow> watch(window);
+    closeAll();
+    EXPECT_TRUE(watch.isNull());
 }
 
 }  // namespace

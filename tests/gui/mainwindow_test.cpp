@@ -96,8 +96,9 @@ TEST_F(GuiTest, AlertBoxTitleNamesTagStringAndLocation) {
 TEST_F(GuiTest, ModeMenuHasEightRowsAndIsMovedOntoTheDesktop) {
     createMain();
     gui::PopupMenu* modes = main->menu(gui::kMenuMode);
-    ASSERT_EQ(modes->items().size(), 8u);
-    modes->popupAt(0xFFFF, QPoint(100000, 0));
+    // eight statuses and "Retry now", shown only while a logon is planned
+    ASSERT_EQ(modes->items().size(), 9u);
+    modes->popupAt(gui::kModeMaskStatus, QPoint(100000, 0));
     EXPECT_EQ(modes->height(), 168);
     QRect desktop = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(desktop.contains(modes->geometry()))

@@ -1,6 +1,9 @@
+#include <cerrno>
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -64,16 +67,37 @@ TEST_F(MsgWindowTest, ByteCounterRefusesATooLongServerMessage) {
     platform::sendMessage(w->handle(), UM_ONLINE, 1, 0);
     w->controls().setText(gui::kFieldText, std::string(500, 'a'));
     pump();
-    EXPECT_EQ(w->roomLeft(true), -50);
-    EXPECT_EQ(w->roomLeft(false), 455);
-    EXPECT_NE(w->controls().text(gui::kLabelRoom).find("-50"), std::string::npos)
+    // the terminating zero counts, as in the session
+    EXPECT_EQ(w->roomLeft(true), -51);
+    EXPECT_EQ(w->roomLeft(false), 454);
+    EXPECT_NE(w->controls().text(gui::kLabelRoom).find("-51"), std::string::npos)
         << w->controls().text(gui::kLabelRoom);
     w->command(gui::kBtnSendServer);
     pump();
     EXPECT_TRUE(w->isVisible()) << "a refused send keeps the window and its text";
     EXPECT_EQ(w->controls().text(gui::kFieldText).size(), 500u);
     fixture->setUserKey("SRVMsgMax", "600");
-    EXPECT_EQ(w->roomLeft(true), 100);
+    EXPECT_EQ(w->roomLeft(true), 99);
+    fixture->setUserKey("SRVMsgMax", "501");
+    EXPECT_EQ(w->roomLeft(true), 0);
+    w->close();
+}
+
+TEST_F(MsgWindowTest, FileSpecificationMatchingNothingIsNamedAndTheWindowStays) {
+    gui::MessageWindow* w = make(0xFF03, 460, 360);
+    const std::string pattern = "/no/such/folder/*.zip";
+    w->controls().setText(gui::kFieldSecond, pattern);
+    platform::sendMessage(w->handle(), UM_FILEREQUEST, ENOENT, 1);
+    pump();
+    auto* box = w->findChild<QMessageBox*>("noFileMatches");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_NE(box->text().toStdString().find("\"" + pattern + "\""), std::string::npos)
+        << box->text().toStdString();
+    box->accept();
+    pump();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->controls().text(gui::kFieldSecond), pattern);
     w->close();
 }
 

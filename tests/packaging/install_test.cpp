@@ -161,6 +161,8 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
     ASSERT_NE(server.port(), 0) << server.log();
     ASSERT_EQ(writeDemoProfile(data, server.port()), "");
     ASSERT_EQ(setProfileValue(data, "1001", "USELOG", "1"), "");
+    const std::string systemLog = m_folder.file("system.log");
+    ASSERT_EQ(setProfileValue(data, "1001", "LogFile", systemLog), "");
     const std::string errors = m_folder.file("client.err");
     pid_t client = spawnProcess(
         {bin("telvo")}, {.input = {}, .output = m_folder.file("client.out"), .errors = errors});
@@ -195,8 +197,15 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
             m_folder.file("ini.out"));
     EXPECT_EQ(programPath.second, m_prefix + "/share/telvo/\n");
     EXPECT_FALSE(fs::exists(stale));
+    // the plug-ins load from lib/telvo/plugins/, found from the modules' folder
+    EXPECT_NE(readFile("/proc/" + std::to_string(client) + "/maps").find("/plugins/counter.so"),
+              std::string::npos);
+    // the sound module is loaded by name from lib/telvo/
+    EXPECT_NE(readFile(systemLog).find("TELVOSND.DLL loaded"), std::string::npos)
+        << readFile(systemLog);
 
-    EXPECT_EQ(ctl({"close"}).first, 0);
+    // the only session of the user: telvo-ctl finds it without the UIN
+    EXPECT_EQ(run({bin("telvo-ctl"), "close"}, m_folder.file("close.out")).first, 0);
     int status = waitExit(client);
     if (status == -1000) {
         ::kill(client, SIGKILL);

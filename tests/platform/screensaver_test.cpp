@@ -1,5 +1,6 @@
-// The screen saver source for real, on a private bus of our own when
-// dbus-daemon is there: an ActiveChanged(true) signal reaches the hook.
+// The screen saver source and the resume watch for real, on a private bus of
+// our own when dbus-daemon is there: an ActiveChanged(true) signal reaches the
+// hook, PrepareForSleep(false) the resume callback.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <QDBusMessage>
 #include <unistd.h>
 
+#include "platform/resumewatch.h"
 #include "platform/screensaverwatch.h"
 
 using namespace telvo::platform;
@@ -113,3 +115,45 @@ TEST(ScreenSaverWatch, AnUnreachableBusGivesNoWatch) {
     LockWatch watch(makeScreenSaverSource("unix:path=/nonexistent/telvo-no-bus"), &countLock);
     EXPECT_FALSE(watch.install());
 }
+
+namespace {
+
+TEST(ResumeWatch, WakingFromSleepCallsBackGoingToSleepDoesNot) {
+    int argc = 1;
+    char name[] = "resume_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    if (kUninstrumentedQt)
+        GTEST_SKIP() << "Qt DBus under the thread sanitizer";
+    PrivateBus bus;
+    if (bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon to run a private bus";
+    int resumed = 0;
+    std::unique_ptr<ResumeWatch> watch = watchResume([&] { ++resumed; }, bus.address());
+    ASSERT_NE(watch, nullptr);
+    QDBusConnection sender =
+        QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "resume-sender");
+    ASSERT_TRUE(sender.isConnected());
+    auto prepare = [&](bool sleeping) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        signal << sleeping;
+        ASSERT_TRUE(sender.send(signal));
+    };
+    prepare(true);
+    prepare(false);
+    EXPECT_TRUE(waitFor([&] { return resumed == 1; }));
+    prepare(true);
+    prepare(false);
+    EXPECT_TRUE(waitFor([&] { return resumed == 2; }));
+    watch.reset();
+    QDBusConnection::disconnectFromBus("resume-sender");
+}
+
+TEST(ResumeWatch, AnUnreachableBusGivesNoWatch) {
+    if (kUninstrumentedQt)
+        GTEST_SKIP() << "Qt DBus under the thread sanitizer";
+    EXPECT_EQ(watchResume([] {}, "unix:path=/nonexistent/telvo-no-bus"), nullptr);
+}
+
+}  // namespace

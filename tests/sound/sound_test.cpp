@@ -1,10 +1,13 @@
 #include "telvo/sound.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/extensions/extfixture.h"
 
@@ -181,17 +184,33 @@ TEST_F(SoundModuleTest, NothingWithoutMainWindowOrName) {
     ASSERT_TRUE(untilClosed());
 }
 
+// ALSA's own complaint about the device joins the one system-log line; the
+// terminal (standard error) gets nothing.
 TEST_F(SoundModuleTest, DeviceThatCannotOpenIsLoggedAndClosed) {
     fs::path wave = m_folder / "tone.wav";
     writeWave(wave, 800, 800);
     setKey("snd:Device", "telvo_no_such_device");
+    fflush(stderr);
+    const int saved = ::dup(2);
+    const fs::path errors = m_folder / "stderr.txt";
+    const int capture = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(capture, 0);
+    ::dup2(capture, 2);
     TelvoSndSound(m_session, wave.c_str(), 0);
-    ASSERT_TRUE(untilClosed());
+    const bool closed = untilClosed();
+    fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(capture);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(fs::file_size(errors), 0u) << "ALSA wrote to the terminal";
     std::vector<Note> notes = take();
     ASSERT_EQ(notes.size(), 2u);  // the failed open, then the close
     EXPECT_NE(notes[0].code, MCI_NOTIFY_SUCCESSFUL);
-    EXPECT_NE(systemLog().find("Sound device telvo_no_such_device"), std::string::npos)
-        << systemLog();
+    const std::string log = systemLog();
+    EXPECT_NE(log.find("Sound device telvo_no_such_device"), std::string::npos) << log;
+    EXPECT_NE(log.find("Unknown PCM telvo_no_such_device"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     setKey("snd:Device", "null");
     TelvoSndSound(m_session, wave.c_str(), 0);
     ASSERT_TRUE(untilClosed());

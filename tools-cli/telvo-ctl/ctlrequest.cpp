@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "platform/commandchannel.h"
+#include "telvo/commandblock.h"
+#include "telvo/protocol.h"
 
 #include "tools-cli/telvo-ctl/unreadcommand.h"
 
@@ -12,7 +17,8 @@ namespace {
 
 // The block leaves this much room for a user field's text.
 constexpr size_t kFieldRoom = 256;
-constexpr size_t kMaxText = 450;
+// The session decides the real limit; this only keeps the block within the channel.
+constexpr size_t kMaxText = platform::kMaxCommandData - 10;
 // The session answer: [3] connecting, [4..7] mode, [8] connection state,
 // [9..12] retry-in seconds, [13..16] resends.
 constexpr size_t kSessionResends = 13;
@@ -27,6 +33,9 @@ constexpr NamedValue kModes[] = {
     {"online", 0x000}, {"away", 0x001}, {"na", 0x005},        {"busy", 0x011},
     {"dnd", 0x013},    {"ffc", 0x020},  {"invisible", 0x100}, {"offline", 0x1FF},
 };
+
+constexpr const char* kConnectionNames[] = {"offline", "connecting", "online",
+                                            "lost",    "rejected",   "waiting"};
 
 constexpr NamedValue kFields[] = {
     {"nick", 1}, {"first", 2}, {"last", 3}, {"email", 4}, {"ip", 5},
@@ -148,7 +157,8 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
             return fail("send needs UIN2 and one TEXT argument");
         const std::string& text = arguments[3];
         if (text.size() > kMaxText)
-            return fail("text too long");
+            return fail("text too long: " + std::to_string(text.size() - kMaxText) +
+                        " bytes too many");
         request.block = blockFor(1, *other, 9 + text.size() + 1);
         request.block[7] = 1;  // a normal message
         std::memcpy(request.block.data() + 9, text.data(), text.size());
@@ -196,6 +206,13 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output, b
             if (block.size() >= 8)
                 *output = "connecting " + std::to_string(block[3] != 0 ? 1 : 0) + "\nmode " +
                           std::to_string(static_cast<int32_t>(get32(block, 4))) + "\n";
+            if (block.size() >= ICQ_SESSION_RETRY_AT + 4) {
+                uint8_t state = block[ICQ_SESSION_STATE_AT];
+                *output +=
+                    std::string("connection ") +
+                    (state < std::size(kConnectionNames) ? kConnectionNames[state] : "unknown") +
+                    "\nretry-in " + std::to_string(get32(block, ICQ_SESSION_RETRY_AT)) + "\n";
+            }
             if (block.size() >= kSessionResends + 4)
                 *output += "resends " + std::to_string(get32(block, kSessionResends)) + "\n";
             break;
@@ -212,6 +229,32 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output, b
             break;
     }
     return result;
+}
+
+std::string refusal(const std::vector<uint8_t>& block) {
+    if (block.size() < 3)
+        return "the session refused the request";
+    auto result = static_cast<int16_t>(block[0] | block[1] << 8);
+    if (block[2] == 1) {
+        switch (result) {
+            case ICQ_SEND_NOT_CONNECTED:
+                return "not sent: not connected to the server";
+            case ICQ_SEND_UNKNOWN_CONTACT:
+                return "not sent: the UIN is not in the contact list";
+            case ICQ_SEND_TOO_LONG:
+                if (block.size() >= ICQ_SEND_EXCESS_AT + 4) {
+                    uint32_t excess = get32(block, ICQ_SEND_EXCESS_AT);
+                    return "not sent: the message is " + std::to_string(excess) +
+                           (excess == 1 ? " byte" : " bytes") + " too long";
+                }
+                return "not sent: the message is too long";
+            default:
+                return "not sent";
+        }
+    }
+    if (block[2] == 2 || block[2] == 4 || block[2] == 6)
+        return "the UIN is not in the contact list";
+    return "the session refused the request";
 }
 
 }  // namespace telvo::ctl

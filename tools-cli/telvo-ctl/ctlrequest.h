@@ -27,6 +27,9 @@ std::optional<int64_t> parseMode(const std::string& text);
 // The printed form of a request 5 answer; returns the session's 16-bit result.
 int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output, bool json = false);
 
+// Why the session refused (result not 0), for the standard error stream.
+std::string refusal(const std::vector<uint8_t>& block);
+
 std::string usage();
 
 }  // namespace telvo::ctl

@@ -60,6 +60,10 @@ bool parseUnread(const std::vector<std::string>& options, CtlRequest& request, s
     return true;
 }
 
+bool printsJsonLines(const CtlRequest& request) {
+    return request.block.size() > 2 && request.block[2] == kUnreadType;
+}
+
 std::string describeUnread(const std::vector<uint8_t>& block, bool json) {
     if (block.size() < kEntries)
         return {};

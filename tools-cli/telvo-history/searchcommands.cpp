@@ -200,9 +200,10 @@ int runSearch(int argc, char** argv) {
     history::IndexerConfig config;
     if (!locateIndex(options, &config))
         return kError;
-    // bring the index up to date first; when it cannot be written, search what it has
+    // bring the index up to date first (a running telvo keeps it so itself);
+    // when it cannot be written, search what it has
     std::string error;
-    if (!history::updateIndex(config, false, &error))
+    if (history::updateIndex(config, false, &error) == history::UpdateResult::Failed)
         std::fprintf(stderr, "telvo-history: the index cannot be updated: %s\n", error.c_str());
     std::unique_ptr<platform::HistoryIndexStore> store =
         platform::HistoryIndexStore::openForReading(config.indexPath, &error);
@@ -247,17 +248,19 @@ int runReindex(int argc, char** argv) {
     std::string error;
     int shown = -1;
     bool terminal = isatty(fileno(stderr)) != 0;
-    bool ok = history::updateIndex(config, true, &error, [&](uint64_t done, uint64_t total) {
-        int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-        if (terminal && percent != shown) {
-            std::fprintf(stderr, "\rindexing %d%%", percent);
-            shown = percent;
-        }
-    });
+    history::UpdateResult done =
+        history::updateIndex(config, true, &error, [&](uint64_t read, uint64_t total) {
+            int percent = total == 0 ? 100 : static_cast<int>(read * 100 / total);
+            if (terminal && percent != shown) {
+                std::fprintf(stderr, "\rindexing %d%%", percent);
+                shown = percent;
+            }
+        });
     if (terminal)
         std::fprintf(stderr, "\n");
-    if (!ok) {
-        std::fprintf(stderr, "telvo-history: %s\n", error.c_str());
+    if (done != history::UpdateResult::Done) {
+        std::fprintf(stderr, "telvo-history: %s%s\n", error.c_str(),
+                     done == history::UpdateResult::Busy ? "; close it to rebuild the index" : "");
         return kError;
     }
     std::unique_ptr<platform::HistoryIndexStore> store =

@@ -89,6 +89,16 @@ TEST_F(DeliveryTest, UnknownSenderGoesToTheSystemQueueWhenAdd2ListIsOff) {
     EXPECT_EQ(posted[0].first, reinterpret_cast<TelvoParam>(item));
 }
 
+TEST_F(DeliveryTest, AFloodOfStrangersGetsAHundredRecordsAMinute) {
+    for (uint32_t uin = 70000; uin < 70150; ++uin) deliver(uin, MSG_TEXT, "hi");
+    EXPECT_NE(ICQQueryUser(m_session, 70099), nullptr);
+    EXPECT_EQ(ICQQueryUser(m_session, 70100), nullptr);
+    // the rest went where they go with ADD2LIST 0
+    EXPECT_EQ(listCount(m_session->systemEvents), 50u);
+    // a known sender is never held back
+    EXPECT_NE(deliver(70000, MSG_TEXT, "again"), nullptr);
+}
+
 TEST_F(DeliveryTest, PagerAndRefusalGoToTheSystemQueue) {
     ICQUser* user = add(6201, "listed", UF_CONFIRMED | UF_WAITAUTH);
     deliver(6201, MSG_WWPAGER,

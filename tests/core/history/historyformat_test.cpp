@@ -89,6 +89,36 @@ TEST(HistoryReader, DamagedTailThenAppendedRecordsAreFound) {
     EXPECT_TRUE(later.badChecksumOffsets.empty());
 }
 
+TEST(HistoryReader, ResynchronisesPastFakeMarkersOntoRealRecords) {
+    // junk full of markers claiming texts longer than the rest of the file,
+    // then real records of every size; each one after the junk is found where
+    // it starts
+    std::vector<uint8_t> file = header();
+    std::vector<uint8_t> junk;
+    for (int i = 0; i < 3000; ++i) {
+        junk.insert(junk.end(), {0xFF, 0x07, 1, 0xEA, 0x07, 1, 1, 0, 0, 0, 1, 0});
+        junk.push_back(0xFF);
+        junk.push_back(0xFF);
+    }
+    size_t damageAt = file.size();
+    file.insert(file.end(), junk.begin(), junk.end());
+    std::vector<size_t> starts;
+    for (size_t length : {0u, 1u, 300u, 20000u}) {
+        std::string text(length, '\xFF');
+        for (size_t i = 0; i < length; i += 7) text[i] = static_cast<char>(i);
+        starts.push_back(file.size());
+        append(file, sample(text));
+    }
+    auto result = readHistory(file);
+    ASSERT_EQ(result.records.size(), starts.size());
+    EXPECT_EQ(result.recordOffsets, starts);
+    EXPECT_EQ(result.records.back().text.size(), 20000u);
+    ASSERT_EQ(result.damaged.size(), 1u);
+    EXPECT_EQ(result.damaged[0].offset, damageAt);
+    EXPECT_EQ(result.damaged[0].length, junk.size());
+    EXPECT_FALSE(result.damagedTail);
+}
+
 TEST(HistoryReader, ShortOrMissingHeader) {
     EXPECT_FALSE(readHistory({}).damagedTail);
     auto shortFile = readHistory({0, 0});

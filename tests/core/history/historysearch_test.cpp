@@ -160,10 +160,15 @@ TEST_F(HistorySearchTest, AppendedRecordsAreFoundAndARebuildFindsTheSame) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists(logs() / "Index"));
 
+    // the same records (messages of one second may come in another order)
     telvo::history::rebuildHistoryIndex(m_session);
     settle();
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(find(cases[i].query), incremental[i]) << cases[i].query;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto rebuilt = find(cases[i].query);
+        std::sort(rebuilt.begin(), rebuilt.end());
+        std::sort(incremental[i].begin(), incremental[i].end());
+        EXPECT_EQ(rebuilt, incremental[i]) << cases[i].query;
+    }
 }
 
 TEST_F(HistorySearchTest, StartCatchesUpFromEachFilesIndexedLength) {
@@ -388,4 +393,66 @@ TEST_F(HistorySearchTest, ToolSearchesNewestFirstAndReindexes) {
     auto [built, builtStatus] = runTool("reindex " + profile);
     EXPECT_EQ(builtStatus, 0);
     EXPECT_NE(built.find("3 records indexed"), std::string::npos) << built;
+
+    // while the client writes the index, the tool leaves it to the client
+    startIndex();
+    EXPECT_EQ(runTool("reindex " + profile + "2>/dev/null").second, 2);
+    EXPECT_EQ(runTool("search " + profile + "quoted").second, 0);
+}
+
+TEST_F(HistorySearchTest, LargeFilesAreReadInChunksAcrossCutsAndLongDamage) {
+    // records of all sizes cut by chunk ends, a damaged run longer than a
+    // chunk, and a file of another format beside them
+    std::vector<uint8_t> file;
+    std::vector<HistoryRecord> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back(record("chunked " + std::to_string(i) + std::string(size_t(i % 97), 'x'),
+                                 uint8_t(1 + i % 28)));
+    records.push_back(record("big " + std::string(60000, 'y'), 2));
+    appendRecords(file, records);
+    std::vector<uint8_t> noise(300000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
+    file.insert(file.end(), noise.begin(), noise.end());
+    appendRecords(file, {record("after the noise", 3)});
+    writeFile(logs() / "00008001.ICQ", file);
+    std::vector<uint8_t> foreign(50000);
+    for (size_t i = 0; i < foreign.size(); ++i) foreign[i] = uint8_t(i * 7 + 3);
+    writeFile(logs() / "00008002.ICQ", foreign);
+
+    telvo::history::IndexerConfig config;
+    config.logFolder = logs().string() + "/";
+    config.indexPath = indexPath();
+    config.chunkBytes = 1;  // the smallest chunk there is
+    std::string error;
+    ASSERT_EQ(telvo::history::updateIndex(config, true, &error), telvo::history::UpdateResult::Done)
+        << error;
+    SearchFilter all;
+    all.limit = 10000;
+    EXPECT_EQ(count("chunked", all), 3000u);
+    EXPECT_EQ(count("big", all), 1u);
+    EXPECT_EQ(count("noise", all), 1u);
+    // nothing is filed twice when the files are read again
+    ASSERT_EQ(telvo::history::updateIndex(config, false, &error),
+              telvo::history::UpdateResult::Done)
+        << error;
+    EXPECT_EQ(count("chunked", all), 3000u);
+}
+
+TEST_F(HistorySearchTest, ASecondIndexerOnTheSameFilesWaitsAndThenCatchesUp) {
+    startIndex();
+    telvo::history::IndexerConfig config;
+    config.logFolder = logs().string() + "/";
+    config.indexPath = indexPath();
+    config.codepage = static_cast<int>(m_session->remoteCodepage.load());
+    telvo::history::HistoryIndexer second(config);
+    ASSERT_TRUE(second.start());
+    // written by the instance that does not hold the index
+    std::vector<uint8_t> file;
+    appendRecords(file, {record("gamma ray", 1)});
+    writeFile(logs() / "00009001.ICQ", file);
+    second.appended(9001, telvo::history::kHeaderSize, record("gamma ray", 1));
+    EXPECT_EQ(count("gamma"), 0u);
+
+    telvo::history::stopHistoryIndex(m_session);
+    EXPECT_TRUE(telvo::support::waitUntil([&] { return count("gamma") == 1; }));
 }

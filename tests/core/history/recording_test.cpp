@@ -135,3 +135,38 @@ TEST_F(RecordingTest, SessionFlagsStandForEveryUser) {
     EXPECT_TRUE(std::filesystem::exists(logs() / "00000777.ICQ"));
     EXPECT_EQ(ICQQueryLogMode(m_session), 1);
 }
+
+TEST_F(RecordingTest, OnlyTheMostRecentUserFilesStayOpen) {
+    const auto openNow = [] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            count += entry.is_symlink() ? 1 : 0;
+        return count;
+    };
+    const size_t before = openNow();
+    telvo::DateTime when = date();
+    std::vector<ICQUser*> users;
+    for (uint32_t i = 0; i < 100; ++i)
+        users.push_back(addUser(50000 + i, ("u" + std::to_string(i)).c_str(), UF_LOG | UF_HISTORY));
+    // two rounds: files closed by the bound open again and append
+    for (int round = 0; round < 2; ++round)
+        for (ICQUser* user : users)
+            recordMessage(m_session, user, &when, MSG_TEXT, "hi", HISTORY_RECEIVED);
+    EXPECT_LE(openNow(), before + 64);
+    for (uint32_t i = 0; i < 100; i += 33) {
+        auto result = telvo::history::readHistory(
+            fileBytes(logs() / ("000" + std::to_string(50000 + i) + ".ICQ")));
+        EXPECT_EQ(result.records.size(), 2u) << i;
+        EXPECT_TRUE(result.damaged.empty());
+        std::string log = fileText(logs() / ("u" + std::to_string(i) + ".log"));
+        EXPECT_EQ(log.find("hi\n", log.find("hi\n") + 1) != std::string::npos, true) << log;
+    }
+    // the newest file is open and keeps its lock
+    ICQUser* newest = users.back();
+    EXPECT_GE(newest->historyFile.load(), 0);
+    int other = ::open((logs() / "00050099.ICQ").c_str(), O_WRONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+    EXPECT_LT(users.front()->historyFile.load(), 0) << "the oldest was closed";
+}

@@ -237,6 +237,28 @@ TEST_F(TransferLoopback, AFailedWriteEndsTheTransferAndKeepsWhatArrived) {
     std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(has(b.fileEvents(), eventOf(FILE_FAILED)));
     EXPECT_EQ(contents(received / "w.txt"), data.substr(0, 3000));
+    EXPECT_TRUE(b.logged("Error writing " + (received / "w.txt").string() + ": "));
+}
+
+TEST_F(TransferLoopback, DataReachesTheDiskEverySixtyFourKilobytes) {
+    std::string data = randomText(600 * 1024, 7);
+    write(outbox / "long.txt", data);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 70 * 1024;  // the second 64 KB piece cannot be written
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    offerAndAccept((outbox / "long.txt").string());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(has(b.fileEvents(), eventOf(FILE_FAILED)));
+    PeerState* peer = telvo::peer::state(b.session());
+    std::lock_guard lock(peer->mutex);
+    ASSERT_FALSE(peer->transfers.empty());
+    // the failure showed with the second piece, not after a large buffer
+    EXPECT_LE(peer->transfers.front()->bytesDone.load(), 128u * 1024u);
+    EXPECT_EQ(fs::file_size(received / "long.txt"), 70u * 1024u);
 }
 
 TEST_F(TransferLoopback, ReceivedNamesStayInsideTheReceivedFolder) {

@@ -132,6 +132,33 @@ TEST_F(Commands, BasicInformationOfTheOwnUinIsSaved) {
     EXPECT_EQ(get(kAlice, "AUTHORIZE"), "0");
 }
 
+// The own-details window saves the box through ICQSaveUserInfo; the server's
+// details reply writes the same setting back. Both ways the box keeps what
+// was saved, and the session flag stays in step with the profile.
+TEST_F(Commands, AuthorizeSettingSurvivesTheServersDetailsReply) {
+    Client& alice = open(kAlice, "demo1");
+    logOnFully(alice);
+    auto reply = [&] {
+        set(kAlice, "SEARCH", "1");
+        EXPECT_EQ(ICQRequestBasicInfo(alice.session, 0, kAlice), 1);
+        EXPECT_TRUE(waitUntil([&] { return get(kAlice, "SEARCH") == "0"; }));
+    };
+    auto flag = [&] { return (alice.session->flags.load() & SF_AUTHORIZE) != 0; };
+    reply();
+    ASSERT_EQ(get(kAlice, "AUTHORIZE"), "0");
+    EXPECT_FALSE(flag());
+    for (int wanted : {1, 0, 1}) {
+        SCOPED_TRACE(wanted);
+        const int sent = m_server->get().receivedCount(kAlice, 1610);
+        ICQSaveUserInfo(alice.session, "Alice", "", "", "alice@example.org", wanted);
+        EXPECT_EQ(get(kAlice, "AUTHORIZE"), std::to_string(wanted));
+        ASSERT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1610) > sent; }));
+        reply();
+        EXPECT_EQ(get(kAlice, "AUTHORIZE"), std::to_string(wanted));
+        EXPECT_EQ(flag(), wanted != 0);
+    }
+}
+
 TEST_F(Commands, SecuritySettingsGoOutOnlyWhenChanged) {
     Client& alice = open(kAlice, "demo1");
     logOnFully(alice);

@@ -57,29 +57,55 @@ TEST_F(Logon, LogonPacketCarriesPasswordStatusAndFreshRandomValues) {
     EXPECT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 2; }));
 }
 
-TEST_F(Logon, StatusChangeWhileConnectingIsNotSent) {
+TEST_F(Logon, StatusChosenWhileTheLogonWaitsReachesTheOtherClient) {
     startServer();
+    Client& bob = open(kBob, "demo2", {kAlice});
+    ASSERT_TRUE(logOn(bob));
     Client& alice = open(kAlice, "demo1");
+    // the server holds the logon unanswered while the user picks DND
+    m_server->get().setPaused(true);
     ICQSetMode(alice.session, 0);
+    ASSERT_TRUE(waitUntil([&] { return alice.session->logonThread.load() == -1; }));
     ICQSetMode(alice.session, 0x13);
+    m_server->get().setPaused(false);
     ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
-    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1240), 0);
+    EXPECT_TRUE(waitUntil([&] { return (contact(bob, kAlice)->mode.load() & 0x1FF) == 0x13; }));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1240), 1);
+    // nothing changed during a plain logon: nothing more is sent
+    ICQSetMode(alice.session, -1);
+    ASSERT_TRUE(logOn(alice, 0x13));
+    ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 2; }));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1240), 1);
 }
 
-TEST_F(Logon, WrongPasswordIsRejectedAndForgotten) {
+TEST_F(Logon, RefusedPasswordWaitsForANewOneAndKeepsTheAskedStatus) {
     startServer();
     Client& alice = open(kAlice, "wrong");
     set(kAlice, "REMEMBERPW", "1");
     set(kAlice, "PASSWORD", "stored");
-    ICQSetMode(alice.session, 0);
+    ICQSetMode(alice.session, 0x11);
     ASSERT_TRUE(waitUntil([&] { return alice.received(UM_FATAL) == 1; }, alice.window.get()));
     EXPECT_EQ(alice.events(ICQ_EVENT_REJECTED), 1);
-    ASSERT_TRUE(waitUntil([&] { return alice.session->wantedMode.load() == -1; }));
+    int32_t retryIn = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] { return ICQConnectionState(alice.session, &retryIn) == ICQ_CONNECTION_REJECTED; }));
+    EXPECT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+    EXPECT_EQ(retryIn, 0);
     EXPECT_EQ(alice.mode(), -1);
-    EXPECT_EQ(alice.session->reconnectDelay.load(), 0);
     EXPECT_EQ(get(kAlice, "REMEMBERPW"), "0");
     EXPECT_FALSE(get(kAlice, "PASSWORD").has_value());
-    EXPECT_EQ(get(kAlice, "MODE"), "-1");
+    EXPECT_EQ(get(kAlice, "MODE"), "17");
+    // no retry with the refused password
+    second(alice, 130);
+    EXPECT_EQ(m_server->get().logonCount(), 0);
+    EXPECT_EQ(alice.received(UM_FATAL), 1);
+
+    ASSERT_EQ(ICQSetPassword(alice.session, "demo1"), 1);
+    ICQSetMode(alice.session, alice.session->wantedMode.load());
+    ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_EQ(alice.mode() & 0x1FF, 0x11);
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_ONLINE);
+    EXPECT_EQ(alice.received(UM_FATAL), 1);
 }
 
 TEST_F(Logon, ContactListOf250GoesOutAs100And100And50) {

@@ -113,6 +113,35 @@ TEST_F(PacketLayer, ForeignSessionOrUinIsDroppedUnacknowledged) {
     EXPECT_NE(log.find("Invalid UIN number received"), std::string::npos);
 }
 
+TEST_F(PacketLayer, FloodsOfBadDatagramsAreDumpedAFewTimesAMinute) {
+    for (uint16_t i = 0; i < 50; ++i)
+        deliver(serverPacket(420, statusChange(0x11), i, kUin, kSessionId + 1));
+    std::string log = readFile((m_folder / "sys1001.log").string());
+    size_t dumps = 0;
+    for (size_t at = log.find("Invalid session number"); at != std::string::npos;
+         at = log.find("Invalid session number", at + 1))
+        ++dumps;
+    EXPECT_EQ(dumps, protocol::DumpLimits::kPerMinute);
+}
+
+TEST(DumpLimits, EachReasonHasItsOwnBudgetAndSummary) {
+    protocol::DumpLimits limits;
+    std::string lines;
+    int admitted = 0;
+    for (int i = 0; i < 8; ++i)
+        admitted += limits.admit("Invalid session number received", 100, lines) ? 1 : 0;
+    EXPECT_EQ(admitted, 5);
+    EXPECT_TRUE(limits.admit("Unknown UDP command", 110, lines)) << "another reason";
+    EXPECT_TRUE(limits.admit("Something new", 110, lines));
+    EXPECT_EQ(lines, "");
+    EXPECT_EQ(limits.settle(159), "") << "the minute is not over";
+    EXPECT_EQ(limits.settle(160), "3 more datagrams with an invalid session number not logged\n");
+    EXPECT_EQ(limits.settle(220), "") << "said once";
+    for (int i = 0; i < 6; ++i) limits.admit("Invalid UIN number received", 300, lines);
+    EXPECT_TRUE(limits.admit("Invalid UIN number received", 361, lines));
+    EXPECT_EQ(lines, "1 more datagram with an invalid UIN not logged\n");
+}
+
 TEST_F(PacketLayer, CombinedPacketThatLiesAboutItsPartsKeepsTheWholeOnes) {
     v5::ServerHeader header{5, kSessionId, 0, 0, 0, kUin};
     std::vector<uint8_t> online = serverPacket(420, statusChange(0x20), 50);
@@ -172,10 +201,10 @@ TEST_F(PacketLayer, AcknowledgementMatchesTheSecondSequenceNumber) {
 }
 
 TEST_F(PacketLayer, DumpLinesShowHexAndText) {
-    std::string lines = protocol::dumpLines(reinterpret_cast<const uint8_t*>("AB\x01"), 3);
+    std::string lines = protocol::dumpLines(reinterpret_cast<const uint8_t*>("AB\x01\x7F\xC3~"), 6);
     ASSERT_EQ(lines.size(), 80u);
     EXPECT_EQ(lines.substr(0, 9), "41 42 01 ");
-    EXPECT_EQ(lines.substr(50, 3), "AB.");
+    EXPECT_EQ(lines.substr(50, 6), "AB...~");
     EXPECT_EQ(protocol::dumpLines(nullptr, 0), std::string(79, ' ') + "\n");
 }
 

@@ -3,6 +3,9 @@
 
 #include <future>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "protocolfixture.h"
 
 namespace telvo::test {
@@ -38,6 +41,29 @@ TEST_F(Receiver, StopBeforeTheThreadStartsEndsItAtOnce) {
     EXPECT_LE(session->udpSocket.load(), 0);
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1000), 0);
     ICQStop(session);
+}
+
+TEST_F(Receiver, AReceiveErrorGoesOfflineAndLogsOnAgainOnANewSocket) {
+    startServer();
+    set(kAlice, "RECONNECT", "2");
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    int32_t before = alice.session->udpSocket.load();
+    // the socket's number now names something that is no socket: every receive fails
+    int broken = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(broken, 0);
+    ASSERT_EQ(::dup2(broken, before), before);
+    ::close(broken);
+    ICQCancelSocket(before);  // the receiver's wait held the old socket; it looks again
+    ASSERT_TRUE(waitUntil([&] { return alice.mode() == -1; }, alice.window.get()));
+    EXPECT_EQ(alice.events(ICQ_EVENT_OFFLINE), 1);
+    EXPECT_TRUE(waitUntil([&] { return alice.session->udpSocket.load() > 0; }));
+    EXPECT_EQ(alice.session->running.load(), 1) << "the session goes on";
+    // the reconnect delay counts down and the session logs on again
+    second(alice, 2);
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }, alice.window.get()));
+    EXPECT_NE(readFile((m_folder / "sys1001.log").string()).find("Receive error"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(CtlCommandLine, RefusesBadUsage) {
         {"12", "status"},
         {"12", "status", "sleepy"},
         {"12", "send", "34"},
-        {"12", "send", "34", std::string(451, 'a')},
+        {"12", "send", "34", std::string(5000, 'a')},
         {"12", "user-field", "34", "shoe"},
         {"12", "query-status", "abc"},
         {"12", "unread", "--yaml"},
@@ -89,9 +89,14 @@ TEST(CtlCommandLine, PrintsAnswersForScripts) {
     // the resend count sits at [13..16], after the connection fields
     std::vector<uint8_t> full(17, 0);
     full[2] = 5;
+    full[8] = 3;  // lost
+    full[9] = 118;
     full[13] = 7;
     EXPECT_EQ(ctl::describeAnswer(full, &out), 0);
-    EXPECT_EQ(out, "connecting 0\nmode 0\nresends 7\n");
+    EXPECT_EQ(out, "connecting 0\nmode 0\nconnection lost\nretry-in 118\nresends 7\n");
+    full[8] = 9;  // a state this program does not know yet
+    EXPECT_EQ(ctl::describeAnswer(full, &out), 0);
+    EXPECT_NE(out.find("connection unknown\n"), std::string::npos);
     std::vector<uint8_t> status = {0, 0, 2, 34, 0, 0, 0, 0x11, 0, 2, 0};
     EXPECT_EQ(ctl::describeAnswer(status, &out), 0);
     EXPECT_EQ(out, std::to_string(0x20011) + "\n");
@@ -161,7 +166,7 @@ TEST_F(CtlProgram, AnswersThroughTheRealChannel) {
     const std::string uin = std::to_string(m_uin);
     std::string out;
     EXPECT_EQ(runCtl({uin, "session"}, &out), 0);
-    EXPECT_EQ(out, "connecting 0\nmode -1\nresends 0\n");
+    EXPECT_EQ(out, "connecting 0\nmode -1\nconnection offline\nretry-in 0\nresends 0\n");
     EXPECT_EQ(runCtl({uin, "query-status", std::to_string(kFriend)}, &out), 0);
     EXPECT_EQ(out, "1\n");
     EXPECT_EQ(runCtl({uin, "query-status", "999"}, &out), 1);

@@ -231,7 +231,8 @@ TEST_F(TimerQueue, QueriesAnswerThroughTheChannel) {
 TEST_F(TimerQueue, BadRequestsGetMinusOneAndTheSessionGoesOn) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(result(ask(9, 0, 8)), -1);
+    // types 8 and up are the control requests; 200 is none of them
+    EXPECT_EQ(result(ask(200, 0, 8)), -1);
     EXPECT_TRUE(logHas("Unknow queue command received"));
     // a block too short for its type
     EXPECT_EQ(result(ask(2, kContact, 5)), -1);

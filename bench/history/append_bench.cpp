@@ -1,0 +1,125 @@
+// History append rate against plain appends of the same bytes: once with
+// O_DSYNC (what a record written through to the disk costs at least) and once
+// without any sync. The three take turns, several rounds; min and median of
+// records per second and the ratios.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/lockedlist.h"
+#include "platform/profile/profilestore.h"
+#include "telvo/contacts.h"
+#include "telvo/history.h"
+#include "telvo/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecords = 400;
+constexpr int kRounds = 5;
+using Steady = std::chrono::steady_clock;
+
+class Session {
+  public:
+    Session() {
+        m_folder = fs::temp_directory_path() / ("telvo-bench-append-" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+        std::string error;
+        m_profile = telvo::platform::openProfile((m_folder / "Telvo.INI").string(), &error);
+        std::string data = m_folder.string() + "/";
+        telvo::platform::profileStore(m_profile)->write("MAIN", "DataPath", data.data(),
+                                                        data.size());
+        m_session = new ICQSession();
+        m_session->uin = 4711;
+        m_session->profile = m_profile;
+        m_session->running.store(1);
+        telvo::contacts::attachSession(m_session);
+        m_user = ICQAddUser(m_session, 12345, "bob", "", "", "", "", UF_HISTORY);
+    }
+    ~Session() {
+        telvo::history::closeAllUserFiles(m_session);
+        for (void* at = telvo::listFirst(m_session->contacts); at != nullptr;
+             at = telvo::listNext(m_session->contacts, at))
+            telvo::destroyList(&static_cast<ICQUser*>(at)->messageQueue);
+        telvo::destroyList(&m_session->contacts);
+        telvo::destroyList(&m_session->systemEvents);
+        delete m_session;
+        telvo::platform::closeProfile(m_profile);
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    void record(const std::string& text) {
+        telvo::history::recordMessage(m_session, m_user, nullptr, 1, text.c_str(),
+                                      HISTORY_RECEIVED);
+    }
+    fs::path historyFile() const {
+        return fs::path(telvo::history::logFolder(m_session)) /
+               telvo::history::historyFileName(m_user->uin.load());
+    }
+    const fs::path& folder() const { return m_folder; }
+
+  private:
+    fs::path m_folder;
+    TelvoProfile m_profile = 0;
+    ICQSession* m_session = nullptr;
+    ICQUser* m_user = nullptr;
+};
+
+// Records per second of count appends of size bytes, each in one write.
+double plainAppends(const fs::path& name, int flags, size_t size, int count) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | flags, 0600);
+    std::vector<char> bytes(size, 'r');
+    auto start = Steady::now();
+    for (int i = 0; i < count; ++i)
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            break;
+    double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    ::close(fd);
+    fs::remove(name);
+    return count / seconds;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    Session session;
+    const std::string text(100, 'm');
+    session.record(text);  // opens the file; the size of one record
+    size_t recordSize = static_cast<size_t>(fs::file_size(session.historyFile()));
+
+    std::map<std::string, std::vector<double>> rates;
+    for (int round = 0; round < kRounds; ++round) {
+        auto start = Steady::now();
+        for (int i = 0; i < kRecords; ++i) session.record(text);
+        rates["history (record)"].push_back(
+            kRecords / std::chrono::duration<double>(Steady::now() - start).count());
+        rates["plain O_DSYNC"].push_back(
+            plainAppends(session.folder() / "dsync.bin", O_DSYNC, recordSize, kRecords));
+        rates["plain, no sync"].push_back(
+            plainAppends(session.folder() / "nosync.bin", 0, recordSize, kRecords));
+    }
+    std::printf("history append: %d records of %zu bytes per round, %d rounds, interleaved\n",
+                kRecords, recordSize, kRounds);
+    std::printf("%-18s %14s %14s %16s\n", "writer", "min rec/s", "median rec/s", "history / this");
+    double history = median(rates["history (record)"]);
+    for (const char* name : {"history (record)", "plain O_DSYNC", "plain, no sync"}) {
+        const auto& v = rates[name];
+        std::printf("%-18s %14.0f %14.0f %16.3f\n", name, *std::min_element(v.begin(), v.end()),
+                    median(v), history / median(v));
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,179 @@
+// Logon with 1,000, 10,000 and 100,000 contacts against telvo-server on
+// loopback, on the real clock (so lost packets would be resent): the time
+// from the status request until the logon chain is complete, with the packets
+// sent and resent. The sizes take turns, several rounds; min and median, and
+// the ratio to the same run's 1,000-contact median.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/protocol/protocolstate.h"
+#include "core/session/sessionthreads.h"
+#include "platform/profile/profilestore.h"
+#include "platform/recordingwindow.h"
+#include "server/server.h"
+#include "telvo/contacts.h"
+#include "telvo/core.h"
+#include "telvo/events.h"
+#include "telvo/protocol.h"
+#include "telvo/wm.h"
+
+namespace {
+
+using namespace telvo;
+using Steady = std::chrono::steady_clock;
+
+constexpr int kSizes[] = {1000, 10000, 100000};
+constexpr int kRounds = 3;
+constexpr auto kLimit = std::chrono::seconds(20);
+
+struct Run {
+    double ms = 0;
+    uint64_t packets = 0;
+    uint32_t resends = 0;
+    bool complete = false;
+};
+
+class Bench {
+  public:
+    Bench() {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("telvo-bench-logon-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        std::string error;
+        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
+        write("MAIN", "DataPath", m_folder.string() + "/");
+        for (int count : kSizes) m_accounts.addSpec(std::to_string(uinFor(count)) + ":bench");
+        server::ServerOptions options;
+        options.port = 0;
+        m_server = std::make_unique<server::Server>(options, m_accounts);
+        m_server->start(error);
+        m_thread = std::thread([this] { m_server->run(); });
+    }
+    ~Bench() {
+        for (auto& [count, session] : m_sessions) ICQStop(session);
+        m_server->stop();
+        m_thread.join();
+        platform::closeProfile(m_profile);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    static uint32_t uinFor(int count) { return 700000 + static_cast<uint32_t>(count / 1000); }
+
+    // A session with count confirmed contacts (set up once, not timed).
+    ICQSession* session(int count) {
+        auto found = m_sessions.find(count);
+        if (found != m_sessions.end())
+            return found->second;
+        uint32_t uin = uinFor(count);
+        std::string app = std::to_string(uin);
+        write(app, "SERVER", "127.0.0.1");
+        write(app, "SRVPort", std::to_string(m_server->port()));
+        write(app, "SEARCH", "0");
+        ICQSession* s = session::startSession(uin, "bench", m_profile, {});
+        // the main window is there at once, so loading the list never waits for it
+        auto window = std::make_unique<platform::RecordingWindow>();
+        ICQRegister(s, window->handle(), nullptr);
+        auto end = Steady::now() + kLimit;
+        while ((s->flags.load() & SF_LIST_LOADED) == 0 && Steady::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < count; ++i) {
+            std::string nick = "c" + std::to_string(i);
+            ICQAddUser(s, static_cast<uint32_t>(1000000 + i), nick.c_str(), "e", "f", "l", "",
+                       UF_CONFIRMED);
+        }
+        m_windows[count] = std::move(window);
+        m_sessions[count] = s;
+        return s;
+    }
+
+    Run logOn(int count) {
+        ICQSession* s = session(count);
+        platform::RecordingWindow& window = *m_windows[count];
+        window.processPending();
+        window.clear();
+        uint64_t sentBefore = s->protocol != nullptr ? s->protocol->packetsSent.load() : 0;
+        Run run;
+        auto start = Steady::now();
+        ICQSetMode(s, 0);
+        auto complete = [&] {
+            window.processPending();
+            for (const platform::RecordedMessage& m : window.messages(UM_SYSTEMEVENT))
+                if (m.first == ICQ_EVENT_LOGON_COMPLETE)
+                    return true;
+            return false;
+        };
+        while (!(run.complete = complete()) && Steady::now() - start < kLimit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        run.ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+        run.packets = s->protocol->packetsSent.load() - sentBefore;
+        run.resends = s->resendCount.load();
+        ICQSetMode(s, -1);
+        return run;
+    }
+
+  private:
+    void write(const std::string& app, const std::string& key, const std::string& value) {
+        platform::profileStore(m_profile)->write(app, key, value.data(), value.size());
+    }
+    std::filesystem::path m_folder;
+    TelvoProfile m_profile = 0;
+    server::Accounts m_accounts;
+    std::unique_ptr<server::Server> m_server;
+    std::thread m_thread;
+    std::map<int, ICQSession*> m_sessions;
+    std::map<int, std::unique_ptr<platform::RecordingWindow>> m_windows;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    Bench bench;
+    for (int count : kSizes) bench.session(count);
+    std::map<int, std::vector<Run>> runs;
+    for (int round = 0; round < kRounds; ++round)
+        for (int count : kSizes) runs[count].push_back(bench.logOn(count));
+
+    std::printf(
+        "logon with N contacts: status request to logon complete, %d rounds, sizes "
+        "interleaved; ratio = median / median at 1,000\n",
+        kRounds);
+    std::printf("%8s %10s %10s %8s %9s %8s %s\n", "contacts", "min ms", "median ms", "ratio",
+                "packets", "resends", "complete");
+    bool ok = true;
+    std::vector<double> base;
+    for (const Run& r : runs[kSizes[0]]) base.push_back(r.ms);
+    for (int count : kSizes) {
+        std::vector<double> ms;
+        uint64_t packets = 0;
+        uint32_t resends = 0;
+        int complete = 0;
+        for (const Run& r : runs[count]) {
+            ms.push_back(r.ms);
+            packets = std::max(packets, r.packets);
+            resends = std::max(resends, r.resends);
+            complete += r.complete ? 1 : 0;
+        }
+        ok = ok && complete == kRounds;
+        std::printf("%8d %10.2f %10.2f %8.2f %9llu %8u %d/%d\n", count,
+                    *std::min_element(ms.begin(), ms.end()), median(ms), median(ms) / median(base),
+                    static_cast<unsigned long long>(packets), resends, complete, kRounds);
+    }
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}

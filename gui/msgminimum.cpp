@@ -1,0 +1,40 @@
+// The smallest message window whose fixed layout still shows every control
+// and the whole text of every button.
+#include <algorithm>
+
+#include <QFontMetrics>
+
+#include "gui/msgwindow.h"
+
+namespace telvo::gui {
+
+namespace {
+
+constexpr int kButtonPadding = 16;  // a push button's frame around its text
+constexpr int kFieldRoom = 30;      // the least a header field shows
+constexpr int kTextLines = 2;       // the least the text field shows
+
+}  // namespace
+
+QSize MessageWindow::minimumLayoutSize(const std::vector<int>& actions) const {
+    QFontMetrics metrics(font());
+    const int E = metrics.height(), E2 = E / 2;
+    const int hF = 2 * E + 4, hB = E + 10;
+    const int wL = std::max(textWidth(373), textWidth(374)) + 4;
+    const int w375 = textWidth(375) + 4;
+    const int header = wL + w375 + 175 + kFieldRoom;
+    // the action buttons share the width evenly
+    int action = 0;
+    for (int id : actions) action = std::max(action, textWidth(id) + kButtonPadding);
+    const int shared = 24 + int(actions.size()) * action;
+    const int bottom = (textWidth(kBtnClose) + 22) + (textWidth(kBtnReadNext) + 22) +
+                       std::max(textWidth(kCheckAutoOpen), textWidth(kCheckUrgent)) + 20 + 8;
+    const int selectFile = kFieldRoom + textWidth(kBtnSelectFile) + 52;
+    const int width = std::max({header, shared, bottom, selectFile});
+    // bottom row, action box, the text with a second field, then two header rows
+    const int height =
+        (hB + E2 + 4 * E) + (kTextLines * E + 2 * hF) + E2 + (E + E2 + hF + E2 + hF + E2);
+    return QSize(width, height);
+}
+
+}  // namespace telvo::gui

@@ -1,0 +1,16 @@
+/* The request block of the command channel (request 5): answers beyond 0 (done)
+   and -1 (failed), shared by the session and telvo-ctl. */
+#pragma once
+
+/* Type 1, send a message: why it was not sent. */
+#define ICQ_SEND_NOT_CONNECTED (-2)
+#define ICQ_SEND_UNKNOWN_CONTACT (-3)
+/* The 32-bit count of bytes too many follows at ICQ_SEND_EXCESS_AT. */
+#define ICQ_SEND_TOO_LONG (-4)
+#define ICQ_SEND_EXCESS_AT 9
+
+/* Type 5, the session: [3] connecting, [4..7] mode, [8] connection state
+   (ICQ_CONNECTION_*), [9..12] seconds to the next automatic logon, then the
+   resends count; a shorter block gets the fields that fit. */
+#define ICQ_SESSION_STATE_AT 8
+#define ICQ_SESSION_RETRY_AT 9
