@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -342,7 +343,9 @@ QPixmap makeMarks(bool hilite) {
 }
 
 QPixmap makeLogo() {
-    QPixmap logo(51, 20);
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap logo(QSize(51, 20) * ratio);
+    logo.setDevicePixelRatio(ratio);
     logo.fill(Qt::transparent);
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
@@ -389,24 +392,60 @@ const QPixmap& stripPixmap(int strip) {
 }
 
 QIcon statusIcon(int cellNumber) {
-    const QPixmap& strip = stripPixmap(ICQ_BMP_STATUS);
     if (cellNumber < 0 || cellNumber >= ICQ_STATUS_CELLS)
         return QIcon();
-    QPixmap one = strip.copy(cellNumber * kCell, 0, kCell, kCell);
-    return QIcon(one.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // every size drawn on its own, so no size is an enlarged copy of another
+    QIcon icon;
+    for (int size : {16, 20, 24, 32, 48, 64, 96, 128}) {
+        QPixmap one(size, size);
+        one.fill(Qt::transparent);
+        QPainter p(&one);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / double(kCell), size / double(kCell));
+        cell(p, cellNumber, Look{false});
+        p.end();
+        icon.addPixmap(one);
+    }
+    return icon;
+}
+
+QImage applicationImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / double(kCell), size / double(kCell));
+    flower(p, Look{false}, kOnline, kCentre);
+    return image;
 }
 
 bool drawCell(QPainter& painter, int strip, int cellNumber, int x, int bottom) {
-    const QPixmap& pixmap = stripPixmap(strip);
-    if (pixmap.isNull() || cellNumber < 0)
+    if (cellNumber < 0)
         return false;
     bool marks = strip == ICQ_BMP_MARKS || strip == ICQ_BMP_MARKS_HILITE;
-    int width = marks ? kMarkWidth : kCell;
-    int height = marks ? kMarkHeight : kCell;
-    if ((cellNumber + 1) * width > pixmap.width())
+    bool status = strip == ICQ_BMP_STATUS || strip == ICQ_BMP_STATUS_HILITE;
+    if (marks || status) {
+        if (cellNumber >= (marks ? ICQ_MARK_CELLS : ICQ_STATUS_CELLS))
+            return false;
+        // drawn as vectors on the target, crisp at its device pixel ratio
+        int height = marks ? kMarkHeight : kCell;
+        Look look{strip == ICQ_BMP_MARKS_HILITE || strip == ICQ_BMP_STATUS_HILITE};
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(x, bottom - height + 1);
+        if (status) {
+            painter.setClipRect(0, 0, kCell, kCell, Qt::IntersectClip);
+            cell(painter, cellNumber, look);
+        } else {
+            mark(painter, cellNumber, look);
+        }
+        painter.restore();
+        return true;
+    }
+    const QPixmap& pixmap = stripPixmap(strip);
+    if (pixmap.isNull())
         return false;
-    painter.drawPixmap(QPoint(x, bottom - height + 1), pixmap,
-                       QRect(cellNumber * width, 0, width, height));
+    painter.drawPixmap(QPointF(x, bottom - pixmap.deviceIndependentSize().height() + 1), pixmap);
     return true;
 }
 

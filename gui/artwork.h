@@ -10,5 +10,7 @@ namespace telvo::gui {
 bool drawCell(QPainter& painter, int strip, int cell, int x, int bottom);
 // A status cell as a window or tray icon.
 QIcon statusIcon(int cell);
+// The application's picture (the online flower) at size x size pixels.
+QImage applicationImage(int size);
 
 }  // namespace telvo::gui

@@ -129,8 +129,9 @@ void ImageButton::paintEvent(QPaintEvent*) {
     }
 
     if (!m_image.isNull()) {
-        QRect target = m_image.rect();
-        target.moveCenter(content.center());
+        // the image may be drawn at the screen's ratio: place it by its logical size
+        QRectF target(QPointF(0, 0), m_image.deviceIndependentSize());
+        target.moveCenter(QRectF(content).center());
         p.drawPixmap(target.topLeft(), m_image);
     } else {
         p.setPen(colours::white());

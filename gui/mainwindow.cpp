@@ -12,6 +12,7 @@
 #include "gui/connectionline.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
+#include "gui/desktopnotifier.h"
 #include "gui/imagebutton.h"
 #include "gui/palette.h"
 #include "gui/popupmenu.h"
@@ -86,6 +87,7 @@ void MainWindow::setUp() {
     loadHelpers();
     loadCommandFiles();
     setUpTray();
+    setUpUnread();
     ICQRegister(m_session, handle(), ICQCreateMsgWindow);
     showMode(-1);
     updateMinimumSize();
@@ -181,17 +183,15 @@ void MainWindow::layout() {
 }
 
 void MainWindow::showConnection() {
-    if (m_connection == nullptr)
-        return;
-    const QString shortText = m_connection->buttonText();
-    if (ImageButton* b = button(kIdMode))
-        b->setLabel(shortText.isEmpty() ? m_modeName : shortText);
-    if (m_tray != nullptr) {
-        QString tip = QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(m_modeName);
+    QString tip = QString("%1 - %2").arg(m_session ? m_session->uin : 0).arg(m_modeName);
+    if (m_connection != nullptr) {
+        const QString shortText = m_connection->buttonText();
+        if (ImageButton* b = button(kIdMode))
+            b->setLabel(shortText.isEmpty() ? m_modeName : shortText);
         if (m_connection->state() != ICQ_CONNECTION_ONLINE)
             tip += '\n' + m_connection->text();
-        m_tray->setToolTip(tip);
     }
+    setTrayState(tip);  // shown after the unread line
 }
 
 QIcon MainWindow::iconNumber(int number) const {
@@ -222,11 +222,9 @@ void MainWindow::showMode(int32_t mode) {
     m_currentIcon = statusIcon(kModeRows[row].command);
     if (m_taskIconFlags & 1)
         setWindowIcon(m_currentIcon);
-    if (m_tray != nullptr)
-        m_tray->setIcon(m_currentIcon);
     if (m_connection != nullptr)
         m_connection->refresh();
-    showConnection();
+    showConnection();  // the tray's icon and tooltip follow
 }
 
 void MainWindow::applyTitleRule(const QString& modeName) {
@@ -274,6 +272,7 @@ void MainWindow::listFill(bool begin, uint16_t filter) {
     }
     m_list->selectUin(m_rememberedUin);
     m_list->endRebuild();
+    refreshUnread(0);  // contacts may have gone with their queues
     receive(UM_LISTREPAINT, 0, 0);
 }
 
@@ -447,13 +446,20 @@ TelvoParam MainWindow::receive(uint32_t message, TelvoParam first, TelvoParam se
             auto* item = reinterpret_cast<ICQSystemItem*>(first);
             if (item != nullptr)
                 playEventSound('s', item->message.type.load());
+            if (m_notifier)
+                m_notifier->systemFiled(item);
             return 0;
         }
+        case UM_UNREAD:
+            refreshUnread(uint32_t(first));
+            return 0;
         case UM_USERMSG: {
             auto* record = reinterpret_cast<ICQMessage*>(second);
             if (record != nullptr)
                 playEventSound(
                     'u', (record->msgFlags & 0xFF) == MSG_FLAG_URGENT ? 9999 : record->type.load());
+            if (m_notifier)
+                m_notifier->messageFiled(reinterpret_cast<ICQUser*>(first), record);
             m_list->viewport()->update();
             return 0;
         }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "gui/qtwindow.h"
+#include "gui/unreadindicator.h"
 #include "telvo/types.h"
 
 class QSystemTrayIcon;
@@ -19,6 +20,7 @@ namespace telvo::gui {
 
 class ConnectionLine;
 class ContactList;
+class DesktopNotifier;
 class ImageButton;
 class PopupMenu;
 
@@ -73,6 +75,11 @@ class MainWindow : public QtWindow {
     // The "window is not there yet" notice for commands whose window comes later.
     void notAvailable(const QString& what);
     QString lastNotice() const { return m_lastNotice; }
+    // The tray's tooltip and icon, kept even when no tray is shown.
+    const QString& trayToolTip() const { return m_trayTip; }
+    const QIcon& trayIcon() const { return m_trayIcon; }
+    uint32_t unreadTotal() const { return m_unread.total; }
+    DesktopNotifier* notifier() const { return m_notifier.get(); }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +111,11 @@ class MainWindow : public QtWindow {
     void shutdown();
     void setUpTray();
     QIcon iconNumber(int number) const;
+    // mainunread.cpp: the unread count in the tray, the title and notifications.
+    void setUpUnread();
+    void refreshUnread(uint32_t uin);
+    void setTrayState(const QString& state);
+    void updateTray();
 
     ICQSession* m_session;
     TelvoProfile m_profile;
@@ -123,6 +135,12 @@ class MainWindow : public QtWindow {
     bool m_shutDown = false;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
+    QString m_trayState;
+    QString m_trayTip;
+    QIcon m_trayIcon;
+    UnreadSummary m_unread;
+    TitleCount* m_titleCount = nullptr;
+    std::unique_ptr<DesktopNotifier> m_notifier;
 };
 
 }  // namespace telvo::gui

@@ -1,7 +1,9 @@
 #include "loader/commandline.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/desktop/keyring.h"
 #include "platform/profile/profilestore.h"
 
 namespace telvo::loader {
@@ -72,6 +74,10 @@ void applyCommandLine(const std::vector<std::string>& arguments, platform::Profi
                 if (profile != nullptr && !application.empty()) {
                     writeTextValue(profile, application, "REMEMBERPW", "0");
                     profile->deleteKey(application, "PASSWORD");
+                    platform::keyringForget(
+                        static_cast<uint32_t>(std::strtoul(application.c_str(), nullptr, 10)),
+                        profile->path());
+                    profile->deleteKey(application, platform::kKeyringMarkerKey);
                 }
                 break;
             case 'd':

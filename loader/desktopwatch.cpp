@@ -5,6 +5,7 @@
 #include "platform/lockwatch.h"
 #include "telvo/kit.h"
 #ifdef TELVO_HAVE_SCREENSAVER_WATCH
+#include "platform/desktop/idlewatch.h"
 #include "platform/screensaverwatch.h"
 #endif
 
@@ -14,6 +15,7 @@ void watchDesktopLock() {
 #ifdef TELVO_HAVE_SCREENSAVER_WATCH
     platform::watchScreenSaver(&ICQLockupHook);
     ICQSetLockupWatch(&platform::installDesktopLockWatch, &platform::releaseDesktopLockWatch);
+    platform::watchDesktopIdle(&ICQIdleHook);
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/desktop/keyring.h"
 #include "platform/profile/profilestore.h"
 #include "tools/passwordscramble.h"
 
@@ -23,13 +24,20 @@ bool storedLogon(platform::ProfileStore* profile, LogonParameters* parameters) {
     auto remember = profile->read(parameters->uin, "REMEMBERPW");
     if (!remember || std::atoi(remember->c_str()) == 0)
         return false;
+    const auto number = static_cast<uint32_t>(std::strtoul(parameters->uin.c_str(), nullptr, 10));
+    auto marker = profile->read(parameters->uin, platform::kKeyringMarkerKey);
+    if (marker && std::atoi(marker->c_str()) != 0) {
+        std::string secret;
+        return platform::keyringLookup(number, profile->path(), &secret) ==
+                   platform::KeyringResult::Done &&
+               !secret.empty() && secret[0] != 0;
+    }
     auto stored = profile->read(parameters->uin, "PASSWORD");
     if (!stored || stored->size() != kStoredPasswordBytes)
         return false;
     // an empty stored password counts as none, or the start would end quietly
     std::vector<unsigned char> bytes(stored->begin(), stored->end());
-    scramblePassword(static_cast<uint32_t>(std::strtoul(parameters->uin.c_str(), nullptr, 10)),
-                     bytes.data(), bytes.size());
+    scramblePassword(number, bytes.data(), bytes.size());
     return bytes[0] != 0;
 }
 

@@ -3,6 +3,9 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libsqlite3-dev sqlite3 libasound2-dev libsndfile1-dev
+          libsecret-1-dev
+          gnome-keyring
+          dbus-daemon
           libcrypt-dev
           desktop-file-utils
           appstream

@@ -6,6 +6,7 @@
 
 #include "telvo/kit.h"
 #include "telvo/session.h"
+#include "tools/autoidle.h"
 #include "tools/coreentries.h"
 #include "tools/kitinternal.h"
 
@@ -17,12 +18,38 @@ struct Slot {
     std::atomic<ICQSession*> session{nullptr};
     std::atomic<bool> armed{false};
     std::atomic<TelvoWindow> mainWindow{0};
+    // only the session's timer thread touches these
+    IdleState idle;
+    uint32_t idleSeen = 0;
 };
 
 Slot g_slots[ICQ_AUTOAWAY_SLOTS];
 std::atomic<bool> g_watching{false};
 std::atomic<ICQLockupWatch> g_install{nullptr};
 std::atomic<ICQLockupWatch> g_release{nullptr};
+std::atomic<uint32_t> g_idleSeconds{0};
+std::atomic<uint32_t> g_idleReports{0};
+
+uint32_t minutes(ICQSession* session, const char* key, int32_t fallback) {
+    int32_t value = ICQLoadLong(session, key, fallback);
+    return value > 0 ? static_cast<uint32_t>(value) * 60 : 0;
+}
+
+// A new idle report since the slot last looked: the switch it calls for.
+std::optional<int32_t> idleSwitch(Slot& slot, ICQSession* session) {
+    uint32_t reports = g_idleReports.load();
+    if (reports == slot.idleSeen)
+        return std::nullopt;
+    slot.idleSeen = reports;
+    IdleSettings settings;
+    settings.awaySeconds = minutes(session, "AAwayIdle", kDefaultAwayIdleMinutes);
+    settings.naSeconds = minutes(session, "ANAIdle", kDefaultNaIdleMinutes);
+    settings.awayMode = ICQLoadLong(session, "AAwayMode", 1);
+    int32_t mode = session->mode.load();
+    bool enabled = mode != -1 && ICQQueryModeFlag(session, session->autoAwayModes.load());
+    return idleStep(slot.idle, g_idleSeconds.load(), mode == -1 ? -1 : (mode & 0xFFFF), enabled,
+                    settings);
+}
 
 bool anySlotUsed() {
     for (const Slot& slot : g_slots) {
@@ -39,6 +66,11 @@ extern "C" {
 void ICQSetLockupWatch(ICQLockupWatch install, ICQLockupWatch release) {
     g_install.store(install);
     g_release.store(release);
+}
+
+void ICQIdleHook(uint32_t idleSeconds) {
+    g_idleSeconds.store(idleSeconds);
+    g_idleReports.fetch_add(1);
 }
 
 void ICQLockupHook(void) {
@@ -58,6 +90,8 @@ int ICQAddAutoAway(ICQSession* session) {
                 continue;
             slot.mainWindow.store(session->mainWindow.load());
             slot.armed.store(true);
+            slot.idle = {};
+            slot.idleSeen = g_idleReports.load();
             if (!g_watching.exchange(true)) {
                 if (ICQLockupWatch install = g_install.load())
                     install();
@@ -96,15 +130,18 @@ int ICQVerifyEvent(ICQSession* session) {
         for (Slot& slot : g_slots) {
             if (slot.session.load() != session)
                 continue;
-            bool wasArmed = slot.armed.exchange(true);
-            if (wasArmed)
-                return 0;
-            if (!ICQQueryModeFlag(session, session->autoAwayModes.load()))
-                return 0;
             SetModeEntry setMode = coreSetMode();
-            if (!setMode)
+            bool wasArmed = slot.armed.exchange(true);
+            if (!wasArmed) {
+                if (!ICQQueryModeFlag(session, session->autoAwayModes.load()) || !setMode)
+                    return 0;
+                setMode(session, ICQLoadLong(session, "AAwayMode", 1));
+                return 1;
+            }
+            std::optional<int32_t> idle = idleSwitch(slot, session);
+            if (!idle || !setMode)
                 return 0;
-            setMode(session, ICQLoadLong(session, "AAwayMode", 1));
+            setMode(session, *idle);
             return 1;
         }
         return 0;

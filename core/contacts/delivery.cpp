@@ -6,6 +6,7 @@
 #include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/messagequeue.h"
+#include "core/contacts/unread.h"
 #include "core/contacts/userrecord.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
@@ -62,6 +63,7 @@ ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) 
     updatePendingState(user);
     // History and log, the u script, plug-ins, 5248 and user event 25.
     notify::userMessageFiled(session, user, message);
+    unreadChanged(session, user);
     user->flags.fetch_or(UF_RECENT);
     markDisplayStale(session);
     return message;

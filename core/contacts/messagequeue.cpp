@@ -7,6 +7,7 @@
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
+#include "core/contacts/unread.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
 #include "telvo/wm.h"
@@ -49,6 +50,7 @@ bool readNextOfUser(ICQSession* session, ICQUser* user, TelvoWindow window) {
     }
     listRemove(user->messageQueue, shown);
     updatePendingState(user);
+    unreadChanged(session, user);
     ICQPostMessage(session, UM_LISTREPAINT, 0, 0);
     return true;
 }
@@ -67,6 +69,7 @@ bool readNextOfSystem(ICQSession* session, TelvoWindow window) {
     }
     listRemove(session->systemEvents, shown);
     updateSystemPending(session);
+    systemUnreadChanged(session);
     return true;
 }
 
@@ -166,6 +169,7 @@ int ICQDeleteMessage(ICQSession* session, ICQUser* user, TelvoWindow window, ICQ
             user->shownMessage.compare_exchange_strong(expected, nullptr);
             listRemove(user->messageQueue, message);
             updatePendingState(user);
+            unreadChanged(session, user);
             ICQPostMessage(session, UM_LISTREPAINT, 0, 0);
         } else {
             ICQSystemItem* head = firstSystemItem(session);
@@ -175,6 +179,7 @@ int ICQDeleteMessage(ICQSession* session, ICQUser* user, TelvoWindow window, ICQ
             session->systemShown.compare_exchange_strong(expected, nullptr);
             listRemove(session->systemEvents, head);
             updateSystemPending(session);
+            systemUnreadChanged(session);
             ICQPostMessage(session, UM_SYSTEMICON, session->systemIcons[1].load(), 0);
         }
         if (window) {

@@ -12,6 +12,7 @@
 #include "core/protocol/dump.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
+#include "core/session/sessionthreads.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
@@ -425,7 +426,7 @@ void passwordRejected(ICQSession* session) {
     noteEnding(session, Ending::Rejected);
     raiseEvent(session, ICQ_EVENT_REJECTED);
     saveLong(session, "REMEMBERPW", 0);
-    deleteKey(session, "PASSWORD");
+    session::forgetPassword(session->profile, session->uin);
     // the alert follows once offline, so whoever reads the state meanwhile reads "rejected"
     leaveRejected(session);
 }

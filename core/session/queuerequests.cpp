@@ -3,6 +3,7 @@
 
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
+#include "core/session/unreadrequest.h"
 #include "platform/windowregistry.h"
 #include "telvo/commandblock.h"
 #include "telvo/core.h"
@@ -192,6 +193,9 @@ void answerRequestBlock(ICQSession* session, std::vector<uint8_t>& block) {
             break;
         case 6:
             result = queryUserField(session, block);
+            break;
+        case 7:
+            result = queryUnread(session, block);
             break;
         default:
             if (sessionHooks().controlRequest == nullptr ||

@@ -86,7 +86,7 @@ ICQSession* startSession(uint32_t uin, const char* password, TelvoProfile profil
         if (readNumber(profile, application, "REMEMBERPW", 0) != 0) {
             storePassword(profile, uin, known.c_str());
         } else {
-            deleteKey(profile, application, "PASSWORD");
+            forgetPassword(profile, uin);
         }
     }
     if (known.empty()) {

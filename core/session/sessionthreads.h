@@ -34,6 +34,8 @@ void loadConfiguration(ICQSession* session);
 // Stored password in the UIN application.
 bool storePassword(TelvoProfile profile, uint32_t uin, const char* password);
 bool readStoredPassword(TelvoProfile profile, uint32_t uin, char* password, size_t size);
+// Removes it from the profile and from the keyring.
+void forgetPassword(TelvoProfile profile, uint32_t uin);
 
 void loadSoundModule(ICQSession* session);
 void unloadSoundModule(ICQSession* session);

@@ -259,6 +259,11 @@ class AutoOpenPage final : public OptionPage {
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
         layout->addWidget(makeGroup("Enable auto-open", modes));
+        auto* desktop = new QVBoxLayout;
+        desktop->addWidget(makeCheck(kIdNotify, "Show desktop notifications"));
+        desktop->addWidget(makeCheck(kIdNotifyText, "Show the message text"));
+        desktop->addWidget(makeCheck(kIdNotifyQuiet, "Silent in DND and Occupied modes"));
+        layout->addWidget(makeGroup("Desktop notifications", desktop));
         layout->addStretch();
     }
 
@@ -267,14 +272,28 @@ class AutoOpenPage final : public OptionPage {
         ICQLoadModeFlags(handle(), 108, 0, "AUTOOPEN", -1, m_data);
         ICQLoadRadioButton(m_data, handle(), 101, "TaskIcon", 0, kTaskIcon);
         ICQLoadRadioButton(m_data, handle(), 105, "swlFlags", 0, kTitle);
+        for (const Setting& setting : kNotifySettings)
+            controls().setChecked(setting.id, ICQLoadLong(session(), setting.key, 1) != 0);
     }
     void save() override {
         ICQSaveModeFlags(handle(), 108, 0, "AUTOOPEN", m_data);
         ICQSaveRadioButton(m_data, handle(), 101, "TaskIcon", kTaskIcon);
         ICQSaveRadioButton(m_data, handle(), 105, "swlFlags", kTitle);
+        for (const Setting& setting : kNotifySettings)
+            ICQSaveLong(session(), setting.key, controls().checked(setting.id) ? 1 : 0);
     }
 
   private:
+    // the interface's notifier reads these keys (all default 1)
+    static constexpr int kIdNotify = 140;
+    static constexpr int kIdNotifyText = 141;
+    static constexpr int kIdNotifyQuiet = 142;
+    struct Setting {
+        int id;
+        const char* key;
+    };
+    static constexpr Setting kNotifySettings[] = {
+        {kIdNotify, "Notify"}, {kIdNotifyText, "NotifyText"}, {kIdNotifyQuiet, "NotifyQuiet"}};
     static constexpr int16_t kTaskIcon[] = {0, 1, 7, -1};
     static constexpr int16_t kTitle[] = {0, 1, 3, -1};
 };

@@ -4,6 +4,9 @@
 #include <map>
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "dialogs/options/optionpage.h"
@@ -85,6 +88,18 @@ class AwayPage final : public OptionPage {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(makeGroup("Away messages", messages), 1);
         layout->addWidget(makeGroup("On system's lockup", lockup), 1);
+        auto* idle = new QHBoxLayout;
+        for (QSpinBox** box : {&m_awayIdle, &m_naIdle}) {
+            *box = tagged(new QSpinBox, box == &m_awayIdle ? kIdAwayIdle : kIdNaIdle);
+            (*box)->setRange(0, kMaxIdleMinutes);
+        }
+        idle->addWidget(new QLabel("Away after"));
+        idle->addWidget(m_awayIdle);
+        idle->addWidget(new QLabel("N/A after"));
+        idle->addWidget(m_naIdle);
+        idle->addWidget(new QLabel("minutes (0 never)"));
+        idle->addStretch();
+        layout->addWidget(makeGroup("When the desktop is idle", idle));
         connect(m_modes, &QListWidget::currentRowChanged, this, [this] { selectMode(); });
     }
 
@@ -95,6 +110,8 @@ class AwayPage final : public OptionPage {
         const int32_t* modes = ICQQueryModes();
         const int32_t selected = ICQLoadLong(s, "msg:Selected", 1);
         const int32_t target = ICQLoadLong(s, "AAwayMode", 1);
+        m_awayIdle->setValue(ICQLoadLong(s, "AAwayIdle", 10));
+        m_naIdle->setValue(ICQLoadLong(s, "ANAIdle", 20));
         m_texts.clear();
         m_shown = -1;
         m_modes->blockSignals(true);
@@ -135,10 +152,18 @@ class AwayPage final : public OptionPage {
             ICQSaveLong(s, "AAwayMode", item->data(Qt::UserRole).toInt());
         if (QListWidgetItem* item = m_modes->currentItem())
             ICQSaveLong(s, "msg:Selected", item->data(Qt::UserRole).toInt());
+        ICQSaveLong(s, "AAwayIdle", m_awayIdle->value());
+        ICQSaveLong(s, "ANAIdle", m_naIdle->value());
     }
     void discard() override { m_texts.clear(); }
 
   private:
+    // the switches after idle minutes, same enabled modes as the lock-up one
+    static constexpr int kIdAwayIdle = 130;
+    static constexpr int kIdNaIdle = 131;
+    static constexpr int kMaxIdleMinutes = 999;
+    QSpinBox* m_awayIdle = nullptr;
+    QSpinBox* m_naIdle = nullptr;
     void keepShown() {
         if (m_shown < 0)
             return;

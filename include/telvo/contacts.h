@@ -61,6 +61,17 @@ int ICQReadNext(ICQSession* session, ICQUser* user, TelvoWindow window);
    will be composed next, with MSG_ACTION_COMPOSE when an answer follows. */
 int ICQDeleteMessage(ICQSession* session, ICQUser* user, TelvoWindow window, ICQMessage* message,
                      int action);
+/* One contact's unread messages: what the tray, the title, notifications and
+   the command channel all count. */
+typedef struct ICQUnread {
+    uint32_t uin;
+    uint32_t count;
+    char nick[32]; /* UTF-8, cut on a character boundary, always terminated */
+} ICQUnread;
+/* Fills up to capacity entries in list order for the contacts whose queues hold
+   messages; returns how many contacts have unread messages (may exceed capacity).
+   After every change of a queue the core posts UM_UNREAD (UIN, 0) to the main window. */
+int ICQQueryUnread(ICQSession* session, ICQUnread* items, int capacity);
 /* Posts to the main window when there is one; 1 when posted. */
 int ICQPostMessage(ICQSession* session, uint32_t message, TelvoParam first, TelvoParam second);
 

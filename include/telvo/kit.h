@@ -149,6 +149,11 @@ uint32_t ICQQueryLocalCodepage(ICQSession* session);
 typedef void (*ICQLockupWatch)(void);
 void ICQSetLockupWatch(ICQLockupWatch install, ICQLockupWatch release);
 void ICQLockupHook(void);
+/* The desktop's idle time in seconds (the idle watch calls it, any thread);
+   ICQVerifyEvent switches to "AAwayMode" after "AAwayIdle" minutes (default 10)
+   and to N/A after "ANAIdle" minutes (default 20) from a mode "AAwayFlg"
+   enables, and back to the mode before once the desktop is in use again. */
+void ICQIdleHook(uint32_t idleSeconds);
 /* Enters the session (with its main window) into the table; 0 and the log
    line "Failure adding auto-away table" when the table is full. */
 int ICQAddAutoAway(ICQSession* session);

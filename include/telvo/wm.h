@@ -53,6 +53,7 @@ enum {
     UM_PLUGINMENU = 5365,
     UM_USERINFOREPLY = 5366,
     UM_USERINFOREPLY2 = 5367,
+    UM_UNREAD = 5390, /* a user's queue changed: UIN, 0 */
     UM_SEARCH_FIRST = 5396, /* 5396 to 5399: search window */
     UM_SEARCH_LAST = 5399,
     UM_SETTEXT = 5446,

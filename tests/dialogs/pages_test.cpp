@@ -236,6 +236,33 @@ TEST_F(Pages, AutoOpenRadioGroupsStoreTheirValues) {
     EXPECT_EQ(ICQLoadLong(session(), "AUTOOPEN", 0), 1);
 }
 
+TEST_F(Pages, NotificationAndIdleSettingsRoundTrip) {
+    roundTrip(
+        "Auto-Open/Icons", {{"NotifyText", "0"}},
+        [&](TelvoWindow p) {
+            EXPECT_TRUE(controlChecked(p, 140)) << "notifications default on";
+            EXPECT_FALSE(controlChecked(p, 141));
+            EXPECT_TRUE(controlChecked(p, 142));
+        },
+        [&](TelvoWindow p) {
+            setControlChecked(p, 140, false);
+            setControlChecked(p, 141, true);
+        });
+    EXPECT_EQ(userKey("Notify"), "0");
+    EXPECT_EQ(userKey("NotifyText"), "1");
+    EXPECT_EQ(userKey("NotifyQuiet"), "1");
+
+    roundTrip(
+        "Away", {{"ANAIdle", "0"}},
+        [&](TelvoWindow p) {
+            EXPECT_EQ(dynamic_cast<QSpinBox*>(widget(p, 130))->value(), 10);
+            EXPECT_EQ(dynamic_cast<QSpinBox*>(widget(p, 131))->value(), 0);
+        },
+        [&](TelvoWindow p) { dynamic_cast<QSpinBox*>(widget(p, 130))->setValue(3); });
+    EXPECT_EQ(userKey("AAwayIdle"), "3");
+    EXPECT_EQ(userKey("ANAIdle"), "0");
+}
+
 TEST_F(Pages, DefaultUserFlagsHideTheAuthorizationBox) {
     roundTrip(
         "Options", {{"usrFlags", std::to_string(UF_IGNORE | UF_VISIBLE).c_str()}},

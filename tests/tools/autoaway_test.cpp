@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "platform/lockwatch.h"
+#include "tools/autoidle.h"
 #include "tools/fakecore.h"
 #include "tools/kitfixture.h"
 
@@ -96,6 +97,65 @@ TEST_F(AutoAway, TheDesktopWatchIsInstalledWithTheFirstSessionAndSwitchesOnLock)
     EXPECT_FALSE(report);  // released with the last session
     EXPECT_FALSE(telvo::platform::desktopLockWatchInstalled());
     telvo::platform::setDesktopLockWatch(nullptr, nullptr);
+}
+
+// Away after 10 minutes, N/A after 20, back when the desktop is used again;
+// a status the user picked in between is left alone.
+TEST(AutoIdle, StepsThroughAwayAndNaAndBack) {
+    using telvo::kit::IdleSettings;
+    using telvo::kit::IdleState;
+    const IdleSettings settings{600, 1200, 1};
+    struct Step {
+        uint32_t idle;
+        int32_t mode;  // the session's mode when the step runs
+        bool enabled;
+        int32_t expected;  // -2: no switch
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"away, N/A, back",
+         {{0, 0, true, -2},
+          {599, 0, true, -2},
+          {600, 0, true, 1},
+          {700, 1, false, -2},
+          {1200, 1, false, 5},
+          {3, 5, false, 0}}},
+        {"straight to N/A", {{1500, 0, true, 5}, {1500, 5, false, -2}, {0, 5, false, 0}}},
+        {"mode not enabled", {{1500, 0x13, false, -2}, {0, 0x13, false, -2}}},
+        {"user picked a status", {{600, 0, true, 1}, {900, 0x11, false, -2}, {0, 0x11, false, -2}}},
+        {"offline forgets", {{600, 0, true, 1}, {600, -1, false, -2}, {0, 1, true, -2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IdleState state;
+        for (const Step& step : c.steps) {
+            auto got = telvo::kit::idleStep(state, step.idle, step.mode, step.enabled, settings);
+            EXPECT_EQ(got.value_or(-2), step.expected) << "idle " << step.idle;
+        }
+    }
+    IdleState off;
+    EXPECT_FALSE(telvo::kit::idleStep(off, 99999, 0, true, IdleSettings{0, 0, 1}));
+}
+
+TEST_F(AutoAway, IdleReportsSwitchThroughTheTable) {
+    m_session.autoAwayModes = 0x1;
+    put("12345", "AAwayIdle", "1");
+    put("12345", "ANAIdle", "0");
+    ASSERT_EQ(ICQAddAutoAway(&m_session), 1);
+    ICQIdleHook(30);
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0);
+    ICQIdleHook(61);
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 1);
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 0) << "one switch per report";
+    ASSERT_EQ(g_setModeCalls.size(), 1u);
+    EXPECT_EQ(g_setModeCalls[0].second, 1);
+    m_session.mode = 1;
+    ICQIdleHook(2);
+    EXPECT_EQ(ICQVerifyEvent(&m_session), 1);
+    ASSERT_EQ(g_setModeCalls.size(), 2u);
+    EXPECT_EQ(g_setModeCalls[1].second, 0) << "back to Online";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "telvo/commandblock.h"
 #include "telvo/protocol.h"
 
+#include "tools-cli/telvo-ctl/unreadcommand.h"
+
 namespace telvo::ctl {
 
 namespace {
@@ -75,6 +77,7 @@ std::string usage() {
            "       telvo-ctl UIN connect UIN2\n"
            "       telvo-ctl UIN query-connection UIN2\n"
            "       telvo-ctl UIN session\n"
+           "       telvo-ctl UIN unread [--json]\n"
            "       telvo-ctl UIN user-field UIN2 nick|first|last|email|ip\n"
            "       telvo-ctl --help | --version\n"
            "Exit status: 0 done, 1 wrong usage or refused, 2 no session runs for the UIN.\n"
@@ -127,6 +130,11 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         request.value = *mode;
         return request;
     }
+    if (command == "unread") {
+        if (!parseUnread({arguments.begin() + 2, arguments.end()}, request, error))
+            return std::nullopt;
+        return request;
+    }
     if (command == "session") {
         if (extra != 0)
             return fail("too many arguments");
@@ -174,7 +182,7 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
     return fail("unknown command: " + command);
 }
 
-int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output) {
+int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output, bool json) {
     output->clear();
     if (block.size() < 2)
         return -1;
@@ -203,6 +211,9 @@ int16_t describeAnswer(const std::vector<uint8_t>& block, std::string* output) {
             }
             if (block.size() >= ICQ_SESSION_RESENDS_AT + 4)
                 *output += "resends " + std::to_string(get32(block, ICQ_SESSION_RESENDS_AT)) + "\n";
+            break;
+        case 7:
+            *output = describeUnread(block, json);
             break;
         case 6:
             if (block.size() > 8) {

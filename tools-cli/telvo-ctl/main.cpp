@@ -9,6 +9,7 @@
 #include "tools-cli/telvo-ctl/ctlcommands.h"
 #include "tools-cli/telvo-ctl/ctljson.h"
 #include "tools-cli/telvo-ctl/ctlrequest.h"
+#include "tools-cli/telvo-ctl/unreadcommand.h"
 
 namespace {
 
@@ -105,8 +106,10 @@ int runClassic(uint32_t uin, bool json, const std::string& command,
     if (!replies)
         return 0;
     std::string output;
-    int16_t result = telvo::ctl::describeAnswer(answer, &output);
-    if (json && result == 0 && !output.empty())
+    // unread prints its own JSON, one object a line
+    const bool ownJson = telvo::ctl::printsJsonLines(*request);
+    int16_t result = telvo::ctl::describeAnswer(answer, &output, json || request->json);
+    if (json && !ownJson && result == 0 && !output.empty())
         output = classicJson(command, rest, output) + "\n";
     std::fputs(output.c_str(), stdout);
     if (result == 0)

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/desktop/keyring.h"
 #include "platform/profile/profilestore.h"
 #include "tools/passwordscramble.h"
 #include "tools/profilepath.h"
@@ -207,19 +208,38 @@ int password(Context& c, const std::vector<std::string>& args) {
         c.err << "telvo-ini: a password has at most " << kMaxPassword << " characters\n";
         return kUsage;
     }
-    unsigned char value[kStoredPasswordSize] = {};
-    secret.copy(reinterpret_cast<char*>(value), secret.size());
-    scramblePassword(uin, value, sizeof value);
     auto store = openStore(c, true);
     if (!store)
         return kMissing;
     std::string app = std::to_string(static_cast<int32_t>(uin));
+    // a profile named on the command line is never the user's keyring unless asked
+    bool keyring = c.options.profile.empty() || c.options.keyring;
+    if (keyring &&
+        platform::keyringStore(uin, store->path(), secret) == platform::KeyringResult::Done) {
+        store->deleteKey(app, kPasswordKey);
+        if (!store->write(app, platform::kKeyringMarkerKey, "1", 1) ||
+            !store->write(app, "REMEMBERPW", "1", 1)) {
+            c.err << "telvo-ini: could not mark the password in " << c.path << "\n";
+            return kMissing;
+        }
+        c.out << "Password stored for UIN " << uin << " in the desktop keyring (profile "
+              << store->path() << ")\n";
+        return kOk;
+    }
+    if (c.options.keyring) {
+        c.err << "telvo-ini: no desktop keyring answered; nothing stored\n";
+        return kMissing;
+    }
+    unsigned char value[kStoredPasswordSize] = {};
+    secret.copy(reinterpret_cast<char*>(value), secret.size());
+    scramblePassword(uin, value, sizeof value);
+    store->deleteKey(app, platform::kKeyringMarkerKey);
     if (!store->write(app, kPasswordKey, value, sizeof value) ||
         !store->write(app, "REMEMBERPW", "1", 1)) {
         c.err << "telvo-ini: could not store the password in " << c.path << "\n";
         return kMissing;
     }
-    c.out << "Password stored for UIN " << uin << " in " << c.path << "\n";
+    c.out << "Password stored for UIN " << uin << " in " << c.path << " (scrambled)\n";
     return kOk;
 }
 

@@ -11,6 +11,7 @@ enum ExitCode { kOk = 0, kMissing = 1, kUsage = 2 };
 struct Options {
     std::string profile;  // empty: the profile telvo opens
     bool hex = false;
+    bool keyring = false;  // password: the desktop keyring even with --profile
     std::vector<std::string> words;  // command and its arguments
 };
 

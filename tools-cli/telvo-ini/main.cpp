@@ -16,7 +16,10 @@ constexpr char kUsage[] =
     "  set APP KEY VALUE [--hex]\n"
     "                         store VALUE as text (with --hex: VALUE is hexadecimal bytes)\n"
     "  delete APP [KEY]       remove a key, or the whole application\n"
-    "  password UIN           read a password from standard input and store it for UIN\n"
+    "  password UIN [--keyring]\n"
+    "                         read a password from standard input and store it for UIN: in the\n"
+    "                         desktop keyring when one answers, else scrambled in the profile;\n"
+    "                         with --profile only in that file unless --keyring is given\n"
     "\n"
     "  --help, --version\n"
     "\n"
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
                 return telvo::ini::kUsage;
             }
             options.profile = argv[++i];
+        } else if (std::strcmp(word, "--keyring") == 0) {
+            options.keyring = true;
         } else if (std::strcmp(word, "--hex") == 0) {
             options.hex = true;
         } else {

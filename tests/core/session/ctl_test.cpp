@@ -34,6 +34,8 @@ TEST(CtlCommandLine, ParsesEveryCommand) {
         {{"12", "query-connection", "34"}, 5, 0, 4},
         {{"12", "session"}, 5, 0, 5},
         {{"12", "user-field", "34", "email"}, 5, 0, 6},
+        {{"12", "unread"}, 5, 0, 7},
+        {{"12", "unread", "--json"}, 5, 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
@@ -70,6 +72,7 @@ TEST(CtlCommandLine, RefusesBadUsage) {
         {"12", "send", "34", std::string(5000, 'a')},
         {"12", "user-field", "34", "shoe"},
         {"12", "query-status", "abc"},
+        {"12", "unread", "--yaml"},
     };
     for (const auto& arguments : bad) {
         std::string error;
@@ -101,6 +104,28 @@ TEST(CtlCommandLine, PrintsAnswersForScripts) {
     EXPECT_EQ(ctl::describeAnswer(failed, &out), -1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(ctl::describeAnswer({}, &out), -1);
+}
+
+// A nick comes from the network: it never breaks a line or a JSON string, and
+// an entry that claims more bytes than the block holds ends the listing.
+TEST(CtlCommandLine, PrintsUnreadEntriesSafely) {
+    std::vector<uint8_t> block = {0, 0, 7, 3, 0, 3, 0};
+    auto entry = [&](uint32_t uin, uint32_t count, const std::string& nick, size_t claimed) {
+        for (int i = 0; i < 4; ++i) block.push_back(uint8_t(uin >> (8 * i)));
+        for (int i = 0; i < 4; ++i) block.push_back(uint8_t(count >> (8 * i)));
+        block.push_back(uint8_t(claimed));
+        block.insert(block.end(), nick.begin(), nick.end());
+    };
+    entry(1002, 2, "Bob", 3);
+    entry(77, 1, "Ev\"il\n\x01", 7);
+    entry(78, 9, "cut", 200);
+    std::string out;
+    EXPECT_EQ(ctl::describeAnswer(block, &out), 0);
+    EXPECT_EQ(out, "1002 2 Bob\n77 1 Ev\"il  \n");
+    EXPECT_EQ(ctl::describeAnswer(block, &out, true), 0);
+    EXPECT_EQ(out,
+              "{\"uin\":1002,\"count\":2,\"nick\":\"Bob\"}\n"
+              "{\"uin\":77,\"count\":1,\"nick\":\"Ev\\\"il\\u000a\\u0001\"}\n");
 }
 
 // Runs telvo-ctl and returns its exit status with what it printed.
