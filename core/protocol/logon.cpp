@@ -73,7 +73,8 @@ bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
         first.assign(std::make_move_iterator(packets.begin()),
                      std::make_move_iterator(packets.begin() + static_cast<std::ptrdiff_t>(now)));
         packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(now));
-        protocol->chain.unsent = std::move(packets);
+        protocol->chain.unsent.assign(std::make_move_iterator(packets.begin()),
+                                      std::make_move_iterator(packets.end()));
     }
     for (const auto& parameters : first)
         sendCommand(session, command, parameters.data(), parameters.size());

@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -33,7 +33,9 @@ struct PendingPacket {
 struct ChainStep {
     uint16_t command = 0;
     int outstanding = 0;  // not yet acknowledged, sent or not
-    std::deque<std::vector<uint8_t>> unsent;
+    // a list, not a deque: an empty one holds no memory, so a state that never
+    // logged on owns nothing
+    std::list<std::vector<uint8_t>> unsent;
 };
 
 }  // namespace telvo::protocol
