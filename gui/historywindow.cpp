@@ -25,6 +25,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <sys/stat.h>
 
 #include "common/lockedlist.h"
 #include "gui/historyworker.h"
@@ -357,9 +358,13 @@ void HistoryWindow::searchNow() {
     std::string path = history::historyIndexPath(m_session);
     m_worker->search([this, generation, query, filter, path](const std::atomic<bool>& cancel) {
         platform::SearchResult result;
-        if (!m_store || m_store->damaged()) {
+        // a rebuilt index is a new file: the old one is read no more
+        struct stat info {};
+        ino_t file = ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+        if (!m_store || m_store->damaged() || file != m_storeFile) {
             std::string error;
             m_store = platform::HistoryIndexStore::openForReading(path, &error);
+            m_storeFile = file;
             if (!m_store)
                 result.error = error;
         }

@@ -65,6 +65,7 @@ class HistoryWindow : public QWidget {
     ICQSession* m_session;
     std::unique_ptr<HistoryWorker> m_worker;
     std::unique_ptr<platform::HistoryIndexStore> m_store;  // used on the worker only
+    unsigned long m_storeFile = 0;                         // its inode, on the worker too
     QLineEdit* m_query;
     QComboBox* m_contact;
     QComboBox* m_direction;

@@ -244,6 +244,8 @@ int main() {
 
     std::vector<double> client, plain;
     int failures = ready ? 0 : 1;
+    if (!ready)
+        std::fprintf(stderr, "the two sessions did not connect\n");
     for (int round = 1; ready && round <= kRounds; ++round) {
         // a new name each round, so the receiver never asks about an existing file
         std::string name = "bench" + std::to_string(round) + ".bin";
@@ -258,16 +260,20 @@ int main() {
         std::error_code ignored;
         if (waitFor([&] { return fs::file_size(arrived, ignored) == fileBytes(); }))
             client.push_back(seconds(start));
-        else
+        else {
+            std::fprintf(stderr, "round %d: the file did not arrive whole\n", round);
             ++failures;
+        }
         fs::remove(arrived, ignored);
         fs::remove(offered, ignored);
 
         double taken = plainCopy(source, root / "plain.bin");
-        if (taken > 0)
+        if (taken > 0) {
             plain.push_back(taken);
-        else
+        } else {
+            std::fprintf(stderr, "round %d: the plain copy was incomplete\n", round);
             ++failures;
+        }
     }
     stop(kSender, sending);
     stop(kReceiver, receiving);

@@ -10,6 +10,7 @@
 #include "core/control/operations.h"
 #include "core/control/requestblock.h"
 #include "core/peer/peerstate.h"
+#include "core/peer/transferstate.h"
 #include "core/session/sessionhooks.h"
 #include "telvo/transfer.h"
 
@@ -73,7 +74,8 @@ int offerFiles(ICQSession* session, std::vector<uint8_t>& block) {
 }
 
 // Subject: the operation id. Answer: state (0 once the transfer is gone),
-// file number, file count, bytes done and in total (each as low and high 32 bits).
+// file number, file count, bytes done and in total (each as low and high 32
+// bits), refused (1 when the contact said no).
 int fileProgress(ICQSession* session, std::vector<uint8_t>& block) {
     uint32_t id = subjectOf(block);
     auto* offer = dynamic_cast<FileOffer*>(findOperation(session, id));
@@ -91,7 +93,10 @@ int fileProgress(ICQSession* session, std::vector<uint8_t>& block) {
     answer.u32(static_cast<uint32_t>(done >> 32));
     answer.u32(static_cast<uint32_t>(total));
     answer.u32(static_cast<uint32_t>(total >> 32));
-    if (state == 0 || (state & FILE_RUNNING_BIT) == 0 || state == FILE_SENT ||
+    // every transfer in the list was made as a TransferRecord
+    bool refused = transfer && static_cast<peer::TransferRecord*>(transfer.get())->refused.load();
+    answer.u8(refused ? 1 : 0);
+    if (refused || state == 0 || (state & FILE_RUNNING_BIT) == 0 || state == FILE_SENT ||
         state == FILE_FAILED || state == FILE_CANCELLED || state == FILE_TERMINATED ||
         state == FILE_TIMEDOUT || state == FILE_NOFILES)
         endOperation(session, id);

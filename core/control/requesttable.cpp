@@ -1,5 +1,3 @@
-#include <iterator>
-
 #include "core/control/controlrequests.h"
 #include "core/control/operations.h"
 #include "core/control/requestblock.h"

@@ -183,7 +183,14 @@ void fileAnswerReceived(ICQSession* session, ICQUser* user, const PeerPacket& pa
     auto listener = trailerU16(packet.trailer, 17);
     auto port = trailerU32(packet.trailer, 28);
     auto sequence = trailerU32(packet.trailer, 32);
-    // a refusal: the reason is not shown
+    // a refusal: the reason is not shown, the offer only notes it
+    if (user && listener && *listener == 0 && sequence) {
+        std::lock_guard lock(state(session)->mutex);
+        for (auto& candidate : state(session)->transfers)
+            if (candidate->direction == FILE_SENDING && candidate->uin == user->uin &&
+                candidate->sequence == *sequence)
+                static_cast<TransferRecord*>(candidate.get())->refused = true;
+    }
     if (!user || !listener || *listener == 0 || !port || !sequence)
         return;
     PeerState* peer = state(session);

@@ -14,6 +14,8 @@ namespace telvo::peer {
 struct TransferRecord : ICQTransfer {
     Link link;
     TelvoWindow requestWindow = 0;
+    // the peer refused the offer: nothing else changes, only telvo-ctl reads it
+    std::atomic<bool> refused{false};
 };
 
 // A state change: file event, idle reset and UM_FILESTATE to the window.

@@ -51,7 +51,8 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
         result = ICQ_CONNECTION_CONNECTING;
     } else {
         retry = session->reconnectDelay.load();
-        ProtocolState* protocol = state(session);
+        // a query never makes the state: a session that never connected has none
+        ProtocolState* protocol = session->protocol;
         auto ending =
             protocol != nullptr ? static_cast<Ending>(protocol->ending.load()) : Ending::UserChose;
         switch (ending) {
@@ -77,7 +78,7 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
 std::string connectionText(ICQSession* session) {
     int32_t retryIn = 0;
     int now = connectionState(session, &retryIn);
-    ProtocolState* protocol = state(session);
+    ProtocolState* protocol = session->protocol;
     std::string server;
     std::string detail;
     Ending ending = Ending::UserChose;
@@ -91,6 +92,9 @@ std::string connectionText(ICQSession* session) {
         case ICQ_CONNECTION_ONLINE:
             return "Online";
         case ICQ_CONNECTION_CONNECTING:
+            // the logon thread names the server a moment after it starts
+            if (server.empty() || session->serverPort.load() == 0)
+                return "Connecting\u2026";
             return "Connecting to " + server + ":" + std::to_string(session->serverPort.load()) +
                    "\u2026";
         case ICQ_CONNECTION_REJECTED:

@@ -1,5 +1,6 @@
 // Fills the session's hooks and lends the network library its services.
 #include "core/protocol/logon.h"
+#include "core/protocol/protocolstate.h"
 #include "core/protocol/receiver.h"
 #include "core/session/sessionhooks.h"
 #include "telvo/core.h"
@@ -65,6 +66,7 @@ const bool kHooked = [] {
     // other parts count their threads too: keep theirs in the chain
     g_previousThreads = hooks.otherThreadsAlive;
     hooks.otherThreadsAlive = &threadsAlive;
+    hooks.releaseProtocol = &telvo::protocol::releaseState;
     ICQNetSetServices(&loadNetLong, &loadNetString, &writeNetLog);
     return true;
 }();

@@ -74,7 +74,8 @@ bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
         first.assign(std::make_move_iterator(packets.begin()),
                      std::make_move_iterator(packets.begin() + static_cast<std::ptrdiff_t>(now)));
         packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(now));
-        protocol->chain.unsent = std::move(packets);
+        protocol->chain.unsent.assign(std::make_move_iterator(packets.begin()),
+                                      std::make_move_iterator(packets.end()));
     }
     for (const auto& parameters : first)
         sendCommand(session, command, parameters.data(), parameters.size());
@@ -403,6 +404,10 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
 }
 
 void serverGoAway(ICQSession* session, int event, uint16_t delay) {
+    // an answer to a packet that was on its way when the session went offline
+    // has nothing left to end, and must not move a reconnect already planned
+    if (session->mode.load() == -1 && !(session->flags.load() & SF_CONNECTING))
+        return;
     raiseEvent(session, event);
     endConnection(session, event == ICQ_EVENT_TRY_AGAIN ? Ending::TryAgain : Ending::SentAway);
     session->reconnectDelay.store(delay);

@@ -29,13 +29,21 @@ ProtocolState* state(ICQSession* session) {
         return session->protocol;
     std::lock_guard<std::mutex> lock(creationMutex());
     if (session->protocol == nullptr) {
-        // the pool releases the block with the session; nothing here owns resources
+        // the pool releases the block with the session; releaseState ends what it owns
         void* block = session->memory.allocate(sizeof(ProtocolState));
         if (block == nullptr)
             return nullptr;
         session->protocol = new (block) ProtocolState();
     }
     return session->protocol;
+}
+
+void releaseState(ICQSession* session) {
+    std::lock_guard<std::mutex> lock(creationMutex());
+    if (session->protocol == nullptr)
+        return;
+    session->protocol->~ProtocolState();
+    session->protocol = nullptr;
 }
 
 uint32_t draw(ICQSession* session) {

@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -33,7 +33,9 @@ struct PendingPacket {
 struct ChainStep {
     uint16_t command = 0;
     int outstanding = 0;  // not yet acknowledged, sent or not
-    std::deque<std::vector<uint8_t>> unsent;
+    // a list, not a deque: an empty one holds no memory, so a state that never
+    // logged on owns nothing
+    std::list<std::vector<uint8_t>> unsent;
 };
 
 }  // namespace telvo::protocol
@@ -77,6 +79,9 @@ namespace telvo::protocol {
 
 // The state, created in the session's pool on first use; null when out of memory.
 ProtocolState* state(ICQSession* session);
+// Ends the state at session stop, once no thread of the session runs; the
+// pool frees its memory with the session.
+void releaseState(ICQSession* session);
 // Draws from the session's source under its lock.
 uint32_t draw(ICQSession* session);
 void seedRandom(ICQSession* session, uint32_t seed);

@@ -82,8 +82,7 @@ struct SessionHooks {
 
     // --- control requests (core/control/) ---
     // Request types 8 and up: false when the type is not one of them.
-    bool (*controlRequest)(ICQSession* session, std::vector<uint8_t>& block,
-                           int* result) = nullptr;
+    bool (*controlRequest)(ICQSession* session, std::vector<uint8_t>& block, int* result) = nullptr;
 
     // --- notifications and windows (core/notify/, core/windows/) ---
     // Blink step: connecting animation and the System button.
@@ -118,6 +117,8 @@ struct SessionHooks {
     // Threads other parts start (logon, peer, file, chat, go offline): how many
     // still run. ICQStop waits for 0 before it frees anything.
     int (*otherThreadsAlive)(ICQSession* session) = nullptr;
+    // After every thread of the session ended: the protocol's own state goes.
+    void (*releaseProtocol)(ICQSession* session) = nullptr;
 };
 
 SessionHooks& sessionHooks();

@@ -150,6 +150,8 @@ void stopSession(ICQSession* session) {
           &session->plugins, &session->dialogs, &session->peerConnections})
         if (*list != nullptr)
             destroyList(list);
+    if (hooks.releaseProtocol != nullptr)
+        hooks.releaseProtocol(session);
     unloadSoundModule(session);
 
     closeSystemLog(session, "Stopped");

@@ -124,7 +124,7 @@ void removeHistoryIndex(const std::string& path) {
 
 HistoryIndexStore::~HistoryIndexStore() {
     for (sqlite3_stmt* statement : m_statements) sqlite3_finalize(statement);
-    sqlite3_close(m_db);
+    sqlite3_close_v2(m_db);  // closes once statements still open are finalised too
 }
 
 bool HistoryIndexStore::fail(int code) {

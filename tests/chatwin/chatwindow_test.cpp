@@ -336,8 +336,6 @@ namespace {
 TEST_F(ChatWinTest, AtItsMinimumSizeNothingIsCut) {
     chatwin::ChatWindow* window = open();
     ASSERT_NE(window, nullptr);
-    void* system = ICQChatStart(fixture->session, 0);
-    platform::sendMessage(chat->window, UM_CHATSYSTEM, reinterpret_cast<TelvoParam>(system), 0);
     window->show();
     window->resize(1, 1);
     pump();

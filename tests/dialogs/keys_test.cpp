@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,15 +102,17 @@ TEST_F(DialogKeys, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(defaults, 1);
         EXPECT_EQ(cancels, 0);
+        QPointer<QWidget> stays(window);
         pump();
-        QWidget* again = window->isVisible() ? window : c.open();
+        QPointer<QWidget> again(stays && stays->isVisible() ? window : c.open());
         ASSERT_NE(again, nullptr);
         int cancelled = 0;
         watch(again, c.cancelId, cancelled);
         QTest::keyClick(field(again), Qt::Key_Escape);
         EXPECT_EQ(cancelled, 1);
         pump();
-        EXPECT_FALSE(again->isVisible()) << "Esc closes the window through its cancel button";
+        EXPECT_TRUE(!again || !again->isVisible())
+            << "Esc closes the window through its cancel button";
     }
 }
 
@@ -159,9 +162,10 @@ TEST_F(DialogKeys, EscInTheColourPickerClosesTheColourWindow) {
     ASSERT_NE(field, nullptr);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(picker->isVisible()) << "Enter leaves the picker alone";
+    QPointer<QWidget> gone(window);
     QTest::keyClick(field, Qt::Key_Escape);
     pump();
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(!gone || !gone->isVisible());
     ASSERT_FALSE(owner.messages(kColourMessage).empty());
     EXPECT_EQ(owner.messages(kColourMessage).back().first, 4);
 }

@@ -231,6 +231,27 @@ TEST_F(TwoProgramsTest, FileOfTwentyMegabytesArrivesByteForByte) {
     EXPECT_EQ(ctl({"1002", "accept", "1001"}).status, 4);
 }
 
+TEST_F(TwoProgramsTest, RefusedFileOfferEndsTheSender) {
+    const std::string path = s_folder->file("small.txt");
+    std::ofstream(path) << "not wanted\n";
+    const std::string progress = s_folder->file("refused.out");
+    pid_t sender = spawnProcess({binary("telvo-ctl"), "1001", "--json", "send-file", "1002", path},
+                                {.input = {}, .output = progress, .errors = progress + ".err"});
+    ASSERT_GT(sender, 0);
+    Output rejected;
+    EXPECT_TRUE(waitFor([&] {
+        rejected = ctl({"1002", "reject", "1001", "No thanks"});
+        return rejected.status != 4;
+    }));
+    EXPECT_EQ(rejected.status, 0) << rejected.err;
+    int status = waitExit(sender, std::chrono::seconds(60));
+    if (status == -1000)
+        ::kill(sender, SIGKILL);
+    EXPECT_EQ(status, 5) << readFile(progress) << readFile(progress + ".err");
+    EXPECT_NE(readFile(progress).find("\"state\": \"refused\""), std::string::npos)
+        << readFile(progress);
+}
+
 TEST_F(TwoProgramsTest, ChatRequestOpensTheChatWhenAccepted) {
     EXPECT_EQ(ctl({"1002", "reject", "1001"}).status, 4);
     Output chat = ctl({"1001", "chat", "1002", "Shall we talk?"});

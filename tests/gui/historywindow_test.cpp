@@ -103,6 +103,14 @@ TEST_F(HistoryWindowTest, TypedQueryListsMatchesAndJumpsToTheirContext) {
     type(window, "trail");
     ASSERT_TRUE(pumpUntil([&] { return results->count() == 3; }));
 
+    // a rebuilt index is a new file, and the window reads the new one
+    history::rebuildHistoryIndex(fixture->session);
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    say(bob, "Trail closed for repairs", HISTORY_RECEIVED, 8);
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    type(window, "trail");
+    ASSERT_TRUE(pumpUntil([&] { return results->count() == 4; }));
+
     // exports of the results and of the conversation
     std::string text = fixture->folder().file("results.txt");
     std::string page = fixture->folder().file("conversation.html");
@@ -110,7 +118,7 @@ TEST_F(HistoryWindowTest, TypedQueryListsMatchesAndJumpsToTheirContext) {
     ASSERT_TRUE(window->exportConversation(QString::fromStdString(page), true));
     QFile results_file(QString::fromStdString(text));
     ASSERT_TRUE(results_file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(results_file.readAll().count('\n'), 3);
+    EXPECT_EQ(results_file.readAll().count('\n'), 4);
     EXPECT_NE(
         QString::fromStdString(fixture->folder().read("conversation.html")).indexOf("big thermos"),
         -1);

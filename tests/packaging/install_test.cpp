@@ -127,6 +127,19 @@ TEST_P(Installed, FilesSitWhereTheProgramLooksAndEveryLibraryResolves) {
           "share/man/man1/telvo-server.1", "lib/systemd/system/telvo-server.service"})
         EXPECT_TRUE(fs::exists(m_prefix + "/" + file)) << file;
 
+    // whatever icons the tree has are installed under the hicolor theme
+    const fs::path icons = fs::path(TELVO_SOURCE_DIR) / "data/icons";
+    std::error_code none;
+    if (fs::exists(icons / "telvo.svg")) {
+        EXPECT_TRUE(fs::exists(m_prefix + "/share/icons/hicolor/scalable/apps/telvo.svg"));
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(icons / "hicolor", none)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string relative = fs::relative(entry.path(), icons / "hicolor").string();
+        EXPECT_TRUE(fs::exists(m_prefix + "/share/icons/hicolor/" + relative)) << relative;
+    }
+
     // nothing resolves from the build folder: ldd names every library found
     std::vector<std::string> objects;
     for (const auto& entry : fs::recursive_directory_iterator(m_prefix)) {

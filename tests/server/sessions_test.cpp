@@ -97,7 +97,10 @@ TEST_F(ServerSessions, BothClientsAreBackOneKeepAliveAfterARestart) {
     // later the client logs on again: 65 seconds at most
     for (Client* client : {&alice, &bob}) {
         minute(*client);
-        ASSERT_TRUE(waitUntil([&] { return !client->loggedOn(); }, client->window.get()));
+        // offline with the five seconds of "not connected" set (set after going offline)
+        ASSERT_TRUE(waitUntil(
+            [&] { return !client->loggedOn() && client->session->reconnectDelay.load() == 5; },
+            client->window.get()));
     }
     for (int tick = 0; tick < 5; ++tick)
         for (Client* client : {&alice, &bob}) second(*client);

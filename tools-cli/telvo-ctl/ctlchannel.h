@@ -16,6 +16,7 @@ enum Exit : int {
     kExitNoSession = 2,
     kExitTimedOut = 3,
     kExitNothingPending = 4,
+    kExitPeerRefused = 5,
 };
 
 // The fields of a request after its 7-byte head.

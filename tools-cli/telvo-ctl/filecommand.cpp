@@ -49,6 +49,7 @@ const char* stateName(uint8_t state) {
 }
 
 struct Progress {
+    bool refused = false;
     uint8_t state = 0;
     uint32_t fileNumber = 0, fileCount = 0;
     uint64_t done = 0, total = 0;
@@ -59,6 +60,9 @@ bool readProgress(Answer& answer, Progress& progress) {
     bool ok = answer.u8(progress.state) && answer.u32(progress.fileNumber) &&
               answer.u32(progress.fileCount) && answer.u32(low) && answer.u32(high) &&
               answer.u32(totalLow) && answer.u32(totalHigh);
+    uint8_t refused = 0;
+    ok = ok && answer.u8(refused);
+    progress.refused = refused != 0;
     progress.done = static_cast<uint64_t>(high) << 32 | low;
     progress.total = static_cast<uint64_t>(totalHigh) << 32 | totalLow;
     return ok;
@@ -66,12 +70,13 @@ bool readProgress(Answer& answer, Progress& progress) {
 
 void show(const Invocation& invocation, const std::string& path, const Progress& p) {
     uint8_t state = p.state == 0 ? kSent : p.state;
-    std::string text = std::string(stateName(state)) + " " + std::to_string(p.done) + "/" +
+    const char* name = p.refused ? "refused" : stateName(state);
+    std::string text = std::string(name) + " " + std::to_string(p.done) + "/" +
                        std::to_string(p.total) + " " + path;
     emit(invocation, text,
          JsonObject()
              .add("file", path)
-             .add("state", stateName(state))
+             .add("state", name)
              .add("code", state)
              .add("bytes", static_cast<int64_t>(p.done))
              .add("total", static_cast<int64_t>(p.total))
@@ -100,8 +105,8 @@ int offerOne(const Invocation& invocation, uint32_t uin, const std::string& path
             else
                 return polled.exit != kExitDone ? polled.exit : kExitRefused;
         }
-        bool over = now.state == 0 || (now.state & kRunningBit) == 0 || now.state == kSent ||
-                    now.state > kSent;
+        bool over = now.refused || now.state == 0 || (now.state & kRunningBit) == 0 ||
+                    now.state == kSent || now.state > kSent;
         auto clock = std::chrono::steady_clock::now();
         if (now.state != last.state || over || clock - lastShown >= std::chrono::seconds(1)) {
             if (now.state == 0)
@@ -110,6 +115,10 @@ int offerOne(const Invocation& invocation, uint32_t uin, const std::string& path
             lastShown = clock;
         }
         if (over) {
+            if (now.refused) {
+                std::fprintf(stderr, "telvo-ctl: %u refused %s\n", uin, path.c_str());
+                return kExitPeerRefused;
+            }
             bool sent = now.state == 0 || now.state == kSent || now.state == kEnded;
             return sent ? kExitDone : kExitRefused;
         }

@@ -27,7 +27,7 @@ std::string fullUsage() {
     more +=
         "       telvo-ctl --help | --version\n"
         "Exit status: 0 done, 1 wrong usage or refused, 2 no session runs for the UIN,\n"
-        "             3 no result in time, 4 nothing pending.\n";
+        "             3 no result in time, 4 nothing pending, 5 the contact refused.\n";
     // the classic lines first, then the rest
     size_t cut = text.find("       telvo-ctl --help");
     return text.substr(0, cut) + more + "See telvo-ctl(1).\n";

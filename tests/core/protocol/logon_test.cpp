@@ -142,8 +142,12 @@ TEST_F(Logon, ServerThatNeverAcknowledges1100StillCompletesTheLogon) {
     ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 1);
     ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
-    // 1100 running out of resends never takes the session offline
-    second(alice, 5);
+    // 1100 running out of resends never takes the session offline; each second
+    // comes once the rest of the chain was answered, as real seconds would
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) <= 1; }));
+        second(alice);
+    }
     EXPECT_TRUE(alice.loggedOn());
     EXPECT_EQ(alice.mode(), 0x00020000);
     EXPECT_EQ(protocol::pendingCount(alice.session), 0u);

@@ -118,6 +118,8 @@ class ProtocolTest : public ::testing::Test {
     }
 
     void startServer(server::ServerOptions options = {}) {
+        if (std::getenv("TELVO_TEST_SERVER_VERBOSE"))
+            options.verbose = true;
         m_server = std::make_unique<LocalServer>(options);
         m_server->accounts().addDemo();
         ASSERT_TRUE(m_server->start());
