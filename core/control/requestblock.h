@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/blockfields.h"
+
 namespace telvo::control {
 
 constexpr size_t kResultAt = 0;
@@ -22,23 +24,11 @@ constexpr int kNothingPending = -4;
 constexpr int kUnknownOperation = -5;
 constexpr int kBusy = -6;
 
-// Reads the fields after the head in order; a field that does not fit fails
-// this and every later read.
-class BlockReader {
+// Reads the fields after the head in order (a copy of the block).
+class BlockReader : public platform::BlockFields {
   public:
     explicit BlockReader(const std::vector<uint8_t>& block, size_t at = kFieldsAt)
-        : m_block(block), m_at(at) {}
-    bool u8(uint8_t& value);
-    bool u16(uint16_t& value);
-    bool u32(uint32_t& value);
-    // Zero-terminated within the block and at most maxBytes long.
-    bool text(std::string& value, size_t maxBytes);
-    bool ok() const { return m_ok; }
-
-  private:
-    const std::vector<uint8_t>& m_block;
-    size_t m_at;
-    bool m_ok = true;
+        : BlockFields(block, at) {}
 };
 
 // Replaces the fields with the answer; a field past the frame limit is refused

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/blockfields.h"
+
 namespace telvo::ctl {
 
 // Exit statuses (telvo-ctl(1)).
@@ -32,23 +34,14 @@ class Fields {
     std::vector<uint8_t> m_bytes;
 };
 
-// Reads an answer's fields in order; a field that does not fit fails this
-// and every later read.
-class Answer {
+// Reads an answer's fields after its head, in order.
+class Answer : public platform::BlockFields {
   public:
-    Answer() = default;
-    explicit Answer(std::vector<uint8_t> block) : m_block(std::move(block)) {}
-    bool u8(uint8_t& value);
-    bool u16(uint16_t& value);
-    bool u32(uint32_t& value);
-    bool text(std::string& value);
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_at >= m_block.size(); }
+    Answer() : BlockFields({}, kAnswerFieldsAt) {}
+    explicit Answer(std::vector<uint8_t> block) : BlockFields(std::move(block), kAnswerFieldsAt) {}
 
   private:
-    std::vector<uint8_t> m_block;
-    size_t m_at = 7;
-    bool m_ok = true;
+    static constexpr size_t kAnswerFieldsAt = 7;
 };
 
 struct Reply {
