@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/support/historybenchsession.h"
 #include "common/lockedlist.h"
 #include "platform/profile/profilestore.h"
 #include "telvo/contacts.h"
@@ -27,50 +28,33 @@ constexpr int kRecords = 400;
 constexpr int kRounds = 5;
 using Steady = std::chrono::steady_clock;
 
+// A data folder of its own for the benchmark's run.
 class Session {
   public:
-    Session() {
-        m_folder = fs::temp_directory_path() / ("telvo-bench-append-" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-        std::string error;
-        m_profile = telvo::platform::openProfile((m_folder / "Telvo.INI").string(), &error);
-        std::string data = m_folder.string() + "/";
-        telvo::platform::profileStore(m_profile)->write("MAIN", "DataPath", data.data(),
-                                                        data.size());
-        m_session = new ICQSession();
-        m_session->uin = 4711;
-        m_session->profile = m_profile;
-        m_session->running.store(1);
-        telvo::contacts::attachSession(m_session);
-        m_user = ICQAddUser(m_session, 12345, "bob", "", "", "", "", UF_HISTORY);
-    }
+    Session() : m_folder(makeFolder()), m_bench(m_folder) {}
     ~Session() {
-        telvo::history::closeAllUserFiles(m_session);
-        for (void* at = telvo::listFirst(m_session->contacts); at != nullptr;
-             at = telvo::listNext(m_session->contacts, at))
-            telvo::destroyList(&static_cast<ICQUser*>(at)->messageQueue);
-        telvo::destroyList(&m_session->contacts);
-        telvo::destroyList(&m_session->systemEvents);
-        delete m_session;
-        telvo::platform::closeProfile(m_profile);
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
     }
     void record(const std::string& text) {
-        telvo::history::recordMessage(m_session, m_user, nullptr, 1, text.c_str(),
+        telvo::history::recordMessage(m_bench.session(), m_bench.user(), nullptr, 1, text.c_str(),
                                       HISTORY_RECEIVED);
     }
     fs::path historyFile() const {
-        return fs::path(telvo::history::logFolder(m_session)) /
-               telvo::history::historyFileName(m_user->uin.load());
+        return fs::path(telvo::history::logFolder(m_bench.session())) /
+               telvo::history::historyFileName(m_bench.user()->uin.load());
     }
     const fs::path& folder() const { return m_folder; }
 
   private:
+    static fs::path makeFolder() {
+        fs::path folder =
+            fs::temp_directory_path() / ("telvo-bench-append-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        return folder;
+    }
     fs::path m_folder;
-    TelvoProfile m_profile = 0;
-    ICQSession* m_session = nullptr;
-    ICQUser* m_user = nullptr;
+    telvo::bench::HistoryBenchSession m_bench;
 };
 
 // Records per second of count appends of size bytes, each in one write.

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/historybenchsession.h"
 #include "common/lockedlist.h"
 #include "platform/profile/profilestore.h"
 #include "telvo/contacts.h"
@@ -22,48 +23,33 @@ namespace fs = std::filesystem;
 namespace {
 
 // A session with a profile and data folder of its own in a temporary directory.
+// A data folder of its own for each benchmark.
 class BenchSession {
   public:
-    BenchSession() {
-        static std::atomic<int> counter{0};
-        m_folder =
-            fs::temp_directory_path() /
-            ("telvo-bench-history-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(m_folder);
-        std::string error;
-        m_profile = telvo::platform::openProfile((m_folder / "Telvo.INI").string(), &error);
-        std::string data = m_folder.string() + "/";
-        telvo::platform::profileStore(m_profile)->write("MAIN", "DataPath", data.data(),
-                                                        data.size());
-        m_session = new ICQSession();
-        m_session->uin = 4711;
-        m_session->profile = m_profile;
-        m_session->running.store(1);
-        telvo::contacts::attachSession(m_session);
-    }
+    BenchSession() : m_folder(makeFolder()), m_bench(m_folder) {}
     ~BenchSession() {
-        telvo::history::closeAllUserFiles(m_session);
-        for (void* at = telvo::listFirst(m_session->contacts); at != nullptr;
-             at = telvo::listNext(m_session->contacts, at))
-            telvo::destroyList(&static_cast<ICQUser*>(at)->messageQueue);
-        telvo::destroyList(&m_session->contacts);
-        telvo::destroyList(&m_session->systemEvents);
-        delete m_session;
-        telvo::platform::closeProfile(m_profile);
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
     }
-    ICQSession* session() { return m_session; }
+    ICQSession* session() { return m_bench.session(); }
+    ICQUser* user() { return m_bench.user(); }
 
   private:
+    static fs::path makeFolder() {
+        static std::atomic<int> counter{0};
+        fs::path folder =
+            fs::temp_directory_path() /
+            ("telvo-bench-history-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(folder);
+        return folder;
+    }
     fs::path m_folder;
-    TelvoProfile m_profile = 0;
-    ICQSession* m_session = nullptr;
+    telvo::bench::HistoryBenchSession m_bench;
 };
 
 void BM_HistoryAppend(benchmark::State& state) {
     BenchSession bench;
-    ICQUser* user = ICQAddUser(bench.session(), 12345, "bob", "", "", "", "", UF_HISTORY);
+    ICQUser* user = bench.user();
     std::string text(static_cast<size_t>(state.range(0)), 'm');
     for (auto _ : state)
         telvo::history::recordMessage(bench.session(), user, nullptr, 1, text.c_str(),

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/historybenchsession.h"
 #include "common/lockedlist.h"
 #include "core/history/historyindexer.h"
 #include "platform/historyindex/historyindexstore.h"
@@ -104,41 +105,7 @@ size_t readAllFiles(const std::string& logs) {
     return records;
 }
 
-// A session of its own whose data path is folder, as the client has it.
-class BenchSession {
-  public:
-    explicit BenchSession(const fs::path& folder) {
-        std::string error;
-        m_profile = telvo::platform::openProfile((folder / "Telvo.INI").string(), &error);
-        std::string data = folder.string() + "/";
-        telvo::platform::profileStore(m_profile)->write("MAIN", "DataPath", data.data(),
-                                                        data.size());
-        m_session = new ICQSession();
-        m_session->uin = 4711;
-        m_session->profile = m_profile;
-        m_session->running.store(1);
-        telvo::contacts::attachSession(m_session);
-        m_user = ICQAddUser(m_session, 12345, "bob", "", "", "", "", UF_HISTORY);
-    }
-    ~BenchSession() {
-        telvo::history::stopHistoryIndex(m_session);
-        telvo::history::closeAllUserFiles(m_session);
-        for (void* at = telvo::listFirst(m_session->contacts); at != nullptr;
-             at = telvo::listNext(m_session->contacts, at))
-            telvo::destroyList(&static_cast<ICQUser*>(at)->messageQueue);
-        telvo::destroyList(&m_session->contacts);
-        telvo::destroyList(&m_session->systemEvents);
-        delete m_session;
-        telvo::platform::closeProfile(m_profile);
-    }
-    ICQSession* session() { return m_session; }
-    ICQUser* user() { return m_user; }
-
-  private:
-    TelvoProfile m_profile = 0;
-    ICQSession* m_session = nullptr;
-    ICQUser* m_user = nullptr;
-};
+using BenchSession = telvo::bench::HistoryBenchSession;
 
 double appendRound(BenchSession& bench, int round) {
     std::string text = "round " + std::to_string(round) + " of appended words to search later";
