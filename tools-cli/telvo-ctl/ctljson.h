@@ -1,28 +1,10 @@
-// The small part of JSON telvo-ctl writes: strings escaped, objects of
-// strings and numbers, one object or array per command.
+// telvo-ctl writes its JSON with the tools' shared writer.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
+#include "tools-cli/common/jsonwriter.h"
 
 namespace telvo::ctl {
-
-std::string jsonString(const std::string& text);
-
-// Keeps insertion order; values are already JSON (use jsonString for texts).
-class JsonObject {
-  public:
-    JsonObject& add(const std::string& key, const std::string& text);
-    JsonObject& add(const std::string& key, int64_t number);
-    JsonObject& addRaw(const std::string& key, const std::string& json);
-    std::string str() const;
-
-  private:
-    std::vector<std::pair<std::string, std::string>> m_members;
-};
-
-std::string jsonArray(const std::vector<std::string>& elements);
-
+using cli::jsonArray;
+using cli::JsonObject;
+using cli::jsonString;
 }  // namespace telvo::ctl

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/commandchannel.h"
+#include "tools-cli/telvo-ctl/ctljson.h"
 
 namespace telvo::ctl {
 
@@ -25,23 +26,6 @@ std::string plainNick(const std::string& nick) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
     return out;
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include "core/history/historyindexer.h"
 #include "platform/historyindex/historyindexstore.h"
 #include "platform/profile/profilestore.h"
+#include "tools-cli/common/jsonwriter.h"
 #include "tools/profilepath.h"
 
 namespace telvo::historytool {
+
+using cli::jsonString;
 
 namespace {
 
@@ -88,23 +91,6 @@ std::string oneLine(const std::string& text) {
             out += static_cast<char>(c);
     }
     return out;
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 bool parseOptions(int argc, char** argv, bool searching, Options* options) {

@@ -1,37 +1,22 @@
-#include "tools-cli/telvo-ctl/ctljson.h"
+#include "tools-cli/common/jsonwriter.h"
 
 #include <cstdio>
 
-namespace telvo::ctl {
+namespace telvo::cli {
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F || c == 0xFE || c == 0xFF) {
-                    // not UTF-8 or a control: written as its code
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || c == 0xFE || c == 0xFF) {
+            // a control, or a byte that is never UTF-8: written as its code
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
         }
     }
     return out + "\"";
@@ -72,4 +57,4 @@ std::string jsonArray(const std::vector<std::string>& elements) {
     return out + "]";
 }
 
-}  // namespace telvo::ctl
+}  // namespace telvo::cli
