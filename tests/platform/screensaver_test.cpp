@@ -3,18 +3,16 @@
 // hook, PrepareForSleep(false) the resume callback.
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <unistd.h>
 
 #include "platform/resumewatch.h"
 #include "platform/screensaverwatch.h"
+#include "support/privatebus.h"
 
 using namespace telvo::platform;
 
@@ -24,42 +22,6 @@ std::atomic<int> g_locks{0};
 void countLock() {
     ++g_locks;
 }
-
-// A bus daemon of the test's own; no address when it cannot be started.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        if (::access("/usr/bin/dbus-daemon", X_OK) != 0)
-            return;
-        FILE* out = ::popen(
-            "/usr/bin/dbus-daemon --session --fork --print-address=1 "
-            "--print-pid=1 2>/dev/null",
-            "r");
-        if (!out)
-            return;
-        char line[512];
-        if (std::fgets(line, sizeof line, out))
-            m_address = trimmed(line);
-        if (std::fgets(line, sizeof line, out))
-            m_pid = std::atoi(line);
-        ::pclose(out);
-        if (m_pid <= 0)
-            m_address.clear();
-    }
-    ~PrivateBus() {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    const std::string& address() const { return m_address; }
-
-  private:
-    static std::string trimmed(std::string text) {
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        return text;
-    }
-    std::string m_address;
-    int m_pid = 0;
-};
 
 // Qt's bus thread is not built for the thread sanitizer: its own locking shows
 // up as races there, so the bus is left alone in such builds.
@@ -85,7 +47,7 @@ TEST(ScreenSaverWatch, AnActiveChangedSignalCallsTheHook) {
     QCoreApplication app(argc, argv);
     if (kUninstrumentedQt)
         GTEST_SKIP() << "Qt DBus under the thread sanitizer";
-    PrivateBus bus;
+    telvo::test::PrivateBus bus;
     if (bus.address().empty())
         GTEST_SKIP() << "no dbus-daemon to run a private bus";
 
@@ -125,7 +87,7 @@ TEST(ResumeWatch, WakingFromSleepCallsBackGoingToSleepDoesNot) {
     QCoreApplication app(argc, argv);
     if (kUninstrumentedQt)
         GTEST_SKIP() << "Qt DBus under the thread sanitizer";
-    PrivateBus bus;
+    telvo::test::PrivateBus bus;
     if (bus.address().empty())
         GTEST_SKIP() << "no dbus-daemon to run a private bus";
     int resumed = 0;
