@@ -18,10 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/demoserver.h"
 #include "core/session/sessionthreads.h"
 #include "platform/commandchannel.h"
 #include "platform/profile/profilestore.h"
-#include "server/server.h"
 
 extern char** environ;
 
@@ -92,17 +92,12 @@ int main() {
     ::setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    telvo::server::Accounts accounts;
-    accounts.addDemo();
-    telvo::server::ServerOptions options;
-    options.port = 0;
-    telvo::server::Server server(options, accounts);
+    telvo::bench::DemoServer server;
     std::string error;
-    if (!server.start(error)) {
+    if (!server.start(&error)) {
         std::fprintf(stderr, "server: %s\n", error.c_str());
         return 1;
     }
-    std::thread serving([&] { server.run(); });
 
     {
         std::string reason;
@@ -156,8 +151,6 @@ int main() {
         else
             ++failures;
     }
-    server.stop();
-    serving.join();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 

@@ -21,10 +21,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/demoserver.h"
 #include "core/session/sessionthreads.h"
 #include "platform/commandchannel.h"
 #include "platform/profile/profilestore.h"
-#include "server/server.h"
 
 extern char** environ;
 
@@ -208,17 +208,12 @@ int main() {
                                         std::min<uint64_t>(block.size(), fileBytes() - done)));
     }
 
-    telvo::server::Accounts accounts;
-    accounts.addDemo();
-    telvo::server::ServerOptions options;
-    options.port = 0;
-    telvo::server::Server server(options, accounts);
+    telvo::bench::DemoServer server;
     std::string error;
-    if (!server.start(error)) {
+    if (!server.start(&error)) {
         std::fprintf(stderr, "server: %s\n", error.c_str());
         return 1;
     }
-    std::thread serving([&] { server.run(); });
 
     fs::path plugin = bin / "benchplugins" / "benchsender.so";
     fs::path a = root / "a", b = root / "b";
@@ -277,8 +272,6 @@ int main() {
     }
     stop(kSender, sending);
     stop(kReceiver, receiving);
-    server.stop();
-    serving.join();
     std::error_code ignored;
     fs::remove_all(root, ignored);
 
