@@ -61,33 +61,31 @@ QString stampText(const history::HistoryRecord& record) {
     return dateText(record) + " " + timeText(record);
 }
 
-Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
-                          uint64_t maxBytes) {
-    Transcript transcript;
+namespace {
+
+// Opens the history file; -1 when it is missing or not a plain file.
+int openHistoryFile(const std::string& path, uint64_t* size) {
     int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        return transcript;
+        return -1;
     struct stat info {};
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(file);
-        return transcript;
+        return -1;
     }
-    uint64_t size = static_cast<uint64_t>(info.st_size);
-    uint64_t begin = 0;
-    if (size > maxBytes) {
-        uint64_t centre = target != nullptr ? std::min(*target, size) : size;
-        begin = centre > maxBytes / 2 ? centre - maxBytes / 2 : 0;
-        if (target == nullptr)
-            begin = size - maxBytes;
-        begin = std::min(begin, size - maxBytes);
-    }
-    uint64_t end = std::min(size, begin + maxBytes);
+    *size = static_cast<uint64_t>(info.st_size);
+    return file;
+}
+
+Transcript readRange(int file, uint64_t size, uint64_t begin, uint64_t end, int codepage) {
+    Transcript transcript;
+    end = std::min(end, size);
+    begin = std::min(begin, end);
     // a window that starts inside the file gets a header of its own; the
     // reader steps over the part record it may start in
     size_t lead = begin == 0 ? 0 : history::kHeaderSize;
     std::vector<uint8_t> bytes(lead + (end - begin), 0);
     ssize_t got = ::pread(file, bytes.data() + lead, end - begin, static_cast<off_t>(begin));
-    ::close(file);
     bytes.resize(lead + static_cast<size_t>(std::max<ssize_t>(got, 0)));
     history::ReadResult read = history::readHistory(bytes);
     uint64_t base = begin - lead;
@@ -107,6 +105,39 @@ Transcript loadTranscript(const std::string& path, const uint64_t* target, int c
         if (!leadingCut && !trailingCut)
             transcript.damaged = true;
     }
+    return transcript;
+}
+
+}  // namespace
+
+Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
+                          uint64_t maxBytes) {
+    uint64_t size = 0;
+    int file = openHistoryFile(path, &size);
+    if (file < 0)
+        return Transcript();
+    uint64_t begin = 0;
+    if (size > maxBytes) {
+        uint64_t centre = target != nullptr ? std::min(*target, size) : size;
+        begin = centre > maxBytes / 2 ? centre - maxBytes / 2 : 0;
+        if (target == nullptr)
+            begin = size - maxBytes;
+        begin = std::min(begin, size - maxBytes);
+    }
+    Transcript transcript =
+        readRange(file, size, begin, begin + std::min(size, maxBytes), codepage);
+    ::close(file);
+    return transcript;
+}
+
+Transcript loadTranscriptRange(const std::string& path, uint64_t begin, uint64_t end,
+                               int codepage) {
+    uint64_t size = 0;
+    int file = openHistoryFile(path, &size);
+    if (file < 0)
+        return Transcript();
+    Transcript transcript = readRange(file, size, begin, end, codepage);
+    ::close(file);
     return transcript;
 }
 

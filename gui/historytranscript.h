@@ -29,6 +29,8 @@ struct Transcript {
 // about maxBytes of the file. codepage: of texts that are not UTF-8.
 Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
                           uint64_t maxBytes = 1u << 20);
+// The records that start in [begin, end) of the file; end past the file is its end.
+Transcript loadTranscriptRange(const std::string& path, uint64_t begin, uint64_t end, int codepage);
 
 const char* directionText(uint8_t direction);
 QString stampText(const history::HistoryRecord& record);

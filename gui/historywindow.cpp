@@ -21,13 +21,14 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <sys/stat.h>
 
 #include "common/lockedlist.h"
+#include "gui/conversationmodel.h"
+#include "gui/conversationview.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
 #include "platform/queuedjob.h"
@@ -41,7 +42,8 @@ namespace telvo::gui {
 
 namespace {
 
-constexpr int kTypingPauseMs = 150;
+// the search takes about a millisecond: a short pause is enough
+constexpr int kTypingPauseMs = 30;
 constexpr int kStatusPollMs = 500;
 constexpr size_t kShownResults = 500;
 constexpr int kRowHtmlRole = Qt::UserRole + 1;
@@ -182,9 +184,8 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     m_resultList->setItemDelegate(new ResultDelegate(m_resultList));
     m_resultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultList->setWordWrap(true);
-    m_transcript = new QTextBrowser;
+    m_transcript = new ConversationView;
     m_transcript->setObjectName("transcript");
-    m_transcript->setOpenExternalLinks(true);
     m_status = new QLabel;
     m_status->setObjectName("status");
     m_historyOff = new QLabel("History is off for this contact: new messages are not kept.");
@@ -229,9 +230,9 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     m_typing = new QTimer(this);
     m_typing->setSingleShot(true);
     m_typing->setInterval(kTypingPauseMs);
-    connect(m_typing, &QTimer::timeout, this, &HistoryWindow::searchNow);
-    connect(m_query, &QLineEdit::textChanged, m_typing, qOverload<>(&QTimer::start));
-    auto refilter = [this] { m_typing->start(); };
+    connect(m_typing, &QTimer::timeout, this, &HistoryWindow::typingPaused);
+    connect(m_query, &QLineEdit::textChanged, this, &HistoryWindow::typed);
+    auto refilter = [this] { typed(); };
     connect(m_direction, &QComboBox::currentIndexChanged, this, refilter);
     connect(m_type, &QComboBox::currentIndexChanged, this, refilter);
     connect(m_from, &QDateEdit::dateChanged, this, refilter);
@@ -239,14 +240,14 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     connect(m_dates, &QCheckBox::toggled, this, [this](bool on) {
         m_from->setEnabled(on);
         m_to->setEnabled(on);
-        m_typing->start();
+        typed();
     });
     connect(m_contact, &QComboBox::currentIndexChanged, this, [this] {
         uint32_t uin = m_contact->currentData().toUInt();
         if (uin != 0 && uin != m_uin)
             showConversation(uin, nullptr);
         updateStatus();
-        m_typing->start();
+        typed();
     });
     connect(m_resultList, &QListWidget::currentRowChanged, this, &HistoryWindow::showResult);
     connect(m_turnOn, &QPushButton::clicked, this, [this] {
@@ -263,8 +264,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
         confirm("Delete the whole history of " + contactName(uin) + "?", [this, uin] {
             history::deleteHistory(m_session, uin);
             forget([uin](const platform::IndexedMessage& m) { return m.uin == uin; });
-            m_shown = Transcript();
-            m_transcript->clear();
+            m_transcript->closeConversation();
         });
     });
     m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -281,9 +281,11 @@ HistoryWindow::HistoryWindow(ICQSession* session)
             history::deleteHistoryRecord(m_session, chosen.uin, chosen.offset);
             // later records of the file moved up: the conversation is read again
             forget([&chosen](const platform::IndexedMessage& m) { return m.uin == chosen.uin; });
-            if (m_uin == chosen.uin)
+            if (m_uin == chosen.uin) {
+                m_transcript->closeConversation();
                 showConversation(chosen.uin, nullptr);
-            m_typing->start();
+            }
+            typed();
         });
     });
 
@@ -417,34 +419,30 @@ void HistoryWindow::showResult(int row) {
 void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
     m_uin = uin;
     m_mark = target != nullptr ? *target : UINT64_MAX;
-    m_loaded = false;
-    uint64_t generation = ++m_transcriptGeneration;
-    std::string path = history::logFolder(m_session) + history::historyFileName(uin);
-    int codepage = int(m_session->remoteCodepage.load());
-    bool hasTarget = target != nullptr;
-    uint64_t at = hasTarget ? *target : 0;
-    QPointer<HistoryWindow> self(this);  // the window may be gone when the job is done
-    m_worker->run([self, generation, uin, path, codepage, hasTarget, at] {
-        auto transcript =
-            std::make_shared<Transcript>(loadTranscript(path, hasTarget ? &at : nullptr, codepage));
-        platform::postToInterface([self, generation, uin, transcript] {
-            if (self)
-                self->transcriptReady(generation, uin, std::move(*transcript));
-        });
-    });
+    m_transcript->setNames(contactName(uin), ownName());
+    m_transcript->openConversation(m_session, uin, target);
     updateStatus();
 }
 
-void HistoryWindow::transcriptReady(uint64_t generation, uint32_t uin, Transcript transcript) {
-    if (generation != m_transcriptGeneration)
-        return;
-    m_shown = std::move(transcript);
-    m_transcript->setHtml(transcriptHtml(m_shown, contactName(uin), ownName(), m_mark));
-    if (m_mark != UINT64_MAX)
-        m_transcript->scrollToAnchor(QString("r%1").arg(m_mark));
-    else
-        m_transcript->moveCursor(QTextCursor::End);
-    m_loaded = true;
+bool HistoryWindow::transcriptLoaded() const {
+    return m_transcript->loaded();
+}
+
+void HistoryWindow::typed() {
+    if (m_typing->isActive()) {
+        m_typedSince = true;
+    } else {
+        m_typedSince = false;
+        searchNow();
+    }
+    m_typing->start();
+}
+
+void HistoryWindow::typingPaused() {
+    if (m_typedSince) {
+        m_typedSince = false;
+        searchNow();
+    }
 }
 
 void HistoryWindow::updateStatus() {
@@ -467,7 +465,7 @@ void HistoryWindow::updateStatus() {
     } else if (state.kind == Kind::Ready && m_status->text().startsWith("Building")) {
         m_status->setText("Search index ready");
         if (!m_query->text().trimmed().isEmpty())
-            m_typing->start();
+            typed();
     }
 }
 
@@ -494,14 +492,15 @@ void HistoryWindow::forget(const std::function<bool(const platform::IndexedMessa
 }
 
 void HistoryWindow::copySelection() {
-    QString text = m_transcript->textCursor().selectedText();
+    QString text = m_transcript->selectedText();
     if (text.isEmpty()) {
         for (QListWidgetItem* item : m_resultList->selectedItems())
             text += item->text().replace('\n', ": ") + "\n";
     }
-    if (text.isEmpty())
-        text = transcriptText(m_shown, contactName(m_uin), ownName());
-    text.replace(QChar::ParagraphSeparator, '\n');
+    if (text.isEmpty()) {
+        const ConversationModel* shown = m_transcript->conversation();
+        for (int row = 0; row < shown->rowCount(); ++row) text += shown->plainText(row) + "\n";
+    }
     QApplication::clipboard()->setText(text);
 }
 
@@ -526,8 +525,13 @@ void HistoryWindow::chooseExport() {
 }
 
 bool HistoryWindow::exportConversation(const QString& path, bool html) const {
-    return writeFile(path, html ? transcriptHtml(m_shown, contactName(m_uin), ownName(), UINT64_MAX)
-                                : transcriptText(m_shown, contactName(m_uin), ownName()));
+    if (m_uin == 0)
+        return false;
+    // the whole conversation, not only the part on screen
+    Transcript all = loadTranscript(history::logFolder(m_session) + history::historyFileName(m_uin),
+                                    nullptr, int(m_session->remoteCodepage.load()), UINT64_MAX);
+    return writeFile(path, html ? transcriptHtml(all, contactName(m_uin), ownName(), UINT64_MAX)
+                                : transcriptText(all, contactName(m_uin), ownName()));
 }
 
 bool HistoryWindow::exportResults(const QString& path, bool html) const {

@@ -21,11 +21,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTextBrowser;
 class QTimer;
 
 namespace telvo::gui {
 
+class ConversationView;
 class HistoryWorker;
 
 class HistoryWindow : public QWidget {
@@ -39,7 +39,7 @@ class HistoryWindow : public QWidget {
     uint32_t conversation() const { return m_uin; }
     const std::vector<platform::SearchHit>& results() const { return m_hits; }
     uint64_t markedOffset() const { return m_mark; }
-    bool transcriptLoaded() const { return m_loaded; }
+    bool transcriptLoaded() const;
     void showResult(int row);
     bool exportConversation(const QString& path, bool html) const;
     bool exportResults(const QString& path, bool html) const;
@@ -49,7 +49,9 @@ class HistoryWindow : public QWidget {
     void showConversation(uint32_t uin, const uint64_t* target);
     void searchNow();
     void searchFinished(uint64_t generation, platform::SearchResult result);
-    void transcriptReady(uint64_t generation, uint32_t uin, Transcript transcript);
+    // A key typed: the first search runs at once, those typed on wait for a pause.
+    void typed();
+    void typingPaused();
     void updateStatus();
     void fillContacts();
     platform::SearchFilter currentFilter() const;
@@ -74,19 +76,17 @@ class HistoryWindow : public QWidget {
     QDateEdit* m_from;
     QDateEdit* m_to;
     QListWidget* m_resultList;
-    QTextBrowser* m_transcript;
+    ConversationView* m_transcript;
     QLabel* m_status;
     QLabel* m_historyOff;
     QPushButton* m_turnOn;
     QTimer* m_typing;
     QTimer* m_statusTimer;
     std::vector<platform::SearchHit> m_hits;
-    Transcript m_shown;
     uint32_t m_uin = 0;
     uint64_t m_mark = UINT64_MAX;
-    bool m_loaded = false;
+    bool m_typedSince = false;  // keys typed after the last search began
     uint64_t m_searchGeneration = 0;
-    uint64_t m_transcriptGeneration = 0;
     bool m_unwritableSaid = false;
 };
 

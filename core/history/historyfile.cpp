@@ -79,7 +79,8 @@ void unlockHistory() {
     historyMutex().unlock();
 }
 
-bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record) {
+bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record,
+                   uint64_t* offset) {
     std::vector<uint8_t> bytes = encodeRecord(record);
     bool written = false;
     off_t end = -1;
@@ -101,8 +102,12 @@ bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& reco
     touchUserFile(user, UserFile::History);
     if (!written)
         return false;
-    if (end >= static_cast<off_t>(bytes.size()))
-        indexAppended(session, user->uin.load(), static_cast<uint64_t>(end) - bytes.size(), record);
+    if (end >= static_cast<off_t>(bytes.size())) {
+        uint64_t start = static_cast<uint64_t>(end) - bytes.size();
+        if (offset != nullptr)
+            *offset = start;
+        indexAppended(session, user->uin.load(), start, record);
+    }
     return true;
 }
 

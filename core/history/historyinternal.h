@@ -12,8 +12,9 @@ namespace telvo::history {
 void ensureLogFolder(ICQSession* session);
 
 // Appends one record to the user's history file, opening it first; false when
-// the file could not be opened or written.
-bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record);
+// the file could not be opened or written. offset: where the record starts.
+bool appendHistory(ICQSession* session, ICQUser* user, const HistoryRecord& record,
+                   uint64_t* offset = nullptr);
 void closeHistory(ICQUser* user);
 // Hands an appended record to the search index; called under the history lock.
 void indexAppended(ICQSession* session, uint32_t uin, uint64_t offset, const HistoryRecord& record);

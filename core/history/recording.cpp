@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "common/lockedlist.h"
 #include "core/history/historyinternal.h"
 #include "telvo/core.h"
@@ -7,12 +9,18 @@ namespace telvo::history {
 
 namespace {
 
+std::atomic<RecordedListener> g_recordedListener{nullptr};
+
 DateTime currentTime(ICQSession* session) {
     Clock* clock = session->timeSource != nullptr ? session->timeSource : systemClock();
     return clock->now();
 }
 
 }  // namespace
+
+void setRecordedListener(RecordedListener listener) {
+    g_recordedListener.store(listener);
+}
 
 void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
                    const char* text, int direction) {
@@ -25,19 +33,21 @@ void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uin
         uint32_t userFlags = user->flags.load();
         if ((userFlags & UF_LOG) != 0 || (flags & SF_USELOG) != 0)
             writeUserLog(session, user, logEntry(true, direction, when, nullptr, 0, type, body));
-        if ((userFlags & UF_HISTORY) != 0 || (flags & SF_HISTORY) != 0) {
-            HistoryRecord record;
-            record.direction = static_cast<uint8_t>(direction);
-            record.year = when.year;
-            record.month = when.month;
-            record.day = when.day;
-            record.hour = when.hours;
-            record.minute = when.minutes;
-            record.second = when.seconds;
-            record.type = type;
-            record.text = body;
-            appendHistory(session, user, record);
-        }
+        HistoryRecord record;
+        record.direction = static_cast<uint8_t>(direction);
+        record.year = when.year;
+        record.month = when.month;
+        record.day = when.day;
+        record.hour = when.hours;
+        record.minute = when.minutes;
+        record.second = when.seconds;
+        record.type = type;
+        record.text = body;
+        uint64_t offset = kNotKept;
+        if ((userFlags & UF_HISTORY) != 0 || (flags & SF_HISTORY) != 0)
+            appendHistory(session, user, record, &offset);
+        if (RecordedListener listener = g_recordedListener.load())
+            listener(session, user->uin.load(), offset, record);
     }
     if ((flags & SF_LOGMSG) != 0) {
         std::string entry =

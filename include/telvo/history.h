@@ -89,6 +89,14 @@ std::string logFolder(ICQSession* session);
 void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
                    const char* text, int direction);
 
+// Told of every message recorded for a contact, kept in its history or not:
+// offset is where the record starts in the history file, kNotKept when the
+// contact's history is off. Called on the recording thread, no lock held.
+constexpr uint64_t kNotKept = UINT64_MAX;
+using RecordedListener = void (*)(ICQSession* session, uint32_t uin, uint64_t offset,
+                                  const HistoryRecord& record);
+void setRecordedListener(RecordedListener listener);
+
 // Closes the user's log stream and history file (user offline, idle peer, stop).
 void closeUserFiles(ICQUser* user);
 // Closes every user's files of the session (ICQStop).

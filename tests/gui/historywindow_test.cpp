@@ -11,8 +11,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
 
+#include "gui/conversationmodel.h"
+#include "gui/conversationview.h"
 #include "gui/guifixture.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -83,13 +84,26 @@ TEST_F(HistoryWindowTest, TypedQueryListsMatchesAndJumpsToTheirContext) {
     ASSERT_TRUE(pumpUntil([&] { return window->transcriptLoaded(); }));
     EXPECT_EQ(window->conversation(), 1001u);
     EXPECT_EQ(window->markedOffset(), window->results()[1].message.offset);
-    QString html = window->findChild<QTextBrowser*>("transcript")->toHtml();
-    // the messages before and after, the day separators and the link
-    EXPECT_NE(html.indexOf("hiking on Saturday"), -1);
-    EXPECT_NE(html.indexOf("big thermos"), -1);
-    EXPECT_NE(html.indexOf("2026-10-03"), -1);
-    EXPECT_NE(html.indexOf("2026-10-04"), -1);
-    EXPECT_NE(html.indexOf("href=\"https://example.org/trail\""), -1);
+    auto* view = window->findChild<gui::ConversationView*>("transcript");
+    const gui::ConversationModel* shown = view->conversation();
+    // the messages before and after in order, a separator where the day changes, the mark
+    ASSERT_EQ(shown->rowCount(), 4);
+    QStringList days;
+    for (int row = 0; row < 4; ++row)
+        days << shown->index(row).data(gui::ConversationModel::DayRole).toString();
+    EXPECT_EQ(days, QStringList({"2026-10-03", "", "2026-10-04", ""}));
+    EXPECT_NE(shown->plainText(0).indexOf("hiking on Saturday"), -1);
+    EXPECT_NE(shown->plainText(2).indexOf("big thermos"), -1);
+    EXPECT_TRUE(shown->index(1).data(gui::ConversationModel::MarkedRole).toBool());
+    EXPECT_TRUE(shown->index(1).data(gui::ConversationModel::OwnRole).toBool());
+    EXPECT_FALSE(shown->index(0).data(gui::ConversationModel::OwnRole).toBool());
+    // the link is found where it is drawn
+    QRect row = view->visualRect(shown->index(1));
+    QString link;
+    for (int y = row.top(); y < row.bottom() && link.isEmpty(); y += 2)
+        for (int x = row.left(); x < row.right() && link.isEmpty(); x += 4)
+            link = view->linkAt(QPoint(x, y));
+    EXPECT_EQ(link, "https://example.org/trail");
     saveScreenshot(window, "history-window-context.png");
 
     // a prefix in Cyrillic finds the text received in CP1251
