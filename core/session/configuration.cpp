@@ -21,7 +21,7 @@ struct KeyedFlag {
 
 constexpr KeyedFlag kKeyedFlags[] = {
     {SF_AUTHORIZE, "AUTHORIZE", 1}, {SF_PEER, "PEER", 1},       {SF_USELOG, "USELOG", 0},
-    {SF_WEBPRES, "WEBPRES", 0},     {SF_HISTORY, "HISTORY", 0}, {SF_ESC2CLOSE, "ESC2CLOSE", 1},
+    {SF_WEBPRES, "WEBPRES", 0},     {SF_HISTORY, "HISTORY", 1}, {SF_ESC2CLOSE, "ESC2CLOSE", 1},
     {SF_LOGMSG, "LOGMSG", 0},
 };
 

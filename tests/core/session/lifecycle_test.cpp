@@ -131,6 +131,19 @@ TEST_F(SessionLifecycle, ConfigurationLoadReadsKeys) {
     EXPECT_EQ(store()->read("MAIN", "UIN").value_or(""), std::to_string(m_uin));
 }
 
+TEST_F(SessionLifecycle, HistoryIsOnUnlessTurnedOff) {
+    ICQSession* fresh = start();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->flags.load() & SF_HISTORY, 0u);
+    EXPECT_FALSE(get("HISTORY"));  // the default is not written into the profile
+    stop(fresh);
+    set("HISTORY", "0");
+    ICQSession* off = start();
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->flags.load() & SF_HISTORY, 0u);
+    stop(off);
+}
+
 TEST_F(SessionLifecycle, SoundModuleDisabledOrMissing) {
     set("MMOS2", "0");
     ICQSession* session = start();
