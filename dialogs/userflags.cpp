@@ -38,6 +38,7 @@ constexpr FlagBox kBoxes[] = {
 };
 constexpr int kLogBox = 145;
 constexpr int kEnterSendsBox = 160;
+constexpr int kConversationBox = 161;
 
 class UserFlagsPage final : public OptionPage {
   public:
@@ -66,6 +67,7 @@ class UserFlagsPage final : public OptionPage {
         auto* keys = new QVBoxLayout;
         keys->addWidget(
             makeCheck(kEnterSendsBox, "Enter sends the message (Shift+Enter for a new line)"));
+        keys->addWidget(makeCheck(kConversationBox, "Show the conversation above the message"));
         m_keys = makeGroup("Message window", keys);
         layout->addWidget(m_keys);
         layout->addWidget(
@@ -100,6 +102,7 @@ class UserFlagsPage final : public OptionPage {
             box->setVisible(user != nullptr);
         m_keys->setVisible(user == nullptr);
         controls().setChecked(kEnterSendsBox, ICQLoadLong(s, gui::kEnterSendsKey, 0) != 0);
+        controls().setChecked(kConversationBox, ICQLoadLong(s, gui::kConversationKey, 1) != 0);
     }
     void save() override {
         ICQSession* s = session();
@@ -116,6 +119,7 @@ class UserFlagsPage final : public OptionPage {
         if (user == nullptr) {
             ICQSaveLong(s, "usrFlags", int32_t(flags));
             ICQSaveLong(s, gui::kEnterSendsKey, controls().checked(kEnterSendsBox) ? 1 : 0);
+            ICQSaveLong(s, gui::kConversationKey, controls().checked(kConversationBox) ? 1 : 0);
             return;
         }
         if ((before ^ flags) & UF_WAITAUTH) {

@@ -1,6 +1,8 @@
 #include "gui/conversationview.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include <QApplication>
@@ -31,6 +33,14 @@ constexpr uint64_t kPartBytes = 16u << 10;
 constexpr uint64_t kPartGrowth = 4;
 constexpr uint64_t kLargestPart = 1u << 20;
 
+// Messages of this session that history does not keep, the latest few per
+// contact, so a window opened later still shows them. Interface thread only.
+constexpr size_t kUnkeptPerContact = 200;
+std::map<std::pair<uint32_t, uint32_t>, std::deque<ConversationEntry>>& unkeptMessages() {
+    static std::map<std::pair<uint32_t, uint32_t>, std::deque<ConversationEntry>> messages;
+    return messages;
+}
+
 // Views open now, on the interface thread.
 std::vector<ConversationView*>& openViews() {
     static std::vector<ConversationView*> views;
@@ -51,10 +61,19 @@ ConversationEntry liveEntry(uint64_t offset, const history::HistoryRecord& recor
 void onRecorded(ICQSession* session, uint32_t uin, uint64_t offset,
                 const history::HistoryRecord& record) {
     history::HistoryRecord copy = record;
-    platform::postToInterface([session, uin, offset, copy] {
+    int codepage = int(session->remoteCodepage.load());
+    uint32_t owner = session->uin;
+    platform::postToInterface([session, owner, uin, offset, copy, codepage] {
+        ConversationEntry entry = liveEntry(offset, copy, codepage);
+        if (offset == history::kNotKept) {
+            std::deque<ConversationEntry>& kept = unkeptMessages()[{owner, uin}];
+            kept.push_back(entry);
+            if (kept.size() > kUnkeptPerContact)
+                kept.pop_front();
+        }
         for (ConversationView* view : openViews())
             if (view->session() == session && view->uin() == uin)
-                view->addRecorded(liveEntry(offset, copy, int(session->remoteCodepage.load())));
+                view->addRecorded(entry);
     });
 }
 
@@ -77,6 +96,10 @@ Transcript readPart(const std::string& path, uint64_t begin, uint64_t end, bool 
 
 }  // namespace
 
+void listenForRecordedMessages() {
+    history::setRecordedListener(&onRecorded);
+}
+
 ConversationView::ConversationView(QWidget* parent)
     : QListView(parent),
       m_model(new ConversationModel(this)),
@@ -96,11 +119,7 @@ ConversationView::ConversationView(QWidget* parent)
     setAccessibleName(tr("Conversation"));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ConversationView::loadMoreIfNear);
-    static bool listening = false;
-    if (!listening) {
-        listening = true;
-        history::setRecordedListener(&onRecorded);
-    }
+    listenForRecordedMessages();
     openViews().push_back(this);
 }
 
@@ -121,8 +140,12 @@ void ConversationView::openConversation(ICQSession* session, uint32_t uin, const
     m_mark = target != nullptr ? *target : UINT64_MAX;
     m_loaded = false;
     m_loadingOlder = m_loadingNewer = false;
-    if (!same)
+    if (!same) {
         m_model->clear();
+        auto unkept = unkeptMessages().find({session->uin, uin});
+        if (unkept != unkeptMessages().end())
+            for (const ConversationEntry& entry : unkept->second) m_model->addLive(entry);
+    }
     m_model->setMark(m_mark);
     load(Part::First, 0, 0, target);
 }

@@ -20,6 +20,10 @@ struct ConversationEntry;
 struct Transcript;
 class HistoryWorker;
 
+// From now on, every message recorded reaches the open conversations (and,
+// when history does not keep it, the ones opened later in this session).
+void listenForRecordedMessages();
+
 class ConversationView : public QListView {
     Q_OBJECT
   public:

@@ -100,7 +100,24 @@ void MessageWindow::layout() {
     const int yA = hB + E2;
     place(kBoxAction, 6, yA, cx - 12, 4 * E);
     const int B = yA + 4 * E;
-    const int T = y3 - E2;
+    int T = y3 - E2;
+
+    // The conversation takes the top of the body; the type's controls the rest.
+    updateConversation();
+    if (const int paneH = conversationHeight(T - B); paneH > 0) {
+        int top = T;
+        if (historyOff()) {
+            place(kLabelHistoryOff, 6, top - hF, cx - 12, hF);
+            top -= hF;
+        } else {
+            place(kLabelHistoryOff, 0, 0, 0, 0);
+        }
+        place(kConversation, 6, T - paneH, cx - 12, top - (T - paneH));
+        T -= paneH + E2;
+    } else {
+        place(kConversation, 0, 0, 0, 0);
+        place(kLabelHistoryOff, 0, 0, 0, 0);
+    }
 
     // 5. The body by window type.
     std::vector<int> actions;

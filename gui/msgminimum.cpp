@@ -32,8 +32,10 @@ QSize MessageWindow::minimumLayoutSize(const std::vector<int>& actions) const {
     const int selectFile = kFieldRoom + textWidth(kBtnSelectFile) + 52;
     const int width = std::max({header, shared, bottom, selectFile});
     // bottom row, action box, the text with a second field, then two header rows
-    const int height =
-        (hB + E2 + 4 * E) + (kTextLines * E + 2 * hF) + E2 + (E + E2 + hF + E2 + hF + E2);
+    int height = (hB + E2 + 4 * E) + (kTextLines * E + 2 * hF) + E2 + (E + E2 + hF + E2 + hF + E2);
+    // the conversation's least height and the note above it
+    if (showsConversation())
+        height += conversationHeight(0) + E2 + (historyOff() ? hF : 0);
     return QSize(width, height);
 }
 

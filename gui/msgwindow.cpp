@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "gui/conversationview.h"
 #include "gui/coreapi.h"
 #include "gui/historywindow.h"
 #include "gui/palette.h"
@@ -130,6 +132,17 @@ void MessageWindow::createControls() {
     setControlId(room, kLabelRoom);
     room->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     room->hide();
+    auto* conversation = new ConversationView(this);
+    setControlId(conversation, kConversation);
+    conversation->hide();
+    auto* off =
+        new QLabel(QCoreApplication::translate(
+                       "MessageWindow",
+                       "History is off for this contact: only this session's messages are shown."),
+                   this);
+    setControlId(off, kLabelHistoryOff);
+    off->setWordWrap(true);
+    off->hide();
     auto* urgent = new QCheckBox(coreText(kCheckUrgent, "Urgent"), this);
     setControlId(urgent, kCheckUrgent);
     urgent->hide();
@@ -278,9 +291,9 @@ void MessageWindow::setType(int type) {
 }
 
 void MessageWindow::showWindow(bool activate) {
-    ICQRestoreWindowPos(m_session, handle(), "msg", 90, 23);
+    ICQRestoreWindowPos(m_session, handle(), "msg", 90, showsConversation() ? 36 : 23);
     if (width() < 200 || height() < 150)
-        resize(560, 380);
+        resize(560, showsConversation() ? 600 : 380);
     layout();
     if (auto* box = dynamic_cast<QCheckBox*>(control(kCheckAutoOpen)))
         box->setChecked(m_user != nullptr && (m_user->flags.load() & UF_AUTOOPEN));

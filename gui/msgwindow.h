@@ -49,11 +49,16 @@ enum MsgIds {
     kLabelExtra = 389,
     // Beyond the classic set: the room left before the byte limit.
     kLabelRoom = 390,
+    // The conversation above the text, and its note when history is off.
+    kConversation = 391,
+    kLabelHistoryOff = 392,
     kFirstPluginButton = 9000,
 };
 
 // The user setting: Enter sends (Shift+Enter starts a new line).
 constexpr const char* kEnterSendsKey = "EnterSends";
+// The user setting: the conversation is shown above the text (default on).
+constexpr const char* kConversationKey = "ConversationPane";
 
 // Private messages of the window to itself.
 constexpr uint32_t kMsgCount = 4111;
@@ -62,6 +67,7 @@ constexpr uint32_t kMsgScriptOutput = 0x7101;
 class MessageWindow : public QtWindow {
   public:
     MessageWindow(ICQSession* session, int type);
+    class ConversationView* conversationView() const;
     ~MessageWindow() override;
 
     TelvoParam receive(uint32_t message, TelvoParam first, TelvoParam second) override;
@@ -118,6 +124,13 @@ class MessageWindow : public QtWindow {
     QString fieldButtonText(int id) const;
     // For this type's action buttons.
     QSize minimumLayoutSize(const std::vector<int>& actions) const;
+    // The conversation pane: shown when the setting is on and the contact known.
+    bool showsConversation() const;
+    bool historyOff() const;
+    // Opens the contact's conversation in the pane once its contact is known.
+    void updateConversation();
+    // Height the pane takes from the body, 0 when hidden.
+    int conversationHeight(int body) const;
 
     int m_type;
     uint32_t m_uin = 0;

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "gui/conversationview.h"
 #include "gui/coreapi.h"
 #include "gui/qtwindow.h"
 #include "gui/screenplace.h"
@@ -139,6 +140,7 @@ void installHost() {
         else
             QApplication::restoreOverrideCursor();
     };
+    listenForRecordedMessages();
     notify::StartupSteps& steps = notify::startupSteps();
     if (!steps.postToInterface)
         steps.postToInterface = host.post;

@@ -274,15 +274,18 @@ TEST_F(Pages, DefaultUserFlagsHideTheAuthorizationBox) {
             EXPECT_EQ(controlText(p, 145), "Enable log");
             EXPECT_FALSE(widget(p, 160)->parentWidget()->isHidden());
             EXPECT_FALSE(controlChecked(p, 160)) << "Enter sends is off until chosen";
+            EXPECT_TRUE(controlChecked(p, 161)) << "the conversation is shown until hidden";
         },
         [&](TelvoWindow p) {
             setControlChecked(p, 144, false);
             setControlChecked(p, 140, true);
             setControlChecked(p, 102, true);
             setControlChecked(p, 160, true);
+            setControlChecked(p, 161, false);
         });
     EXPECT_EQ(uint32_t(ICQLoadLong(session(), "usrFlags", 0)), UF_RESUMEFILES);
     EXPECT_EQ(ICQLoadLong(session(), "EnterSends", 0), 1);
+    EXPECT_EQ(ICQLoadLong(session(), "ConversationPane", 1), 0);
 }
 
 TEST_F(Pages, LocalePageSavesTheChosenCodepage) {

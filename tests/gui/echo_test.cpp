@@ -1,6 +1,6 @@
 // The whole road in one process: a local server with the demo accounts, a real
 // session, the main window; a message to Echo through the server comes back,
-// is filed for Echo and opens with its text.
+// is filed for Echo and opens with its text, the conversation above it.
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -8,6 +8,8 @@
 #include <QApplication>
 
 #include "core/session/sessionthreads.h"
+#include "gui/conversationmodel.h"
+#include "gui/conversationview.h"
 #include "platform/profile/profilestore.h"
 #include "server/serverfixture.h"
 #include "support/tempfolder.h"
@@ -60,6 +62,28 @@ class EchoTest : public ::testing::Test {
         platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
     }
     ICQUser* echo() { return ICQQueryUser(m_session, kEchoUin); }
+    // The pane's rows as "me: text" or "them: text", oldest first.
+    static QStringList conversation(gui::MessageWindow* window) {
+        QStringList rows;
+        gui::ConversationView* view = window->conversationView();
+        if (view == nullptr || !view->isVisible() || !view->loaded())
+            return rows;
+        const gui::ConversationModel* model = view->conversation();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << (model->entry(row).own ? "me: " : "them: ") + model->entry(row).text;
+        return rows;
+    }
+    gui::MessageWindow* openWindow(int type) {
+        gui::MessageWindow* found = nullptr;
+        pumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = dynamic_cast<gui::MessageWindow*>(w);
+                    m && m->isVisible() && m->type() == type)
+                    found = m;
+            return found != nullptr;
+        });
+        return found;
+    }
 
     support::TempFolder m_folder{"telvo-echo"};
     LocalServer m_server;
@@ -114,19 +138,33 @@ TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
         return echo() != nullptr && ICQQueryMsgType(m_session, echo()) == 1;
     })) << "Echo's answer was not filed";
     ICQUserClick(echo(), 1);
-    gui::MessageWindow* reading = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = dynamic_cast<gui::MessageWindow*>(w);
-                m && m->isVisible() && m->type() == 1)
-                reading = m;
-        return reading != nullptr;
-    }));
+    gui::MessageWindow* reading = openWindow(1);
+    ASSERT_NE(reading, nullptr);
     EXPECT_EQ(reading->controls().text(gui::kFieldText), "ping from the interface test");
     EXPECT_EQ(reading->controls().text(gui::kFieldUin), "1000");
+    // what was sent and what came back, in order, from the history kept by default
+    const QStringList both = {"me: ping from the interface test",
+                              "them: ping from the interface test"};
+    EXPECT_TRUE(pumpUntil([&] { return conversation(reading) == both; }))
+        << conversation(reading).join(" | ").toStdString();
     reading->close();
     pump();
     EXPECT_EQ(ICQQueryMsgType(m_session, echo()), 0) << "closing deletes the shown message";
+
+    // a new window reads the same conversation again, and takes the next exchange in place
+    ICQUserClick(echo(), 1);
+    gui::MessageWindow* again = openWindow(0xFF01);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return conversation(again) == both; }))
+        << conversation(again).join(" | ").toStdString();
+    ASSERT_NE(ICQMsgServer(m_session, 0, kEchoUin, 1, "second ping", nullptr), 0);
+    QStringList four = both;
+    four << "me: second ping"
+         << "them: second ping";
+    EXPECT_TRUE(pumpUntil([&] { return conversation(again) == four; }))
+        << conversation(again).join(" | ").toStdString();
+    again->close();
+    pump();
 }
 
 }  // namespace

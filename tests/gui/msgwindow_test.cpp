@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "gui/conversationmodel.h"
+#include "gui/conversationview.h"
 #include "tests/gui/guifixture.h"
 
 namespace telvo::test {
@@ -29,6 +31,35 @@ class MsgWindowTest : public GuiTest {
     }
     static bool shown(gui::MessageWindow* w, int id) { return w->control(id)->isVisible(); }
 };
+
+TEST_F(MsgWindowTest, ConversationWithHistoryOffShowsThisSessionAndCanBeHidden) {
+    fixture->session->flags.fetch_and(~uint32_t(SF_HISTORY));
+    ICQUser* ivo = online(3011, "Ivo", 0);
+    fixture->deliver(3011, MSG_TEXT, "kept for this session only");
+    createMain();
+    ICQUserClick(ivo, 1);
+    gui::MessageWindow* reading = openMessageWindow();
+    ASSERT_NE(reading, nullptr);
+    gui::ConversationView* view = reading->conversationView();
+    ASSERT_TRUE(pumpUntil([&] { return view->loaded(); }));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(reading->control(gui::kLabelHistoryOff)->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return view->conversation()->rowCount() == 1; }));
+    EXPECT_EQ(view->conversation()->entry(0).text, "kept for this session only");
+    EXPECT_FALSE(fixture->folder().exists("Logs/00003011.ICQ"));
+    // the pane sits above the text and does not cover it
+    EXPECT_LE(view->geometry().bottom(), reading->control(gui::kFieldText)->geometry().top());
+    reading->close();
+    pump();
+
+    fixture->setUserKey("ConversationPane", "0");
+    ICQEditMsg(fixture->session, 3011, 0xFF01);
+    gui::MessageWindow* classic = openMessageWindow();
+    ASSERT_NE(classic, nullptr);
+    EXPECT_FALSE(classic->conversationView()->isVisible());
+    EXPECT_FALSE(classic->control(gui::kLabelHistoryOff)->isVisible());
+    classic->close();
+}
 
 TEST_F(MsgWindowTest, ThreeActionButtonsShareThreeHundredPixels) {
     gui::MessageWindow* w = make(2);

@@ -1,6 +1,10 @@
 // Writes pictures of the main window and of message windows for reviewers.
+#include <cstring>
+
 #include <QPixmap>
 
+#include "gui/conversationview.h"
+#include "telvo/history.h"
 #include "tests/gui/guifixture.h"
 
 namespace telvo::test {
@@ -19,6 +23,30 @@ TEST_F(GuiTest, Screenshots) {
     ICQUser* waiting = fixture->add(3010, "Hana awaits authorization", UF_CONFIRMED | UF_WAITAUTH);
     (void)waiting;
     ICQUser* sender = online(3011, "Ivo sent a message", 0);
+    // an earlier conversation, kept in Ivo's history
+    fixture->session->flags.fetch_or(SF_HISTORY);
+    std::strncpy(fixture->session->nick, "Mona", sizeof fixture->session->nick - 1);
+    struct Said {
+        uint8_t day, hour, minute;
+        int direction;
+        const char* text;
+    };
+    const Said earlier[] = {
+        {1, 18, 2, HISTORY_RECEIVED, "Are we still on for the concert on Saturday?"},
+        {1, 18, 4, HISTORY_SENT_SERVER, "Yes! Doors open at seven, I have the tickets."},
+        {1, 18, 5, HISTORY_RECEIVED, "Great. The map is at https://example.org/hall"},
+        {2, 9, 30, HISTORY_SENT_DIRECT, "Good morning. Bring an umbrella, rain is coming."},
+    };
+    for (const Said& said : earlier) {
+        DateTime when{};
+        when.year = 2026;
+        when.month = 12;
+        when.day = said.day;
+        when.hours = said.hour;
+        when.minutes = said.minute;
+        history::recordMessage(fixture->session, sender, &when, MSG_TEXT, said.text,
+                               said.direction);
+    }
     fixture->deliver(3011, 1,
                      "Hello! This message arrived through the server. A long message wraps "
                      "inside the window instead of running past its edge, so every word stays "
@@ -44,6 +72,11 @@ TEST_F(GuiTest, Screenshots) {
     ICQUserClick(sender, 1);
     gui::MessageWindow* received = openMessageWindow();
     ASSERT_NE(received, nullptr);
+    received->resize(560, 600);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return received->conversationView() && received->conversationView()->loaded(); }));
+    pump();
+    saveScreenshot(received, "conversation.png");
     received->resize(560, 360);
     pump();
     saveScreenshot(received, "message-received.png");
