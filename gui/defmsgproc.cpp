@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "gui/coreapi.h"
 #include "gui/qtwindow.h"
+#include "telvo/core.h"
 #include "telvo/gui.h"
 #include "telvo/wm.h"
 
@@ -41,10 +43,10 @@ QString fillInsert(const QString& format, const QString& insert) {
 }
 }  // namespace
 
-QString alertTitle(const char* tag, int messageId, int location) {
-    char title[96];
-    std::snprintf(title, sizeof title, "Telvo alert (%s[%04d:%04d])", tag, messageId, location);
-    return QString::fromUtf8(title);
+QString alertCode(const char* tag, int messageId, int location) {
+    char code[96];
+    std::snprintf(code, sizeof code, "%s[%04d:%04d]", tag, messageId, location);
+    return QString::fromUtf8(code);
 }
 
 QString alertText(int messageId, const QString& insert) {
@@ -55,7 +57,8 @@ QString alertText(int messageId, const QString& insert) {
     return QString("Can't load message %1:%2").arg(messageId).arg(insert);
 }
 
-QMessageBox* showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {
+QMessageBox* showAlert(ICQSession* session, TelvoWindow window, uint32_t message, TelvoParam first,
+                       TelvoParam second) {
     const int messageId = int(first & 0xFFFF);
     const int location = int((uint32_t(first) >> 16) & 0xFFFF);
     QString insert;
@@ -69,10 +72,16 @@ QMessageBox* showAlert(TelvoWindow window, uint32_t message, TelvoParam first, T
     }
     // A fatal alert outlives the main window it closes, so it has no owner.
     QWidget* owner = message == UM_FATAL ? nullptr : QtWindow::fromHandle(window);
+    // the user reads the message; the code that finds its source is for support
+    const QString code = alertCode(tag.constData(), messageId, location);
+    const QString text = alertText(messageId, insert);
     auto* box =
         new QMessageBox(message == UM_WARNING ? QMessageBox::Warning : QMessageBox::Critical,
-                        alertTitle(tag.constData(), messageId, location),
-                        alertText(messageId, insert), QMessageBox::Ok, owner);
+                        "Telvo", text, QMessageBox::Ok, owner);
+    box->setDetailedText(QCoreApplication::translate("Alert", "Code for support: %1").arg(code));
+    if (session != nullptr)
+        ICQWriteSysLog(session, "Alert %s: %s", code.toUtf8().constData(),
+                       text.toUtf8().constData());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setProperty("telvoAlert", messageId);
     box->open();
@@ -80,7 +89,7 @@ QMessageBox* showAlert(TelvoWindow window, uint32_t message, TelvoParam first, T
 }
 
 void showFatal(ICQSession* session, TelvoWindow window, TelvoParam first, TelvoParam second) {
-    QMessageBox* box = showAlert(window, UM_FATAL, first, second);
+    QMessageBox* box = showAlert(session, window, UM_FATAL, first, second);
     const bool again = int(first & 0xFFFF) == kRefusedPassword;
     QObject::connect(box, &QMessageBox::finished, [session, again] {
         if (session == nullptr)
@@ -113,7 +122,7 @@ extern "C" int ICQDefMsgProc(ICQSession* session, TelvoWindow window, uint32_t m
             case UM_WARNING:
             case UM_ERROR:
             case UM_NETERROR:
-                telvo::gui::showAlert(window, message, first, second);
+                telvo::gui::showAlert(session, window, message, first, second);
                 return 1;
             case UM_FATAL:
                 telvo::gui::showFatal(session, window, first, second);

@@ -64,7 +64,7 @@ TEST_F(GuiTest, FilterValueChecksOnlineOrAll) {
     }
 }
 
-TEST_F(GuiTest, AlertBoxTitleNamesTagStringAndLocation) {
+TEST_F(GuiTest, AlertBoxIsTitledTelvoWithItsCodeInTheDetails) {
     createMain();
     static const char tag[] = "CONTACT";
     platform::postMessage(main->handle(), UM_WARNING, (158 << 16) | 6,
@@ -76,8 +76,10 @@ TEST_F(GuiTest, AlertBoxTitleNamesTagStringAndLocation) {
                 box = b;
         return box != nullptr;
     }));
-    EXPECT_EQ(box->windowTitle(), "Telvo alert (CONTACT[0006:0158])");
+    EXPECT_EQ(box->windowTitle(), "Telvo");
     EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->text().indexOf("CONTACT"), -1);
+    EXPECT_NE(box->detailedText().indexOf("CONTACT[0006:0158]"), -1);
     box->close();
 
     // An id without a string still explains itself.
@@ -89,8 +91,9 @@ TEST_F(GuiTest, AlertBoxTitleNamesTagStringAndLocation) {
                 box = b;
         return box != nullptr;
     }));
-    EXPECT_EQ(box->windowTitle(), "Telvo alert (NET[9999:0007])");
+    EXPECT_EQ(box->windowTitle(), "Telvo");
     EXPECT_EQ(box->text(), "Can't load message 9999:10061");
+    EXPECT_NE(box->detailedText().indexOf("NET[9999:0007]"), -1);
 }
 
 TEST_F(GuiTest, ModeMenuHasEightRowsAndIsMovedOntoTheDesktop) {
