@@ -71,11 +71,11 @@ class ResultDelegate : public QStyledItemDelegate {
         document.drawContents(painter, QRectF(0, 0, option.rect.width(), option.rect.height()));
         painter->restore();
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QTextDocument document;
-        document.setHtml(index.data(kRowHtmlRole).toString());
-        document.setTextWidth(option.rect.width() > 0 ? option.rect.width() : 320);
-        return QSize(int(document.idealWidth()), int(document.size().height()));
+    // Every row is as tall as a head line and three lines of snippet, so the
+    // list measures one row instead of laying out hundreds of documents.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return QSize(option.rect.width() > 0 ? option.rect.width() : 320,
+                     4 * option.fontMetrics.lineSpacing() + 8);
     }
 };
 
@@ -184,6 +184,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     m_resultList->setItemDelegate(new ResultDelegate(m_resultList));
     m_resultList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultList->setWordWrap(true);
+    m_resultList->setUniformItemSizes(true);
     m_transcript = new ConversationView;
     m_transcript->setObjectName("transcript");
     m_status = new QLabel;
@@ -230,6 +231,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     m_typing = new QTimer(this);
     m_typing->setSingleShot(true);
     m_typing->setInterval(kTypingPauseMs);
+    m_typing->setTimerType(Qt::PreciseTimer);
     connect(m_typing, &QTimer::timeout, this, &HistoryWindow::typingPaused);
     connect(m_query, &QLineEdit::textChanged, this, &HistoryWindow::typed);
     auto refilter = [this] { typed(); };

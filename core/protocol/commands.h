@@ -21,7 +21,8 @@ int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint1
 // Bytes a message through the server may take with its zero ("SRVMsgMax").
 size_t serverMessageLimit(ICQSession* session);
 
-// The security-settings number of "AUTHORIZE", "WEBPRES", "HIDEIP".
-int32_t securityNumber(ICQSession* session);
+// The security-settings number of "AUTHORIZE", "WEBPRES", "HIDEIP", each
+// read with the session's default; defaults: the number of the defaults alone.
+int32_t securityNumber(ICQSession* session, bool defaults = false);
 
 }  // namespace telvo::protocol

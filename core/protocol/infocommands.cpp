@@ -25,10 +25,19 @@ std::string toNetwork(ICQSession* session, const std::string& text) {
 
 }  // namespace
 
-int32_t securityNumber(ICQSession* session) {
+// A profile that never sent its security settings holds the defaults' number.
+struct SecurityKey {
+    const char* key;
+    int32_t fallback;
+};
+constexpr SecurityKey kSecurityKeys[] = {{"AUTHORIZE", 1}, {"WEBPRES", 0}, {"HIDEIP", 0}};
+
+int32_t securityNumber(ICQSession* session, bool defaults) {
     int32_t number = 0;
-    for (const char* key : {"AUTHORIZE", "WEBPRES", "HIDEIP"})
-        number = (number << 1) | (loadLong(session, key, 0) != 0 ? 1 : 0);
+    for (const SecurityKey& k : kSecurityKeys) {
+        int32_t value = defaults ? k.fallback : loadLong(session, k.key, k.fallback);
+        number = (number << 1) | (value != 0 ? 1 : 0);
+    }
     return number;
 }
 
@@ -102,13 +111,14 @@ extern "C" int ICQSendSecurity(ICQSession* session) {
     if (session == nullptr || !connected(session))
         return 0;
     try {
+        // only a change is sent: an untouched profile asks the server for nothing
         int32_t number = securityNumber(session);
-        if (number == loadLong(session, "CFGMRK1", 0))
+        if (number == loadLong(session, "CFGMRK1", securityNumber(session, true)))
             return 0;
         std::vector<uint8_t> parameters;
         telvo::v5::Writer out(parameters);
         out.u16(kSubSecurity);
-        out.u8(loadLong(session, "AUTHORIZE", 0) == 0 ? 1 : 0);
+        out.u8(loadLong(session, "AUTHORIZE", 1) == 0 ? 1 : 0);
         out.u8(static_cast<uint8_t>(loadLong(session, "WEBPRES", 0) & 1));
         out.u8(static_cast<uint8_t>(loadLong(session, "HIDEIP", 0) & 1));
         if (!sendCommand(session, kCmdInfoService, parameters.data(), parameters.size()))

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/protocol/codec/bytes.h"
+#include "core/protocol/commands.h"
 #include "core/protocol/dump.h"
 #include "core/protocol/extrahandlers.h"
 #include "core/protocol/protocolstate.h"
@@ -131,6 +132,8 @@ void onBasicInfo(const Incoming& packet) {
         else
             session->flags.fetch_and(~SF_AUTHORIZE);
         saveLong(session, "AUTHORIZE", required ? 1 : 0);
+        // what the server holds now: a later change is measured against it
+        saveLong(session, "CFGMRK1", securityNumber(session));
         return;
     }
     ICQUser* user = ICQQueryUser(session, uin);

@@ -162,11 +162,19 @@ TEST_F(Commands, AuthorizeSettingSurvivesTheServersDetailsReply) {
 TEST_F(Commands, SecuritySettingsGoOutOnlyWhenChanged) {
     Client& alice = open(kAlice, "demo1");
     logOnFully(alice);
-    set(kAlice, "AUTHORIZE", "1");
+    // a fresh profile, and options saved with nothing changed, ask for nothing
+    EXPECT_EQ(ICQSendSecurity(alice.session), 0);
+    auto stored = [&](const char* key) { return get(kAlice, key).value_or(""); };
+    ICQSaveUserInfo(alice.session, stored("NICK").c_str(), stored("FIRST_NAME").c_str(),
+                    stored("LAST_NAME").c_str(), stored("E-MAIL").c_str(), 1);
+    EXPECT_EQ(ICQSendSecurity(alice.session), 0);
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1610), 0);
+    set(kAlice, "AUTHORIZE", "0");
     EXPECT_EQ(ICQSendSecurity(alice.session), 1);
     EXPECT_EQ(ICQSendSecurity(alice.session), 0);
-    EXPECT_EQ(get(kAlice, "CFGMRK1"), "4");
+    EXPECT_EQ(get(kAlice, "CFGMRK1"), "0");
     EXPECT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1610) == 1; }));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1610), 1);
 }
 
 TEST_F(Commands, AuthorizationGrantReachesTheRequester) {
