@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "gui/artwork.h"
+#include "gui/awaytextprompt.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
 #include "gui/historywindow.h"
@@ -189,7 +190,11 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
         return;
     }
     (void)text;
-    auto setMode = [this](int32_t mode) { ICQSetMode(m_session, mode); };
+    auto setMode = [this](int32_t mode) {
+        ICQSetMode(m_session, mode);
+        if (offersAwayText(mode))
+            AwayTextPrompt::offer(m_session, mode, this);
+    };
     auto compose = [this, contact](int type) {
         if (contact != nullptr)
             ICQEditMsg(m_session, contact->uin.load(), type);

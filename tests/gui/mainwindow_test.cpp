@@ -1,6 +1,10 @@
+#include <QComboBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTest>
 
+#include "gui/awaytextprompt.h"
 #include "gui/popupmenu.h"
 #include "tests/gui/guifixture.h"
 
@@ -152,6 +156,60 @@ TEST_F(GuiTest, DoubleClickOpensAComposeWindowAndSendEnablesWithText) {
     pump();
     EXPECT_FALSE(window->controls().enabled(gui::kBtnSendServer));
     EXPECT_FALSE(window->controls().enabled(gui::kBtnSend));
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+std::string stored(ICQSession* session, const char* key) {
+    char text[600] = {};
+    ICQLoadString(session, key, sizeof text, text, "");
+    return text;
+}
+
+TEST_F(GuiTest, ChoosingAwayOffersItsTextWithReturnForLinesAndEscToKeep) {
+    createMain();
+    main->show();
+    main->menuCommand(6, nullptr);  // Away
+    gui::AwayTextPrompt* prompt = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (prompt = gui::AwayTextPrompt::current()) && prompt->isVisible(); }));
+    EXPECT_EQ(prompt->mode(), 1);
+    auto* text = prompt->findChild<QPlainTextEdit*>("text");
+    QTest::keyClicks(text, "Out for lunch");
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "back at two");
+    EXPECT_TRUE(prompt->isVisible()) << "Return is a line break";
+    pump();
+    saveScreenshot(prompt, "away-text.png");
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return gui::AwayTextPrompt::current() == nullptr; }));
+    EXPECT_EQ(stored(fixture->session, "msg:0001"), "Out for lunch\nback at two");
+
+    // the next status offers the texts used before; Esc keeps its own as it was
+    fixture->setUserKey("msg:0005", "Gone fishing");
+    main->menuCommand(40, nullptr);  // N/A
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (prompt = gui::AwayTextPrompt::current()) && prompt->isVisible(); }));
+    EXPECT_EQ(prompt->mode(), 5);
+    text = prompt->findChild<QPlainTextEdit*>("text");
+    EXPECT_EQ(text->toPlainText(), "Gone fishing");
+    auto* recent = prompt->findChild<QComboBox*>("recent");
+    ASSERT_EQ(recent->count(), 2);
+    recent->setCurrentIndex(1);
+    emit recent->activated(1);
+    EXPECT_EQ(text->toPlainText(), "Out for lunch\nback at two");
+    QTest::keyClick(text, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return gui::AwayTextPrompt::current() == nullptr; }));
+    EXPECT_EQ(stored(fixture->session, "msg:0005"), "Gone fishing");
+
+    // statuses without a text ask nothing
+    main->menuCommand(5, nullptr);  // Online
+    pump();
+    EXPECT_EQ(gui::AwayTextPrompt::current(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// Offered when the user picks a status that carries an away text: the text
+// of that status to edit or replace by one used before. Return starts a new
+// line, Ctrl+Return keeps the text, Esc leaves the current one as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "telvo/types.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+
+namespace telvo::gui {
+
+// The statuses whose choice offers the text: away, N/A, occupied, DND, free for chat.
+bool offersAwayText(int32_t mode);
+
+class AwayTextPrompt : public QDialog {
+    Q_OBJECT
+  public:
+    // One prompt at a time: a second choice retargets the open one.
+    static AwayTextPrompt* offer(ICQSession* session, int32_t mode, QWidget* parent);
+    static AwayTextPrompt* current();
+
+    int32_t mode() const { return m_mode; }
+    // The texts used before, the latest first.
+    static std::vector<std::string> recentTexts(ICQSession* session);
+    static constexpr int kMaxBytes = 511;
+    static constexpr int kRemembered = 5;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    AwayTextPrompt(ICQSession* session, QWidget* parent);
+    void showMode(int32_t mode);
+    void keep();
+
+    ICQSession* m_session;
+    int32_t m_mode = 0;
+    QLabel* m_status;
+    QComboBox* m_recent;
+    QPlainTextEdit* m_text;
+};
+
+}  // namespace telvo::gui
