@@ -1,6 +1,8 @@
 #include "chatwin/transfer/transferwindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "chatwin/library.h"
+#include "core/peer/transferstate.h"
+#include "gui/fileopener.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/windows.h"
@@ -109,6 +113,17 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
         return b;
     };
     auto* buttons = new QHBoxLayout;
+    auto* openFile = new QPushButton(QCoreApplication::translate("TransferWindow", "Open"));
+    gui::setControlId(openFile, kOpenFile);
+    auto* showFolder =
+        new QPushButton(QCoreApplication::translate("TransferWindow", "Show in folder"));
+    gui::setControlId(showFolder, kShowInFolder);
+    for (QPushButton* b : {openFile, showFolder}) {
+        b->hide();
+        buttons->addWidget(b);
+    }
+    connect(openFile, &QPushButton::clicked, this, [this] { gui::openFile(m_received); });
+    connect(showFolder, &QPushButton::clicked, this, [this] { gui::showInFolder(m_received); });
     buttons->addStretch();
     buttons->addWidget(button(kSkip, "Skip"));
     buttons->addWidget(button(kAbort, "Abort"));
@@ -226,8 +241,10 @@ void TransferWindow::takeName(const char* name) {
     controls().setText(kTotal, groupedNumber(t->bytesTotal).toStdString());
     for (int id : {kSpeed, kSkip, kAbort}) controls().setEnabled(id, true);
     ICQStoreWindowPos(m_session, handle(), m_data.windowName);
-    controls().setText(kCurrent,
-                       lastComponent(QString::fromUtf8(name != nullptr ? name : "")).toStdString());
+    const QString shortName = lastComponent(QString::fromUtf8(name != nullptr ? name : ""));
+    controls().setText(kCurrent, shortName.toStdString());
+    if (t->direction == FILE_RECEIVING && !shortName.isEmpty())
+        m_current = QString::fromStdString(peer::receivedFolder(m_session)) + shortName;
     t->nameTaken = true;  // the transfer thread waits for it
     QSignalBlocker block(m_speed);
     m_speed->setValue(100 - int(std::min<uint32_t>(t->speed, 100)));
@@ -307,6 +324,11 @@ TelvoParam TransferWindow::receive(uint32_t message, TelvoParam first, TelvoPara
         case UM_FILEENDED:
             detach();
             controls().setEnabled(kClose, true);
+            if (!m_received.isEmpty() && QFileInfo::exists(m_received))
+                for (int id : {kOpenFile, kShowInFolder}) {
+                    control(id)->show();
+                    controls().setEnabled(id, true);
+                }
             return 0;
         case UM_FILESTATE: {
             const auto state = uint8_t(second);
@@ -317,6 +339,8 @@ TelvoParam TransferWindow::receive(uint32_t message, TelvoParam first, TelvoPara
                 setProgress(kFileProgress, 1, 1);
             if (state == 8 || state == FILE_RECEIVED || state == 9 || state == FILE_SENT)
                 fileDone();
+            if ((state == 8 || state == FILE_RECEIVED) && !m_current.isEmpty())
+                m_received = m_current;
             showState(state);
             return 0;
         }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QPointer>
+#include <QString>
 
 #include "gui/qtwindow.h"
 #include "telvo/dialogdata.h"
@@ -31,6 +32,9 @@ enum TransferControl {
     kSpeed = 124,
     kSkip = 125,
     kAbort = 126,
+    // A received file, once the transfer has ended.
+    kOpenFile = 127,
+    kShowInFolder = 128,
 };
 
 // Progress bars run in 229 steps.
@@ -55,6 +59,8 @@ class TransferWindow : public gui::QtWindow {
     void detach();
     // The speed slider moved to position.
     void speedMoved(int position);
+    // The last file received whole, empty before one is.
+    const QString& receivedFile() const { return m_received; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +81,8 @@ class TransferWindow : public gui::QtWindow {
     uint64_t m_seconds = 0;
     QSlider* m_speed = nullptr;
     QPointer<ExistingFileDialog> m_question;
+    QString m_current;   // where the file being received goes
+    QString m_received;  // the last one that came whole
 };
 
 // "File already exist": window-modal over the transfer window; finished runs

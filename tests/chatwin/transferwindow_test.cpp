@@ -1,12 +1,18 @@
 // The transfer windows driven with the messages of the transfer threads and
 // the timer, read through their controls.
+#include <fstream>
 #include <thread>
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
+#include <QUrl>
 
 #include "chatwinfixture.h"
+#include "core/peer/transferstate.h"
 #include "gui/msgwindow.h"
 
 namespace telvo::test {
@@ -262,6 +268,65 @@ TEST_F(TransferWinTest, AReceivedFileClearsRemainingAndShowsItsSize) {
     EXPECT_EQ(text(kRemaining), "00:00:00") << "a later tick keeps it clear";
 }
 
+// Takes the file: URLs the desktop would be asked to open.
+class DesktopStandIn : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// A finished transfer offers the file it brought and its folder to the desktop.
+TEST_F(TransferWinTest, AFinishedReceiveOffersOpenAndShowInFolder) {
+    DesktopStandIn desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    transfer->direction = FILE_RECEIVING;
+    transfer->text = "beach.jpg";
+    transfer->fileCount = 1;
+    transfer->speed = 100;
+    window = openWindow();
+    ASSERT_NE(window, nullptr);
+    nameFile(1, "photos/beach.jpg");
+    const std::string folder = peer::receivedFolder(fixture->session);
+    {
+        std::ofstream file(folder + "beach.jpg");
+        file << "picture";
+    }
+    for (int id : {kOpenFile, kShowInFolder}) EXPECT_FALSE(window->control(id)->isVisible()) << id;
+    transfer->fileSize = transfer->filePosition = transfer->bytesDone = 5000;
+    post(UM_FILESTATE, reinterpret_cast<TelvoParam>(fixture->session), FILE_RECEIVED);
+    post(UM_FILEENDED, 0, 0);
+    for (int id : {kOpenFile, kShowInFolder}) {
+        EXPECT_TRUE(window->control(id)->isVisible()) << id;
+        EXPECT_TRUE(enabled(id)) << id;
+    }
+    EXPECT_EQ(window->receivedFile().toStdString(), folder + "beach.jpg");
+    pump();
+    saveScreenshot(window, "transfer-done.png");
+
+    QTest::mouseClick(qobject_cast<QPushButton*>(window->control(kOpenFile)), Qt::LeftButton);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0].toLocalFile().toStdString(), folder + "beach.jpg");
+    // with no file manager on a bus, the folder itself is opened
+    QTest::mouseClick(qobject_cast<QPushButton*>(window->control(kShowInFolder)), Qt::LeftButton);
+    ASSERT_EQ(desktop.opened.size(), 2);
+    EXPECT_EQ(QDir(desktop.opened[1].toLocalFile()).canonicalPath(),
+              QDir(QString::fromStdString(folder)).canonicalPath());
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+// A transfer that brought nothing whole offers nothing to open.
+TEST_F(TransferWinTest, AFailedReceiveOffersNothingToOpen) {
+    transfer->direction = FILE_RECEIVING;
+    window = openWindow();
+    ASSERT_NE(window, nullptr);
+    nameFile(1, "half.bin");
+    post(UM_FILESTATE, reinterpret_cast<TelvoParam>(fixture->session), FILE_FAILED);
+    post(UM_FILEENDED, 0, 0);
+    for (int id : {kOpenFile, kShowInFolder}) EXPECT_FALSE(window->control(id)->isVisible()) << id;
+}
+
 // Sizes are grouped the way the user's locale writes numbers, and the message
 // windows write dates and times in the same locale.
 TEST_F(TransferWinTest, NumbersAndDatesFollowOneLocale) {
@@ -285,3 +350,5 @@ TEST_F(TransferWinTest, NumbersAndDatesFollowOneLocale) {
 
 }  // namespace
 }  // namespace telvo::test
+
+#include "transferwindow_test.moc"
