@@ -82,12 +82,13 @@ int runLoader(int argc, char** argv) {
 
     LogonParameters logon;
     if (!storedLogon(store, &logon)) {
+        logon.server = storedServer(store, logon.uin);
         if (runLogonDialog(&logon) != 1 || logon.uin.empty()) {
             if (profile != 0)
                 platform::closeProfile(profile);
             return 0;
         }
-        recordDialogLogon(store, logon);
+        recordDialogLogon(store, logon, downloadFolder());
     }
     makeDesktopObjects(store, executable);
     wireLibraries();

@@ -41,12 +41,56 @@ bool storedLogon(platform::ProfileStore* profile, LogonParameters* parameters) {
     return bytes[0] != 0;
 }
 
-void recordDialogLogon(platform::ProfileStore* profile, const LogonParameters& parameters) {
+std::string storedServer(platform::ProfileStore* profile, const std::string& uin) {
+    std::string host = kDefaultServer;
+    int port = kDefaultServerPort;
+    if (profile != nullptr && !uin.empty()) {
+        if (auto stored = profile->read(uin, "SERVER"); stored && !stored->empty())
+            host = stored->substr(0, stored->find('\0'));
+        if (auto stored = profile->read(uin, "SRVPort"); stored && std::atoi(stored->c_str()) > 0)
+            port = std::atoi(stored->c_str());
+    }
+    return host + ":" + std::to_string(port);
+}
+
+bool parseServer(const std::string& text, std::string* host, int* port) {
+    size_t colon = text.rfind(':');
+    *host = text.substr(0, colon);
+    *port = kDefaultServerPort;
+    if (colon != std::string::npos) {
+        std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        *port = std::atoi(digits.c_str());
+    }
+    while (!host->empty() && host->back() == ' ') host->pop_back();
+    while (!host->empty() && host->front() == ' ') host->erase(0, 1);
+    return !host->empty() && host->find(' ') == std::string::npos && *port >= 1 && *port <= 65535;
+}
+
+bool recordDialogLogon(platform::ProfileStore* profile, const LogonParameters& parameters,
+                       const std::string& downloads) {
     if (profile == nullptr || parameters.uin.empty())
-        return;
+        return false;
+    const bool firstStart = profile->keys(parameters.uin).empty();
     profile->write("MAIN", "UIN", parameters.uin.data(), parameters.uin.size());
     const char* remember = parameters.savePassword ? "1" : "0";
     profile->write(parameters.uin, "REMEMBERPW", remember, 1);
+    std::string host;
+    int port = 0;
+    if (!parameters.server.empty() && parseServer(parameters.server, &host, &port)) {
+        std::string number = std::to_string(port);
+        profile->write(parameters.uin, "SERVER", host.data(), host.size());
+        profile->write(parameters.uin, "SRVPort", number.data(), number.size());
+    }
+    if (firstStart) {
+        profile->write(parameters.uin, "Configure", "2", 1);
+        profile->write(parameters.uin, "FirstStart", "1", 1);
+        if (!downloads.empty())
+            profile->write(parameters.uin, "Received", downloads.data(), downloads.size());
+    }
+    return firstStart;
 }
 
 }  // namespace telvo::loader

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace telvo::loader {
@@ -41,7 +43,7 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     m_reason->setStyleSheet("color: #a01010; font-weight: bold;");
     m_reason->setWordWrap(true);
     m_reason->hide();
-    grid->addWidget(m_reason, 4, 0, 1, 2);
+    grid->addWidget(m_reason, 5, 0, 1, 2);
     m_uin = new QLineEdit(QString::fromStdString(parameters->uin), this);
     m_uin->setObjectName(kUinField);
     m_uin->setMaxLength(static_cast<int>(kLogonFieldChars));
@@ -54,6 +56,19 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     m_save->setChecked(false);
     parameters->savePassword = false;
 
+    m_server = new QLineEdit(
+        QString::fromStdString(parameters->server.empty() ? std::string(kDefaultServer) + ":" +
+                                                                std::to_string(kDefaultServerPort)
+                                                          : parameters->server),
+        this);
+    m_server->setObjectName(kServerField);
+    m_server->setToolTip(
+        QCoreApplication::translate("LogonDialog", "The server and its port, as host:port"));
+    setTabOrder(m_password, m_server);
+    setTabOrder(m_server, m_save);
+    auto* serverLabel = new QLabel(QCoreApplication::translate("LogonDialog", "Server:"), this);
+    serverLabel->setBuddy(m_server);
+
     auto* uinLabel = new QLabel(QStringLiteral("User's UIN:"), this);
     uinLabel->setBuddy(m_uin);
     auto* passwordLabel = new QLabel(QStringLiteral("Password:"), this);
@@ -62,7 +77,9 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     grid->addWidget(m_uin, 0, 1);
     grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(m_password, 1, 1);
-    grid->addWidget(m_save, 2, 1);
+    grid->addWidget(serverLabel, 2, 0);
+    grid->addWidget(m_server, 2, 1);
+    grid->addWidget(m_save, 3, 1);
 
     auto* buttons = new QHBoxLayout;
     auto* logonButton = new QPushButton(QStringLiteral("Logon"), this);
@@ -76,7 +93,7 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     buttons->addWidget(logonButton);
     buttons->addWidget(cancelButton);
     buttons->addWidget(newUser);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
 
     connect(m_save, &QCheckBox::toggled, this,
             [this](bool checked) { m_parameters->savePassword = checked; });
@@ -89,6 +106,8 @@ void LogonDialog::askAgain(const QString& reason) {
     m_reason->show();
     m_uin->setReadOnly(true);
     m_password->clear();
+    // the running session keeps its server
+    m_server->setReadOnly(true);
 }
 
 void LogonDialog::showEvent(QShowEvent* event) {
@@ -108,10 +127,18 @@ void LogonDialog::closeEvent(QCloseEvent* event) {
 void LogonDialog::logon() {
     m_parameters->uin = firstChars(m_uin->text());
     m_parameters->password = firstChars(m_password->text());
+    // asked again, the session keeps the server it has
+    m_parameters->server =
+        m_server->isReadOnly() ? std::string() : m_server->text().trimmed().toStdString();
+    std::string host;
+    int port = 0;
     if (m_parameters->uin.empty()) {
         m_uin->setFocus(Qt::OtherFocusReason);
     } else if (m_parameters->password.empty()) {
         m_password->setFocus(Qt::OtherFocusReason);
+    } else if (!m_server->isReadOnly() && !parseServer(m_parameters->server, &host, &port)) {
+        m_server->setFocus(Qt::OtherFocusReason);
+        m_server->selectAll();
     } else {
         done(1);
     }
@@ -132,6 +159,15 @@ int runLogonDialog(LogonParameters* parameters) {
         parameters->password.clear();
     }
     return result;
+}
+
+std::string downloadFolder() {
+    QString folder = qEnvironmentVariable("XDG_DOWNLOAD_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath("Telvo").toStdString();
 }
 
 }  // namespace telvo::loader

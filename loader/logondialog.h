@@ -22,6 +22,7 @@ class LogonDialog final : public QDialog {
     static constexpr const char* kCancelButton = "cancel";
     static constexpr const char* kNewUserButton = "newUser";
     static constexpr const char* kReasonLabel = "reason";
+    static constexpr const char* kServerField = "server";
     static constexpr int kPasswordChars = 8;
 
     explicit LogonDialog(LogonParameters* parameters, QWidget* parent = nullptr);
@@ -42,11 +43,15 @@ class LogonDialog final : public QDialog {
     LogonParameters* m_parameters;
     QLineEdit* m_uin;
     QLineEdit* m_password;
+    QLineEdit* m_server;
     QCheckBox* m_save;
     QLabel* m_reason;
 };
 
 // Shows the dialog modally; 1 when the user pressed Logon with both fields filled.
 int runLogonDialog(LogonParameters* parameters);
+
+// Where a new profile receives files: the user's download folder + "/Telvo".
+std::string downloadFolder();
 
 }  // namespace telvo::loader

@@ -192,8 +192,14 @@ void loadContactFile(ICQSession* session) {
     ContactState* state = contactState(session);
     std::string name = contactFileName(session);
     if (::access(name.c_str(), F_OK) != 0 && errno == ENOENT) {
-        waitForMainWindow(session);
-        ICQPostWarning(session->mainWindow.load(), kMsgCreatedNew, kLocationMissing, "CONTACT");
+        // a profile's first start has no list yet: only a lost one is worth a warning
+        if (ICQLoadLong(session, "FirstStart", 0) != 0) {
+            writeLog(session, "First start: a new contact list " + name);
+            ICQSaveLong(session, "FirstStart", 0);
+        } else {
+            waitForMainWindow(session);
+            ICQPostWarning(session->mainWindow.load(), kMsgCreatedNew, kLocationMissing, "CONTACT");
+        }
         markListChanged(session);
         session->flags.fetch_or(SF_LIST_LOADED);
         return;

@@ -84,6 +84,25 @@ TEST_F(LogonDialogTest, LogonNeedsBothFields) {
     EXPECT_EQ(parameters.password, "secretpa");
 }
 
+TEST_F(LogonDialogTest, ServerIsAskedWithTheOthersAndChecked) {
+    loader::LogonParameters parameters;
+    LogonDialog dialog(&parameters);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* server = child<QLineEdit>(dialog, LogonDialog::kServerField);
+    EXPECT_EQ(server->text(), "localhost:4000");
+    child<QLineEdit>(dialog, LogonDialog::kUinField)->setText("1003");
+    child<QLineEdit>(dialog, LogonDialog::kPasswordField)->setText("pw");
+    server->setText("example.org:99999");
+    QTest::mouseClick(child<QPushButton>(dialog, LogonDialog::kLogonButton), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(server->hasFocus());
+    server->setText("example.org:4100");
+    QTest::mouseClick(child<QPushButton>(dialog, LogonDialog::kLogonButton), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(parameters.server, "example.org:4100");
+}
+
 TEST_F(LogonDialogTest, CancelEmptiesAndEscapeIsIgnored) {
     loader::LogonParameters parameters;
     parameters.uin = "99";

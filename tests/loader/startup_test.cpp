@@ -122,6 +122,53 @@ TEST_F(LogonDecision, DialogResultIsRecorded) {
     EXPECT_EQ(get("777", "REMEMBERPW"), "0");
 }
 
+TEST_F(LogonDecision, AUinNewToTheProfileIsAFirstStart) {
+    loader::LogonParameters parameters;
+    parameters.uin = "1003";
+    EXPECT_EQ(loader::storedServer(m_store.get(), "1003"), "localhost:4000");
+    parameters.server = "chat.example.org:4100";
+    EXPECT_TRUE(loader::recordDialogLogon(m_store.get(), parameters, "/home/me/Downloads/Telvo"));
+    EXPECT_EQ(get("1003", "SERVER"), "chat.example.org");
+    EXPECT_EQ(get("1003", "SRVPort"), "4100");
+    EXPECT_EQ(get("1003", "Configure"), "2") << "no Options notebook after the dialog";
+    EXPECT_EQ(get("1003", "FirstStart"), "1");
+    EXPECT_EQ(get("1003", "Received"), "/home/me/Downloads/Telvo");
+    EXPECT_EQ(loader::storedServer(m_store.get(), "1003"), "chat.example.org:4100");
+
+    // a UIN the profile knows keeps its folder and settings
+    put("2004", "NICK", "Old");
+    parameters.uin = "2004";
+    parameters.server.clear();
+    EXPECT_FALSE(loader::recordDialogLogon(m_store.get(), parameters, "/home/me/Downloads/Telvo"));
+    EXPECT_EQ(get("2004", "Received"), "<absent>");
+    EXPECT_EQ(get("2004", "Configure"), "<absent>");
+    EXPECT_EQ(get("2004", "SERVER"), "<absent>");
+}
+
+TEST_F(LogonDecision, ServerFieldIsHostAndOptionalPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        {"localhost", true, "localhost", 4000}, {"10.0.0.2:4001", true, "10.0.0.2", 4001},
+        {" example.org:80 ", false, "", 0},     {"example.org:", false, "", 0},
+        {"example.org:70000", false, "", 0},    {":4000", false, "", 0},
+        {"two words:4000", false, "", 0},       {"example.org:4x", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        int port = 0;
+        EXPECT_EQ(loader::parseServer(c.text, &host, &port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
 using ProfileLocation = LoaderTest;
 
 TEST_F(ProfileLocation, ProgramPathAndDashP) {

@@ -134,6 +134,17 @@ TEST_F(ContactsTest, MissingFileWarnsAndIsCreatedAtTheNextSave) {
     EXPECT_EQ(readText(contactFile(m_session->uin)), contacts::kContactFileHeader);
 }
 
+TEST_F(ContactsTest, AFirstStartHasNoListAndIsNotWarned) {
+    setUserKey("FirstStart", "1");
+    contacts::loadContactFile(m_session);
+    EXPECT_TRUE(m_window.received(UM_WARNING).empty());
+    EXPECT_TRUE(m_session->flags.load() & SF_LIST_LOADED);
+    // only the first: a list lost later is warned about
+    EXPECT_EQ(store().read("4711", "FirstStart").value_or("0"), "0");
+    contacts::loadContactFile(m_session);
+    EXPECT_EQ(m_window.received(UM_WARNING).size(), 1u);
+}
+
 TEST_F(ContactsTest, UnreadableFileIsNeverOverwritten) {
     // a folder in place of the file opens but cannot be read
     std::filesystem::create_directory(contactFile(m_session->uin));
