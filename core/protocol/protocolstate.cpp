@@ -25,7 +25,21 @@ v5::RandomSource& source(ProtocolState* protocol) {
     return chosen != nullptr ? *chosen : protocol->defaultRandom;
 }
 
+thread_local uint32_t t_handling = kNoSession;
+
 }  // namespace
+
+HandlingPacket::HandlingPacket(uint32_t sessionId) : m_before(t_handling) {
+    t_handling = sessionId;
+}
+
+HandlingPacket::~HandlingPacket() {
+    t_handling = m_before;
+}
+
+uint32_t HandlingPacket::current() {
+    return t_handling;
+}
 
 ProtocolState* state(ICQSession* session) {
     if (session->protocol != nullptr)

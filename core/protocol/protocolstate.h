@@ -57,6 +57,21 @@ struct ReceivedWindow {
 // nothing of an ended session is accepted or sent.
 constexpr uint32_t kNoSession = 0xFFFFFFFFu;
 
+// While a thread handles a server packet: the session id it came with. What
+// the handler sends belongs to that session and is dropped once it ended.
+class HandlingPacket {
+  public:
+    explicit HandlingPacket(uint32_t sessionId);
+    ~HandlingPacket();
+    HandlingPacket(const HandlingPacket&) = delete;
+    HandlingPacket& operator=(const HandlingPacket&) = delete;
+    // The session id of the packet this thread handles; kNoSession when none.
+    static uint32_t current();
+
+  private:
+    uint32_t m_before;
+};
+
 }  // namespace telvo::protocol
 
 struct ProtocolState {

@@ -171,6 +171,7 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
     session->lastReceived.store(both);
     if (protocol != nullptr && !protocol->received.admit(header.sessionId, both))
         return;
+    HandlingPacket handling(header.sessionId);
     if (header.command == kCmdCombined)
         splitCombined(session, data, length, address, port);
     else

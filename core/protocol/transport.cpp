@@ -119,7 +119,8 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
     auto lock = lockConnection(session);
     // an ended session sends nothing more; the next attempt draws a new id
     uint32_t sessionId = session->sessionId.load();
-    if (sessionId == kNoSession)
+    uint32_t handling = HandlingPacket::current();
+    if (sessionId == kNoSession || (handling != kNoSession && handling != sessionId))
         return false;
     uint16_t first = 0;
     uint16_t second = 0;

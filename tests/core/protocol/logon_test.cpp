@@ -427,3 +427,22 @@ TEST_F(Logon, NothingOfTheOldSessionCountsAfterItsGoodbye) {
 
 }  // namespace
 }  // namespace telvo::test
+namespace telvo::test {
+namespace {
+
+// Packets the old session's handlers send while the next attempt starts must
+// not reach the server under the new session id (its "not connected" answer
+// would end the attempt).
+TEST_F(Logon, QuickOfflineOnlineCyclesNeverStall) {
+    startServer();
+    Client& alice = open(kAlice, "demo1", {kBob});
+    for (int i = 0; i < 200; ++i) {
+        ICQSetMode(alice.session, 0);
+        ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); })) << "cycle " << i;
+        ICQSetMode(alice.session, -1);
+    }
+    EXPECT_EQ(alice.events(ICQ_EVENT_GO_AWAY), 0);
+}
+
+}  // namespace
+}  // namespace telvo::test
