@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include "chatwin/library.h"
+#include "gui/cascade.h"
 #include "gui/imagebutton.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
@@ -222,8 +223,11 @@ void ChatWindow::readOptions() {
 void ChatWindow::activate() {
     if (m_chat == nullptr)
         return;
-    // without a stored position the window is centred on the screen
-    ICQRestoreWindowPos(m_session, handle(), "chat", 90, 23);
+    // without a stored position: centred on the main window's screen, or
+    // offset from the last chat window
+    const bool saved = ICQRestoreWindowPos(m_session, handle(), "chat", 90, 23) != 0;
+    if (!isVisible())
+        gui::cascade(this, "chat", saved, gui::QtWindow::fromHandle(m_session->mainWindow.load()));
     layout();
     show();
     m_entry->setFocus();

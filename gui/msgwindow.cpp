@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "gui/cascade.h"
 #include "gui/conversationview.h"
 #include "gui/coreapi.h"
 #include "gui/historywindow.h"
@@ -291,9 +292,14 @@ void MessageWindow::setType(int type) {
 }
 
 void MessageWindow::showWindow(bool activate) {
-    ICQRestoreWindowPos(m_session, handle(), "msg", 90, showsConversation() ? 36 : 23);
-    if (width() < 200 || height() < 150)
-        resize(560, showsConversation() ? 600 : 380);
+    // placed once: shown again, the window stays where the user has it
+    if (!isVisible()) {
+        const bool saved =
+            ICQRestoreWindowPos(m_session, handle(), "msg", 90, showsConversation() ? 36 : 23) != 0;
+        if (width() < 200 || height() < 150)
+            resize(560, showsConversation() ? 600 : 380);
+        cascade(this, "msg", saved, QtWindow::fromHandle(m_session->mainWindow.load()));
+    }
     layout();
     if (auto* box = dynamic_cast<QCheckBox*>(control(kCheckAutoOpen)))
         box->setChecked(m_user != nullptr && (m_user->flags.load() & UF_AUTOOPEN));

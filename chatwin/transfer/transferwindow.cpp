@@ -14,6 +14,7 @@
 
 #include "chatwin/library.h"
 #include "core/peer/transferstate.h"
+#include "gui/cascade.h"
 #include "gui/fileopener.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -177,7 +178,8 @@ QProgressBar* TransferWindow::progress(int id) const {
 }
 
 void TransferWindow::showPlaced() {
-    ICQRestoreWindowPos(m_session, handle(), m_data.windowName, 0, 0);
+    const bool saved = ICQRestoreWindowPos(m_session, handle(), m_data.windowName, 0, 0) != 0;
+    gui::cascade(this, "transfer", saved, gui::QtWindow::fromHandle(m_session->mainWindow.load()));
     show();
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "gui/cascade.h"
 #include "gui/screenplace.h"
 #include "tests/gui/guifixture.h"
 
@@ -46,6 +47,45 @@ TEST(KeptOnScreen, PlacesFromAnotherScreenLayoutComeBack) {
 }
 
 class WindowPlaceTest : public GuiTest {};
+
+// Message windows without a saved place step down from the last one on the
+// main window's screen; a saved place is kept, and never shared by two.
+TEST_F(WindowPlaceTest, NewMessageWindowsCascade) {
+    createMain();
+    main->show();
+    for (uint32_t uin : {5001u, 5002u, 5003u, 5004u}) online(uin, "Contact", 0);
+    auto compose = [&](uint32_t uin) {
+        ICQEditMsg(fixture->session, uin, 0xFF01);
+        gui::MessageWindow* found = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = dynamic_cast<gui::MessageWindow*>(w);
+                    m && m->isVisible() && m->user() && m->user()->uin.load() == uin)
+                    found = m;
+            return found != nullptr;
+        }));
+        return found;
+    };
+    gui::MessageWindow* first = compose(5001);
+    gui::MessageWindow* second = compose(5002);
+    gui::MessageWindow* third = compose(5003);
+    ASSERT_TRUE(first && second && third);
+    const QRect screen = main->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(first->geometry().center()));
+    EXPECT_EQ(second->pos() - first->pos(), QPoint(gui::kCascadeStep, gui::kCascadeStep));
+    EXPECT_EQ(third->pos() - second->pos(), QPoint(gui::kCascadeStep, gui::kCascadeStep));
+
+    // the place saved when one closes is where the next opens, unless one is there
+    const QPoint kept = third->pos();
+    third->close();
+    pump();
+    gui::MessageWindow* fourth = compose(5004);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->pos(), kept);
+    gui::MessageWindow* again = compose(5003);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->pos(), fourth->pos());
+}
 
 TEST_F(WindowPlaceTest, AStoredPlaceOffTheScreenIsRestoredOnIt) {
     createMain();

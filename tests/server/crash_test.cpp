@@ -21,12 +21,14 @@ std::string burstText(int index) {
     return "burst message " + std::to_string(1000 + index);
 }
 
-// How often each burst message shows in the program's per-contact logs.
+// How often each burst message shows in the program's per-contact text logs.
 std::map<int, int> receivedTexts(const std::string& folder) {
     std::string all;
     std::error_code error;
+    // the text logs only: the history files beside them hold the same texts
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        all += e2e::readFile(entry.path().string());
+        if (entry.path().extension() == ".log")
+            all += e2e::readFile(entry.path().string());
     std::map<int, int> counts;
     static const std::regex pattern("burst message (1[0-9]{3})");
     for (auto it = std::sregex_iterator(all.begin(), all.end(), pattern);
