@@ -1,11 +1,14 @@
 #include "gui/desktopnotifier.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPainter>
 
 #include "common/lockedlist.h"
 #include "gui/artwork.h"
 #include "gui/coreapi.h"
+#include "gui/fileopener.h"
 #include "gui/msgwindow.h"
 #include "telvo/message.h"
 #include "telvo/user.h"
@@ -25,6 +28,9 @@ constexpr char kActionOpen[] = "open";
 constexpr char kActionDefault[] = "default";
 constexpr char kActionReply[] = "reply";
 constexpr char kActionInlineReply[] = "inline-reply";
+constexpr char kActionOpenFile[] = "open-file";
+constexpr char kActionShowFolder[] = "show-folder";
+constexpr size_t kKeptFileOffers = 32;
 constexpr char kInlineReplyCapability[] = "inline-reply";
 constexpr char kBodyMarkupCapability[] = "body-markup";
 
@@ -198,7 +204,39 @@ void DesktopNotifier::unreadChanged(uint32_t uin) {
     m_shown.erase(found);
 }
 
+void DesktopNotifier::fileReceived(uint32_t uin, const QString& path) {
+    if (!wanted(uin))
+        return;
+    platform::DesktopNotification n;
+    QString nick = QString::number(uin);
+    if (ICQUser* user = ICQQueryUser(m_session, uin))
+        nick = QString::fromUtf8(ICQQueryUserNick(user));
+    n.summary = QCoreApplication::translate("DesktopNotifier", "File received from %1").arg(nick);
+    n.body = QFileInfo(path).fileName();
+    if (m_client->hasCapability(kBodyMarkupCapability))
+        n.body = n.body.toHtmlEscaped();
+    n.category = "transfer.complete";
+    n.actions = QStringList{
+        kActionDefault,    QCoreApplication::translate("DesktopNotifier", "Open"),
+        kActionOpenFile,   QCoreApplication::translate("DesktopNotifier", "Open"),
+        kActionShowFolder, QCoreApplication::translate("DesktopNotifier", "Show in folder")};
+    m_client->notify(n, [this, path](uint32_t id) {
+        if (id == 0)
+            return;
+        m_files[id] = path;
+        // the oldest offers go first: a long session does not keep them all
+        while (m_files.size() > kKeptFileOffers) m_files.erase(m_files.begin());
+    });
+}
+
 void DesktopNotifier::act(uint32_t id, const QString& action) {
+    if (auto file = m_files.find(id); file != m_files.end()) {
+        if (action == kActionShowFolder)
+            showInFolder(file->second);
+        else if (action == kActionOpenFile || action == kActionDefault)
+            openFile(file->second);
+        return;
+    }
     uint32_t uin = uinOf(id);
     if (uin == UINT32_MAX)
         return;

@@ -35,6 +35,8 @@ class DesktopNotifier {
     void systemFiled(ICQSystemItem* item);
     // A queue changed (UM_UNREAD; 0 for the system queue): withdraws what was read.
     void unreadChanged(uint32_t uin);
+    // A file came whole from uin: offered to open or to show in its folder.
+    void fileReceived(uint32_t uin, const QString& path);
     // The service's id of the contact's notification (0 none); 0 is the system one.
     uint32_t shownFor(uint32_t uin) const;
 
@@ -60,6 +62,7 @@ class DesktopNotifier {
     ICQSession* m_session;
     std::unique_ptr<platform::NotificationClient> m_client;
     std::map<uint32_t, Shown> m_shown;
+    std::map<uint32_t, QString> m_files;  // notification id to the file it offers
 };
 
 }  // namespace telvo::gui

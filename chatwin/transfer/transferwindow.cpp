@@ -15,7 +15,9 @@
 #include "chatwin/library.h"
 #include "core/peer/transferstate.h"
 #include "gui/cascade.h"
+#include "gui/desktopnotifier.h"
 #include "gui/fileopener.h"
+#include "gui/mainwindow.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/windows.h"
@@ -326,11 +328,17 @@ TelvoParam TransferWindow::receive(uint32_t message, TelvoParam first, TelvoPara
         case UM_FILEENDED:
             detach();
             controls().setEnabled(kClose, true);
-            if (!m_received.isEmpty() && QFileInfo::exists(m_received))
+            if (!m_received.isEmpty() && QFileInfo::exists(m_received)) {
                 for (int id : {kOpenFile, kShowInFolder}) {
                     control(id)->show();
                     controls().setEnabled(id, true);
                 }
+                if (auto* main = dynamic_cast<gui::MainWindow*>(
+                        gui::QtWindow::fromHandle(m_session->mainWindow.load()));
+                    main != nullptr && main->notifier() != nullptr)
+                    main->notifier()->fileReceived(
+                        m_data.user != nullptr ? m_data.user->uin.load() : 0, m_received);
+            }
             return 0;
         case UM_FILESTATE: {
             const auto state = uint8_t(second);

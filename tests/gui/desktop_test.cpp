@@ -9,7 +9,10 @@
 #include <set>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/session/sessionthreads.h"
@@ -160,8 +163,8 @@ class DesktopTest : public ::testing::Test {
         return found;
     }
     std::string ctlUnread(const char* options = "", const char* before = "") {
-        std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " +
-                              before + std::to_string(kAlice) + " unread " + options;
+        std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " + before +
+                              std::to_string(kAlice) + " unread " + options;
         std::string out;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[256];
@@ -248,6 +251,37 @@ TEST_F(DesktopTest, OneNotificationPerContactAnsweredInlineAndWithdrawnWhenRead)
     EXPECT_EQ(m_fake->closed().back(), id);
 }
 
+// Takes the file: URLs the desktop would be asked to open.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(DesktopTest, AReceivedFileIsOfferedToOpenOrShowInItsFolder) {
+    logOnBoth();
+    DesktopOpener opener;
+    QDesktopServices::setUrlHandler("file", &opener, "open");
+    const QString path = QString::fromStdString(m_folder.file("Received/notes.txt"));
+    m_main->notifier()->fileReceived(kBob, path);
+    ASSERT_TRUE(pumpUntil([&] { return m_fake->calls().size() == 1; }));
+    const NotifyCall call = m_fake->calls()[0];
+    EXPECT_EQ(call.summary, "File received from Bob");
+    EXPECT_EQ(call.body, "notes.txt");
+    EXPECT_TRUE(call.actions.contains("open-file"));
+    EXPECT_TRUE(call.actions.contains("show-folder"));
+    m_fake->invokeAction(call.id, "open-file");
+    ASSERT_TRUE(pumpUntil([&] { return opener.opened.size() == 1; }));
+    EXPECT_EQ(opener.opened[0].toLocalFile(), path);
+    // no file manager on this bus: its folder is opened
+    m_fake->invokeAction(call.id, "show-folder");
+    ASSERT_TRUE(pumpUntil([&] { return opener.opened.size() == 2; }));
+    EXPECT_EQ(opener.opened[1].toLocalFile(), QFileInfo(path).absolutePath());
+    QDesktopServices::unsetUrlHandler("file");
+}
+
 TEST_F(DesktopTest, DoNotDisturbPostsNothingAndTheSettingsTurnPartsOff) {
     write(std::to_string(kAlice), "NotifyText", "0");
     logOnBoth(0x13);
@@ -321,3 +355,5 @@ TEST_F(DesktopTest, UnreadCountAgreesEverywhere) {
 
 }  // namespace
 }  // namespace telvo::test
+
+#include "desktop_test.moc"
