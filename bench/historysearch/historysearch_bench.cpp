@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/figures.h"
 #include "bench/support/historybenchsession.h"
 #include "common/lockedlist.h"
 #include "core/history/historyindexer.h"
@@ -37,19 +38,8 @@ constexpr int kBuildRepetitions = 3;
 constexpr int kAppendRounds = 9;
 constexpr int kAppendsPerRound = 300;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Figures {
-    std::vector<double> values;
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
+using telvo::bench::Figures;
+using telvo::bench::msSince;
 
 // Words of two to nine letters, the same for every run.
 std::vector<std::string> vocabulary() {

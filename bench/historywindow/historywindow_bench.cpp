@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include "bench/support/figures.h"
 #include "bench/support/historybenchsession.h"
 #include "gui/conversationmodel.h"
 #include "gui/conversationview.h"
@@ -43,19 +44,8 @@ constexpr double kOpenGoalMs = 200;
 constexpr double kStallGoalMs = 50;
 constexpr uint64_t kOldWindowBytes = 1u << 20;  // what the old window read of a file
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Figures {
-    std::vector<double> values;
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
+using telvo::bench::Figures;
+using telvo::bench::msSince;
 
 // The longest wait of a 10 ms timer beyond its interval while it runs.
 class StallMeter {
