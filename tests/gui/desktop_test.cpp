@@ -284,9 +284,14 @@ TEST_F(DesktopTest, AReceivedFileIsOfferedToOpenOrShowInItsFolder) {
 
 TEST_F(DesktopTest, DoNotDisturbPostsNothingAndTheSettingsTurnPartsOff) {
     write(std::to_string(kAlice), "NotifyText", "0");
+    // a kept message reaches the window only after its history record is on
+    // the disk; without history it follows its queueing at once, which is
+    // what the waits on the count below rely on
+    write(std::to_string(kAlice), "HISTORY", "0");
     logOnBoth(0x13);
     fromBob("quiet please");
-    ASSERT_TRUE(pumpUntil([&] { return queued(m_alice, kBob) == 1; }));
+    // the count is told after the message: once it is in, so is the message
+    ASSERT_TRUE(pumpUntil([&] { return m_main->unreadTotal() == 1; }));
     pump(20);
     EXPECT_TRUE(m_fake->calls().empty());
 
@@ -298,9 +303,15 @@ TEST_F(DesktopTest, DoNotDisturbPostsNothingAndTheSettingsTurnPartsOff) {
 
     write(std::to_string(kAlice), "Notify", "0");
     fromBob("not shown");
-    ASSERT_TRUE(pumpUntil([&] { return queued(m_alice, kBob) == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_main->unreadTotal() == 3; }));
     pump(20);
-    EXPECT_EQ(m_fake->calls().size(), 1u);
+    EXPECT_EQ(m_fake->calls().size(), 1u) << [&] {
+        std::string bodies;
+        for (const NotifyCall& call : m_fake->calls())
+            bodies +=
+                call.body.toStdString() + " (replaces " + std::to_string(call.replaces) + ") ";
+        return bodies;
+    }();
 }
 
 // The tray, the title, the list's blinking rows, the notifications and
