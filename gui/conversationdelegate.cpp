@@ -1,11 +1,13 @@
 #include "gui/conversationdelegate.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
 
 #include "gui/conversationmodel.h"
+#include "telvo/history.h"
 
 namespace telvo::gui {
 
@@ -159,6 +161,8 @@ void ConversationDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QString kind = index.data(ConversationModel::KindRole).toString();
     if (!kind.isEmpty())
         detail += " · " + kind;
+    if (e.direction == HISTORY_SENT_DIRECT)
+        detail += " · " + QCoreApplication::translate("Conversation", "sent directly");
     painter->setFont(option.font);
     painter->setPen(quiet);
     painter->drawText(QRect(after, y, rect.right() - after - kMargin, headerH),

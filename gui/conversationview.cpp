@@ -33,12 +33,33 @@ constexpr uint64_t kPartBytes = 16u << 10;
 constexpr uint64_t kPartGrowth = 4;
 constexpr uint64_t kLargestPart = 1u << 20;
 
-// Messages of this session that history does not keep, the latest few per
-// contact, so a window opened later still shows them. Interface thread only.
-constexpr size_t kUnkeptPerContact = 200;
-std::map<std::pair<uint32_t, uint32_t>, std::deque<ConversationEntry>>& unkeptMessages() {
-    static std::map<std::pair<uint32_t, uint32_t>, std::deque<ConversationEntry>> messages;
+// Messages of this session that history does not keep, so a window opened
+// later still shows them: the latest ones of all contacts together (a flood
+// from strangers cannot grow it). Interface thread only.
+constexpr size_t kUnkeptMessages = 2000;
+using ConversationKey = std::pair<uint32_t, uint32_t>;  // own UIN, contact
+struct UnkeptMessages {
+    std::map<ConversationKey, std::deque<ConversationEntry>> byContact;
+    std::deque<ConversationKey> order;  // of arrival, one per message
+};
+UnkeptMessages& unkept() {
+    static UnkeptMessages messages;
     return messages;
+}
+
+void keepUnkept(const ConversationKey& key, const ConversationEntry& entry) {
+    UnkeptMessages& all = unkept();
+    all.byContact[key].push_back(entry);
+    all.order.push_back(key);
+    if (all.order.size() <= kUnkeptMessages)
+        return;
+    auto oldest = all.byContact.find(all.order.front());
+    all.order.pop_front();
+    if (oldest == all.byContact.end())
+        return;
+    oldest->second.pop_front();
+    if (oldest->second.empty())
+        all.byContact.erase(oldest);
 }
 
 // Views open now, on the interface thread.
@@ -65,12 +86,8 @@ void onRecorded(ICQSession* session, uint32_t uin, uint64_t offset,
     uint32_t owner = session->uin;
     platform::postToInterface([session, owner, uin, offset, copy, codepage] {
         ConversationEntry entry = liveEntry(offset, copy, codepage);
-        if (offset == history::kNotKept) {
-            std::deque<ConversationEntry>& kept = unkeptMessages()[{owner, uin}];
-            kept.push_back(entry);
-            if (kept.size() > kUnkeptPerContact)
-                kept.pop_front();
-        }
+        if (offset == history::kNotKept)
+            keepUnkept({owner, uin}, entry);
         for (ConversationView* view : openViews())
             if (view->session() == session && view->uin() == uin)
                 view->addRecorded(entry);
@@ -142,9 +159,9 @@ void ConversationView::openConversation(ICQSession* session, uint32_t uin, const
     m_loadingOlder = m_loadingNewer = false;
     if (!same) {
         m_model->clear();
-        auto unkept = unkeptMessages().find({session->uin, uin});
-        if (unkept != unkeptMessages().end())
-            for (const ConversationEntry& entry : unkept->second) m_model->addLive(entry);
+        auto found = unkept().byContact.find({session->uin, uin});
+        if (found != unkept().byContact.end())
+            for (const ConversationEntry& entry : found->second) m_model->addLive(entry);
     }
     m_model->setMark(m_mark);
     load(Part::First, 0, 0, target);
