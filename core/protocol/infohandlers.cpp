@@ -119,7 +119,6 @@ void onBasicInfo(const Incoming& packet) {
     last = local(session, last, kNameMax);
     email = local(session, email, kEmailMax);
     if (uin == session->uin) {
-        saveLong(session, "SEARCH", 0);
         ICQSaveString(session, "NICK", nick.c_str());
         ICQSaveString(session, "FIRST_NAME", first.c_str());
         ICQSaveString(session, "LAST_NAME", last.c_str());
@@ -134,6 +133,8 @@ void onBasicInfo(const Incoming& packet) {
         saveLong(session, "AUTHORIZE", required ? 1 : 0);
         // what the server holds now: a later change is measured against it
         saveLong(session, "CFGMRK1", securityNumber(session));
+        // last: who waits for the answer finds all of it
+        saveLong(session, "SEARCH", 0);
         return;
     }
     ICQUser* user = ICQQueryUser(session, uin);
