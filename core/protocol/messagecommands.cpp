@@ -155,7 +155,7 @@ extern "C" ICQSession* ICQConfirmUser(ICQSession* session, ICQUser* user) {
             if (ICQQueryReserved(session, "NoNotifyADD") == 0)
                 sendUserDetails(session, 0, user->uin.load(), kTypeAdded, "");
         }
-        user->flags.fetch_and(~UF_WAITAUTH);
+        user->flags.fetch_and(~(UF_WAITAUTH | UF_REFUSED));
         session->flags.fetch_or(SF_LIST_CHANGED);
         ICQRedrawUsers(session);
     } catch (...) {
