@@ -215,6 +215,11 @@ TEST_F(Interop, RefusalKeepsTheContactMarkedAcrossARestart) {
     int lists = server.count(1030);
     logOnThroughChain(again, server);
     EXPECT_EQ(server.count(1030), lists);
+    // a later grant makes it a contact like any other
+    server.push(260, Params().u32(kCarol).u16(MSG_AUTH_GRANTED).u16(1).u8(0).bytes());
+    EXPECT_TRUE(waitUntil([&] {
+        return (contact(again, kCarol)->flags.load() & (UF_REFUSED | UF_CONFIRMED)) == UF_CONFIRMED;
+    }));
 }
 
 }  // namespace
