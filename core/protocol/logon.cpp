@@ -442,8 +442,8 @@ void passwordRejected(ICQSession* session) {
         return;
     noteEnding(session, Ending::Rejected);
     raiseEvent(session, ICQ_EVENT_REJECTED);
-    saveLong(session, "REMEMBERPW", 0);
-    session::forgetPassword(session->profile, session->uin);
+    // the saved password stays: a server at fault would otherwise cost every user
+    // theirs; the logon dialog replaces it when the user saves a new one
     // the alert follows once offline, so whoever reads the state meanwhile reads "rejected"
     leaveRejected(session);
 }

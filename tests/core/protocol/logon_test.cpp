@@ -92,8 +92,9 @@ TEST_F(Logon, RefusedPasswordWaitsForANewOneAndKeepsTheAskedStatus) {
     EXPECT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
     EXPECT_EQ(retryIn, 0);
     EXPECT_EQ(alice.mode(), -1);
-    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "0");
-    EXPECT_FALSE(get(kAlice, "PASSWORD").has_value());
+    // the saved password is kept for the user to replace
+    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "1");
+    EXPECT_EQ(get(kAlice, "PASSWORD"), "stored");
     EXPECT_EQ(get(kAlice, "MODE"), "17");
     // no retry with the refused password
     second(alice, 130);
