@@ -159,6 +159,8 @@ void outgoingConnection(ICQSession* session, uint32_t uin,
                         const std::shared_ptr<PeerConnection>& connection) {
     ICQUser* user = findUser(session, uin);
     uint32_t address = user ? ICQQueryUserIP(user) : 0;
+    if (address != 0)
+        state(session)->contactAddresses.add(address);
     if (user && user->port && address) {
         int fd = connectTo(address, static_cast<uint16_t>(user->port.load()));
         if (fd >= 0) {
@@ -197,6 +199,8 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
     while (session->running && !peer->stopping) {
         if (connection->link.readFrame(packet, kMaxPeerPacket) != ReadResult::Ok)
             break;
+        if (connection->limitTicket != 0)
+            peer->established.heard(connection->limitTicket, ConnectionLimits::Clock::now());
         auto decoded = decodePacket(packet.data(), packet.size());
         if (!decoded) {
             // a message whose lengths do not fit ends the connection
