@@ -132,6 +132,7 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.contactPeerOpen = &contactPeerOpen;
     hooks.queryUserField = &queryUserField;
     hooks.loadCodepages = &telvo::codepage::loadCodepageSettings;
+    hooks.unsendable = &telvo::codepage::unsendableFor;
     return true;
 }();
 

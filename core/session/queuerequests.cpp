@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,11 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     // the text is bounded by the block; a missing zero ends it at the block's end
     const char* begin = reinterpret_cast<const char*>(block.data() + kMessageText);
     std::string text(begin, strnlen(begin, block.size() - kMessageText));
+    // a newer sender names the code page after the text's zero; -1 the contact's
+    int codepage = -1;
+    size_t codepageAt = kMessageText + text.size() + 1;
+    if (block.size() >= codepageAt + 4)
+        codepage = static_cast<int32_t>(get32(block, codepageAt));
     SessionHooks& hooks = sessionHooks();
     int open = 0;
     if (hooks.contactPeerOpen == nullptr)
@@ -69,17 +75,25 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
             return ICQ_SEND_TOO_LONG;
         }
     }
+    if (hooks.unsendable != nullptr) {
+        std::string why = hooks.unsendable(session, uin, text, codepage);
+        if (!why.empty()) {
+            block.resize(std::max(block.size(), kMessageText + why.size() + 1));
+            std::memcpy(block.data() + kMessageText, why.c_str(), why.size() + 1);
+            return ICQ_SEND_UNSENDABLE;
+        }
+    }
     if (open != 0) {
         if (hooks.msgDirect == nullptr)
             return missing(session, "direct message");
-        return hooks.msgDirect(session, uin, type, text.c_str()) != 0 ? 0 : -1;
+        return hooks.msgDirect(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
     }
     if (hooks.msgServer == nullptr)
         return missing(session, "message through the server");
     if (hooks.connectionState != nullptr &&
         hooks.connectionState(session, nullptr) != ICQ_CONNECTION_ONLINE)
         return ICQ_SEND_NOT_CONNECTED;
-    return hooks.msgServer(session, uin, type, text.c_str()) != 0 ? 0 : -1;
+    return hooks.msgServer(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
 }
 
 int queryStatus(ICQSession* session, std::vector<uint8_t>& block) {
