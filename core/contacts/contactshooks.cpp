@@ -133,6 +133,7 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.queryUserField = &queryUserField;
     hooks.loadCodepages = &telvo::codepage::loadCodepageSettings;
     hooks.unsendable = &telvo::codepage::unsendableFor;
+    hooks.parseCodepage = &telvo::codepage::parseCodepage;
     return true;
 }();
 

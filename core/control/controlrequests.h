@@ -27,6 +27,7 @@ enum : uint8_t {
     kReadMessage = 20,
     kHistoryFile = 21,
     kAwayText = 22,
+    kContactCodepage = 40,
 };
 
 using RequestHandler = int (*)(ICQSession* session, std::vector<uint8_t>& block);
@@ -46,6 +47,7 @@ int requestChat(ICQSession* session, std::vector<uint8_t>& block);
 int readMessage(ICQSession* session, std::vector<uint8_t>& block);
 int historyFile(ICQSession* session, std::vector<uint8_t>& block);
 int awayText(ICQSession* session, std::vector<uint8_t>& block);
+int contactCodepage(ICQSession* session, std::vector<uint8_t>& block);
 
 // Runs job on the interface thread when the program has one (windows are
 // touched there), else at once.

@@ -29,6 +29,7 @@ constexpr Entry kRequests[] = {
     {kReadMessage, &readMessage},
     {kHistoryFile, &historyFile},
     {kAwayText, &awayText},
+    {kContactCodepage, &contactCodepage},
 };
 
 bool answer(ICQSession* session, std::vector<uint8_t>& block, int* result) {

@@ -46,6 +46,13 @@ int missing(ICQSession* session, const char* what) {
     return -1;
 }
 
+// The reason goes back in place of the message.
+int refuseText(std::vector<uint8_t>& block, const std::string& why) {
+    block.resize(std::max(block.size(), ICQ_SEND_TEXT_AT + why.size() + 1));
+    std::memcpy(block.data() + ICQ_SEND_TEXT_AT, why.c_str(), why.size() + 1);
+    return ICQ_SEND_UNSENDABLE;
+}
+
 int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     if (block.size() < kMessageText + 1)
         return -1;
@@ -54,12 +61,17 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     // the text is bounded by the block; a missing zero ends it at the block's end
     const char* begin = reinterpret_cast<const char*>(block.data() + kMessageText);
     std::string text(begin, strnlen(begin, block.size() - kMessageText));
+    SessionHooks& hooks = sessionHooks();
     // a newer sender names the code page after the text's zero; -1 the contact's
     int codepage = -1;
-    size_t codepageAt = kMessageText + text.size() + 1;
-    if (block.size() >= codepageAt + 4)
-        codepage = static_cast<int32_t>(get32(block, codepageAt));
-    SessionHooks& hooks = sessionHooks();
+    size_t nameAt = kMessageText + text.size() + 1;
+    if (block.size() > nameAt && block[nameAt] != 0 && hooks.parseCodepage != nullptr) {
+        const char* name = reinterpret_cast<const char*>(block.data() + nameAt);
+        std::string wanted(name, strnlen(name, block.size() - nameAt));
+        codepage = hooks.parseCodepage(wanted);
+        if (codepage < 0)
+            return refuseText(block, "unknown code page: " + wanted);
+    }
     int open = 0;
     if (hooks.contactPeerOpen == nullptr)
         return missing(session, "contact connection");
@@ -77,11 +89,8 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     }
     if (hooks.unsendable != nullptr) {
         std::string why = hooks.unsendable(session, uin, text, codepage);
-        if (!why.empty()) {
-            block.resize(std::max(block.size(), kMessageText + why.size() + 1));
-            std::memcpy(block.data() + kMessageText, why.c_str(), why.size() + 1);
-            return ICQ_SEND_UNSENDABLE;
-        }
+        if (!why.empty())
+            return refuseText(block, why);
     }
     if (open != 0) {
         if (hooks.msgDirect == nullptr)

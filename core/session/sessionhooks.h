@@ -77,6 +77,8 @@ struct SessionHooks {
     // why text cannot go to uin in codepage (-1 the contact's); empty when it can
     std::string (*unsendable)(ICQSession* session, uint32_t uin, std::string_view text,
                               int codepage) = nullptr;
+    // a code page number or name; -1 when none is known
+    int (*parseCodepage)(std::string_view text) = nullptr;
 
     // --- peer (core/peer/) ---
     // ICQMsgDirect with no window, no second text, no flags: 1 when sent.

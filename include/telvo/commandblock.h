@@ -8,9 +8,10 @@
 /* The 32-bit count of bytes too many follows at ICQ_SEND_EXCESS_AT. */
 #define ICQ_SEND_TOO_LONG (-4)
 #define ICQ_SEND_EXCESS_AT 9
-/* The text's characters the code page lacks: the reason, a terminated text,
-   replaces the message at ICQ_SEND_TEXT_AT. A sender may name the code page
-   (32 bits, -1 the contact's) right after the message's zero. */
+/* The text's characters the code page lacks, or an unknown code page: the
+   reason, a terminated text, replaces the message at ICQ_SEND_TEXT_AT. A
+   sender may name the code page (number or name, terminated) right after the
+   message's zero; without it the contact's applies. */
 #define ICQ_SEND_UNSENDABLE (-5)
 #define ICQ_SEND_TEXT_AT 9
 

@@ -35,6 +35,7 @@ const std::vector<Command>& commands() {
         {"read", "UIN2", {}, &runRead},
         {"history", "UIN2 [--last N]", {"--last"}, &runHistory},
         {"away-text", "[TEXT]", {}, &runAwayText},
+        {"codepage", "UIN2 [NUMBER|NAME|default]", {}, &runCodepage},
     };
     return all;
 }

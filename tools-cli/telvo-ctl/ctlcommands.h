@@ -59,5 +59,6 @@ int runChat(const Invocation& invocation);
 int runRead(const Invocation& invocation);
 int runHistory(const Invocation& invocation);
 int runAwayText(const Invocation& invocation);
+int runCodepage(const Invocation& invocation);
 
 }  // namespace telvo::ctl
