@@ -21,20 +21,46 @@ constexpr int kValueSize = 32;
 
 struct DetectedName {
     const char* charset;
-    int codepage;
+    int codepage;  // the listed code page it stands for
+    int sibling;   // 0: the same; else the charset's own number, to compare with
 };
 
-// The detector's names that stand for a listed code page. Close cousins
-// (ISO-8859-2 for 1250, ISO-8859-7 for 1253) are left out: their letters sit
-// on other bytes, so taking them would show the wrong text.
+// The detector's names of listed code pages. An ISO sibling is taken for the
+// listed Windows page only where the text's letters (bytes 0xA0 and up) read
+// the same in both: the detector says ISO-8859-2 for German text, whose
+// letters sit where 1252 has them, but also for Czech in 1250, where they do
+// not all.
 constexpr DetectedName kDetectedNames[] = {
-    {"WINDOWS-1251", 1251}, {"KOI8-R", 878},        {"IBM866", 866},        {"IBM855", 855},
-    {"ISO-8859-5", 915},    {"MAC-CYRILLIC", 1283}, {"WINDOWS-1250", 1250}, {"WINDOWS-1252", 1252},
-    {"ISO-8859-1", 1252},   {"ISO-8859-15", 1252},  {"WINDOWS-1253", 1253}, {"WINDOWS-1254", 1254},
-    {"ISO-8859-9", 1254},   {"WINDOWS-1255", 1255}, {"ISO-8859-8", 1255},   {"WINDOWS-1256", 1256},
-    {"WINDOWS-1257", 1257}, {"SHIFT_JIS", 943},     {"GB18030", 1386},      {"BIG5", 950},
-    {"EUC-KR", 949},        {"UHC", 949},           {"UTF-8", 1208},
+    {"WINDOWS-1251", 1251, 0},   {"KOI8-R", 878, 0},
+    {"IBM866", 866, 0},          {"IBM855", 855, 0},
+    {"ISO-8859-5", 915, 0},      {"MAC-CYRILLIC", 1283, 0},
+    {"WINDOWS-1250", 1250, 0},   {"WINDOWS-1252", 1252, 0},
+    {"WINDOWS-1253", 1253, 0},   {"WINDOWS-1254", 1254, 0},
+    {"WINDOWS-1255", 1255, 0},   {"WINDOWS-1256", 1256, 0},
+    {"WINDOWS-1257", 1257, 0},   {"SHIFT_JIS", 943, 0},
+    {"GB18030", 1386, 0},        {"BIG5", 950, 0},
+    {"EUC-KR", 949, 0},          {"UHC", 949, 0},
+    {"ISO-8859-1", 1252, 28591}, {"ISO-8859-15", 1252, 28605},
+    {"ISO-8859-3", 1252, 28593}, {"ISO-8859-2", 1250, 28592},
+    {"ISO-8859-7", 1253, 28597}, {"ISO-8859-9", 1254, 28599},
+    {"ISO-8859-8", 1255, 28598}, {"ISO-8859-13", 1257, 28603},
 };
+
+// Whether every byte from 0xA0 up in text reads the same in both code pages.
+bool lettersAgree(std::string_view text, int codepage, int sibling) {
+    bool seen[256] = {};
+    for (unsigned char c : text) {
+        if (c < 0xA0 || seen[c])
+            continue;
+        seen[c] = true;
+        std::string byte(1, static_cast<char>(c));
+        auto mine = platform::convertCodepage(byte, codepage, ICQ_CODEPAGE_UTF8);
+        auto theirs = platform::convertCodepage(byte, sibling, ICQ_CODEPAGE_UTF8);
+        if (!mine || !theirs || *mine != *theirs || *mine == " ")
+            return false;
+    }
+    return true;
+}
 
 std::string fieldsJoined(std::string_view raw, Separators keep) {
     std::string text(raw);
@@ -97,7 +123,8 @@ int detectCodepage(std::string_view raw, Separators keep, size_t minimum) {
         return 0;
     std::string charset = platform::detectCharset(text);
     for (const DetectedName& name : kDetectedNames)
-        if (charset == name.charset && name.codepage != ICQ_CODEPAGE_UTF8)
+        if (charset == name.charset &&
+            (name.sibling == 0 || lettersAgree(text, name.codepage, name.sibling)))
             return name.codepage;
     return 0;
 }
