@@ -31,6 +31,7 @@
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
 #include "platform/queuedjob.h"
+#include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -423,10 +424,16 @@ void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
     int codepage = int(m_session->remoteCodepage.load());
     bool hasTarget = target != nullptr;
     uint64_t at = hasTarget ? *target : 0;
+    // a contact's own code page reads its old messages again from their bytes
+    history::Rereading rereading{history::historyIndexPath(m_session), 0, codepage};
+    int own = 0;
+    int contactCodepage = ICQQueryUserCodepage(m_session, uin, &own);
+    if (own != 0)
+        rereading.codepage = contactCodepage;
     QPointer<HistoryWindow> self(this);  // the window may be gone when the job is done
-    m_worker->run([self, generation, uin, path, codepage, hasTarget, at] {
-        auto transcript =
-            std::make_shared<Transcript>(loadTranscript(path, hasTarget ? &at : nullptr, codepage));
+    m_worker->run([self, generation, uin, path, codepage, hasTarget, at, rereading] {
+        auto transcript = std::make_shared<Transcript>(loadTranscript(
+            path, hasTarget ? &at : nullptr, codepage, 1u << 20, &rereading, uin));
         platform::postToInterface([self, generation, uin, transcript] {
             if (self)
                 self->transcriptReady(generation, uin, std::move(*transcript));
