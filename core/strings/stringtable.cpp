@@ -145,6 +145,7 @@ constexpr CoreString kStrings[] = {
     {6233, "From your country (%s)"},
     {6234, "Western: no rule for your language (%s)"},
     {6235, "Some characters cannot be sent in this code page"},
+    {6236, "Read as"},
     // default fonts
     {6250, "8.Helv"},
     {6251, "8.Courier"},
