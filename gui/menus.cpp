@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "gui/artwork.h"
+#include "gui/codepagechoice.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
 #include "gui/historywindow.h"
@@ -81,6 +82,7 @@ void MainWindow::createMenus() {
     menu(kMenuMode)->addItem(kCommandRetryNow, kModeMaskRetry, "Retry now");
     for (const MenuRow& row : kMenuRows)
         menu(row.menu)->addItem(row.id, row.mask, QString::fromUtf8(row.text));
+    menu(kMenuUser)->addItem(kCodepageCommand, 0x01, coreText(6230, "Code page of contact..."));
 }
 
 // "HELPERS.DAT": title,command[,icon file]; ';' starts a comment.
@@ -247,6 +249,10 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
         case 1008:
             if (contact != nullptr)
                 ICQReAskAut(m_session, handle(), contact);
+            break;
+        case kCodepageCommand:
+            if (contact != nullptr)
+                chooseContactCodepage(this, m_session, contact->uin.load());
             break;
         case 1016:
             if (contact != nullptr)

@@ -51,11 +51,14 @@ struct Incoming {
     uint16_t flags;
     uint32_t sequence;
     DateTime when;
-    std::string text;  // local text
+    std::string text;      // local text
+    std::string original;  // as it arrived
+    int codepage;          // what text was decoded from
 };
 
 ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) {
-    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text);
+    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text,
+                                      in.original, static_cast<uint32_t>(in.codepage));
     auto* message = static_cast<ICQMessage*>(
         listAppend(user->messageQueue, record.bytes.size(), record.bytes.data()));
     if (!message)
@@ -71,7 +74,8 @@ ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) 
 
 ICQMessage* fileForSystem(ICQSession* session, const Incoming& in) {
     RecordBuffer record =
-        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text);
+        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text, in.original,
+                    static_cast<uint32_t>(in.codepage));
     *reinterpret_cast<uint32_t*>(record.bytes.data()) = in.uin;
     auto* item = static_cast<ICQSystemItem*>(
         listAppend(session->systemEvents, record.bytes.size(), record.bytes.data()));
@@ -110,12 +114,15 @@ ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTim
 
     std::string raw(text ? text : "", text ? length : 0);
     raw.resize(std::char_traits<char>::length(raw.c_str()));  // up to the NUL
+    codepage::Decoded decoded = codepage::decodeFrom(session, uin, raw, separatorsOf(type));
     Incoming in{uin,
                 type,
                 flags,
                 sequence,
                 sent ? *sent : currentTime(session),
-                codepage::toLocal(session, raw, separatorsOf(type))};
+                std::move(decoded.text),
+                raw,
+                decoded.codepage};
 
     ICQMessage* filed = nullptr;
     if (!user && (type == MSG_TEXT || type == MSG_URL) && loadLong(session, "ADD2LIST", 1) &&

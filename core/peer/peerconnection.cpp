@@ -26,7 +26,7 @@ void acknowledge(const std::shared_ptr<PeerConnection>& connection, ICQUser* use
     if (!user || !(user->flags & UF_NOAWAYSEND)) {
         char key[16];
         std::snprintf(key, sizeof key, "msg:%04x", session->mode.load() & 0x1FF);
-        text = toRemote(session, readString(session, nullptr, key, ""));
+        text = toRemote(session, readString(session, nullptr, key, ""), connection->uin);
         if (text.size() > kMaxAwayText)
             text.resize(kMaxAwayText);
     }
@@ -125,7 +125,7 @@ void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
         dumpPeer(session, "Unexpected acknowledgement", uin, raw);
         return;
     }
-    std::string text = toLocal(session, packet.text);
+    std::string text = toLocal(session, packet.text, uin);
     int code = trailerU8(packet.trailer, 13).value_or(0);
     switch (packet.type) {
         case MSG_CHAT: {
