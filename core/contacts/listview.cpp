@@ -122,9 +122,14 @@ void rebuildIfStale(ICQSession* session) {
     rebuildList(session);
 }
 
+// Only records with messages blink; the others show their status icon, set
+// where the status or the queue changes.
 bool blinkUsers(ICQSession* session) {
     bool changed = false;
-    forEachUser(session, [&changed](ICQUser* user) {
+    for (uint32_t uin : pendingUins(session)) {
+        ICQUser* user = findLiveUser(session, uin);
+        if (!user)
+            continue;
         uint16_t icon;
         if (user->shownMessage.load()) {
             user->flags.fetch_or(UF_BLINK);
@@ -139,8 +144,7 @@ bool blinkUsers(ICQSession* session) {
         }
         if (user->shownIcon.exchange(icon) != icon)
             changed = true;
-        return false;
-    });
+    }
     return changed;
 }
 

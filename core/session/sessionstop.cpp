@@ -4,6 +4,7 @@
 #include "common/lockedlist.h"
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
+#include "core/session/sessionwait.h"
 #include "core/session/syslog.h"
 #include "platform/beep.h"
 #include "platform/windowregistry.h"
@@ -108,6 +109,8 @@ void stopSession(ICQSession* session) {
     if (options != 0)
         platform::postMessage(options, TELVO_WM_CLOSE, 0, 0);
     session->running.store(0);
+    wakeTimer(session);
+    sessionChanged();
 
     if (hooks.cancelTransfers != nullptr)
         hooks.cancelTransfers(session);
