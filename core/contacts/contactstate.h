@@ -49,6 +49,11 @@ struct ContactState {
     std::vector<telvo::LockedList*> leaving;
     std::vector<telvo::LockedList*> left;
 
+    // Rebuilds of the list display so far, and the count at the last walk
+    // for incomplete details that found none.
+    std::atomic<uint64_t> rebuilds{0};
+    std::atomic<uint64_t> completeAt{UINT64_MAX};
+
     ~ContactState() {
         for (auto* lists : {&leaving, &left})
             for (telvo::LockedList* queue : *lists) telvo::destroyList(&queue);

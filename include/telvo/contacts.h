@@ -105,6 +105,10 @@ std::string contactFileName(ICQSession* session);
 void rebuildIfStale(ICQSession* session);
 // Timer thread: once a minute.
 void minuteHousekeeping(ICQSession* session);
+// The first live contact in list order whose details are incomplete and not
+// asked for yet, or 0. A walk that found none is not repeated before the list
+// display is rebuilt again (every change of a record marks it stale).
+uint32_t nextIncompleteContact(ICQSession* session);
 // Timer thread: every twelfth minute; removes "db.<UIN>" of users not in the list.
 void purgeUserDatabase(ICQSession* session);
 
