@@ -48,6 +48,7 @@ class QueryDialog final : public QDialog {
         form->addRow("Nick:", m_nick);
         m_text = tagged(new QPlainTextEdit, 255);
         m_text->setObjectName("text");
+        m_text->setAccessibleName(QCoreApplication::translate("QueryDialog", "Text"));
         m_text->setPlainText(QString::fromUtf8(text));
         m_text->setReadOnly(true);
         m_save = makeCheck(125, "Save Text");

@@ -1,6 +1,7 @@
 #include "dialogs/search.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -84,9 +85,7 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     m_results->setUniformRowHeights(true);
     const int widths[] = {95, 110, 75, 75, 180, 80};
     for (int i = 0; i < 6; ++i) m_results->setColumnWidth(i, widths[i]);
-    m_results->setStyleSheet(
-        "QTreeWidget { background: black; color: #00c000; }"
-        "QTreeWidget::item:selected { background: #800000; color: white; }");
+    m_results->setAccessibleName(QCoreApplication::translate("SearchWindow", "Results"));
     connect(m_results, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
 
     auto* buttons = new QVBoxLayout;

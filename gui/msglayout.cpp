@@ -42,6 +42,7 @@ void MessageWindow::hideTypeControls() {
 void MessageWindow::layout() {
     if (!m_controls)
         return;
+    nameFields();
     const int cx = width(), cy = height();
     if (cx <= 0 || cy <= 0)
         return;

@@ -78,6 +78,8 @@ class MessageWindow : public QtWindow {
     // A button command, as if clicked.
     void command(int id);
     void layout();
+    // The names a screen reader gives the fields of this window type (msgfieldnames.cpp).
+    void nameFields();
     void countText();
 
   protected:

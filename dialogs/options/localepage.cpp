@@ -31,8 +31,10 @@ class LocalePage final : public OptionPage {
   public:
     explicit LocalePage(QWidget* parent) : OptionPage(parent) {
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeLabel("Remote code page:", 101));
+        QLabel* remote = makeLabel("Remote code page:", 101);
+        layout->addWidget(remote);
         m_list = makeList(102);
+        remote->setBuddy(m_list);
         layout->addWidget(m_list, 1);
         QCheckBox* dcplus = makeCheck(103, "Use the DCPLUS translation library");
         connect(dcplus, &QCheckBox::toggled, this, [this] { updateList(); });

@@ -67,8 +67,8 @@ class AwayPage final : public OptionPage {
         m_modes = makeList(101);
         m_editor = tagged(new QPlainTextEdit, 102);
         auto* messages = new QGridLayout;
-        messages->addWidget(new QLabel("Mode:"), 0, 0);
-        messages->addWidget(new QLabel("Message"), 0, 1);
+        messages->addWidget(makeLabelFor("Mode:", m_modes), 0, 0);
+        messages->addWidget(makeLabelFor("Message", m_editor), 0, 1);
         messages->addWidget(m_modes, 1, 0);
         messages->addWidget(m_editor, 1, 1);
         messages->setColumnStretch(1, 1);
@@ -80,7 +80,7 @@ class AwayPage final : public OptionPage {
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             boxes->addWidget(makeCheck(kFirstModeBox + i, {}));
         auto* lockup = new QGridLayout;
-        lockup->addWidget(new QLabel("Change to:"), 0, 0);
+        lockup->addWidget(makeLabelFor("Change to:", m_targets), 0, 0);
         lockup->addWidget(m_targets, 1, 0);
         lockup->addWidget(makeGroup("Enabled modes", boxes), 0, 1, 2, 1);
         lockup->setColumnStretch(1, 1);
@@ -93,9 +93,9 @@ class AwayPage final : public OptionPage {
             *box = tagged(new QSpinBox, box == &m_awayIdle ? kIdAwayIdle : kIdNaIdle);
             (*box)->setRange(0, kMaxIdleMinutes);
         }
-        idle->addWidget(new QLabel("Away after"));
+        idle->addWidget(makeLabelFor("Away after", m_awayIdle));
         idle->addWidget(m_awayIdle);
-        idle->addWidget(new QLabel("N/A after"));
+        idle->addWidget(makeLabelFor("N/A after", m_naIdle));
         idle->addWidget(m_naIdle);
         idle->addWidget(new QLabel("minutes (0 never)"));
         idle->addStretch();
