@@ -14,7 +14,7 @@
 #include <dlfcn.h>
 
 #include "chatwin/library.h"
-#include "gui/closekeys.h"
+#include "gui/windowkeys.h"
 #include "gui/imagebutton.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"

@@ -29,7 +29,7 @@
 
 #include "common/lockedlist.h"
 #include "gui/accessibility.h"
-#include "gui/closekeys.h"
+#include "gui/windowkeys.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
 #include "platform/queuedjob.h"

@@ -15,6 +15,7 @@
 #include "gui/coreapi.h"
 #include "gui/desktopnotifier.h"
 #include "gui/imagebutton.h"
+#include "gui/msgwindow.h"
 #include "gui/palette.h"
 #include "gui/popupmenu.h"
 #include "gui/shortcutkeys.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(ICQSession* session, TelvoProfile profile)
 }
 
 MainWindow::~MainWindow() {
+    MessageWindow::forgetDrafts(m_session);
     for (PopupMenu*& menu : m_menus) {
         delete menu;
         menu = nullptr;

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "gui/coreapi.h"
+#include "gui/dialogkeys.h"
 #include "gui/msgwindow.h"
 #include "telvo/codepage.h"
 #include "telvo/gui.h"
@@ -249,6 +250,8 @@ void MessageWindow::layout() {
         place(kLabelRoom, 0, 0, 0, 0);
     }
     updateButtons();
+    // Tab follows the fields as they are read, not the order they were made in
+    orderTabsVisually(this);
 }
 
 int MessageWindow::roomLeft(bool server) const {

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "gui/accessibility.h"
+#include "gui/windowkeys.h"
 #include "platform/qtwindow.h"
 #include "telvo/windows.h"
 
@@ -33,6 +34,7 @@ bool onInterfaceThread() {
 
 QtWindow::QtWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     installAccessibility();
+    installButtonEnter();
     m_handle = platform::registerWindow(this, interfaceLoop());
     platform::registerControlHost(m_handle, &m_controls);
     std::lock_guard lock(g_mapMutex);

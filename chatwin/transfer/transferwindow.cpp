@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "chatwin/library.h"
-#include "gui/closekeys.h"
+#include "gui/windowkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/windows.h"

@@ -11,6 +11,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/awaytextedit.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/options.h"
@@ -65,7 +66,7 @@ class AwayPage final : public OptionPage {
   public:
     explicit AwayPage(QWidget* parent) : OptionPage(parent) {
         m_modes = makeList(101);
-        m_editor = tagged(new QPlainTextEdit, 102);
+        m_editor = tagged(new gui::AwayTextEdit, 102);
         auto* messages = new QGridLayout;
         messages->addWidget(makeLabelFor("Mode:", m_modes), 0, 0);
         messages->addWidget(makeLabelFor("Message", m_editor), 0, 1);
@@ -185,13 +186,13 @@ class AwayPage final : public OptionPage {
             return;
         }
         m_shown = item->data(Qt::UserRole).toInt();
-        m_editor->setPlainText(QString::fromStdString(m_texts[m_shown]));
+        m_editor->setKeptText(QString::fromStdString(m_texts[m_shown]));
         m_editor->setEnabled(true);
     }
 
     QListWidget* m_modes = nullptr;
     QListWidget* m_targets = nullptr;
-    QPlainTextEdit* m_editor = nullptr;
+    gui::AwayTextEdit* m_editor = nullptr;
     std::map<int32_t, std::string> m_texts;
     int32_t m_shown = -1;
 };

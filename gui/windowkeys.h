@@ -1,5 +1,6 @@
-// Esc and Ctrl+W close a window, as in every desktop window: the keys reach
-// the window when the focused control leaves them alone.
+// Keys every window answers as desktop windows do: Esc and Ctrl+W close it
+// (they reach the window when the focused control leaves them alone), and
+// Enter presses the focused push button.
 #pragma once
 
 #include <functional>
@@ -12,5 +13,8 @@ namespace telvo::gui {
 void closeWithKeys(QWidget* window, std::function<void()> close = {});
 // True for Esc or Ctrl+W without other modifiers.
 bool isCloseKey(int key, int modifiers);
+// Enter on a focused push or tool button presses it, in every window; later
+// calls do nothing.
+void installButtonEnter();
 
 }  // namespace telvo::gui
