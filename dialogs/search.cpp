@@ -87,6 +87,20 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     for (int i = 0; i < 6; ++i) m_results->setColumnWidth(i, widths[i]);
     m_results->setAccessibleName(QCoreApplication::translate("SearchWindow", "Results"));
     connect(m_results, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    // the row the keyboard reaches is the chosen one, as a click would make it
+    connect(m_results, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current) {
+        if (current != nullptr && !current->isSelected())
+            current->setSelected(true);
+    });
+    // Enter on a result adds it, or asks for the authorization it needs, rather
+    // than searching again
+    gui::setEnterActivatesItems(m_results);
+    connect(m_results, &QTreeWidget::itemActivated, this, [this] {
+        if (controls().enabled(kAdd))
+            addUser();
+        else if (controls().enabled(kAuthorize))
+            authorize();
+    });
 
     auto* buttons = new QVBoxLayout;
     auto button = [this, buttons](int id, const char* label, void (SearchWindow::*action)()) {
