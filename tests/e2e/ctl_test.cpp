@@ -341,13 +341,13 @@ TEST_F(TwoProgramsTest, SendRefusesCharactersTheCodePageLacksUnlessAnotherCarrie
               "telvo-ctl: unknown code page: klingon\n");
 
     ASSERT_EQ(ctl({"1001", "send", "1002", "Ärger привет", "--codepage", "utf-8"}).status, 0);
+    // what earlier tests left pending (an "added" notice) is read past
     Output read;
-    ASSERT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitFor([&] {
         read = ctl({"1002", "read", "1001"});
-        return read.status == 0;
-    })) << read.err
-        << logs();
-    EXPECT_NE(read.out.find("\nÄrger привет\n"), std::string::npos) << read.out;
+        return read.out.find("\nÄrger привет\n") != std::string::npos;
+    })) << read.out
+        << read.err << logs();
     // the one message in UTF-8 left the contact's own code page alone
     EXPECT_EQ(ctl({"1001", "--json", "codepage", "1002"}).out,
               "{\"codepage\": 1252, \"name\": \"Western (1252)\", \"own\": true}\n");
