@@ -18,6 +18,7 @@
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/userrecord.h"
 #include "core/session/sessionhooks.h"
+#include "core/session/sessionwait.h"
 #include "telvo/alerts.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -197,12 +198,14 @@ void loadContactFile(ICQSession* session) {
         ICQPostWarning(session->mainWindow.load(), kMsgCreatedNew, kLocationMissing, "CONTACT");
         markListChanged(session);
         session->flags.fetch_or(SF_LIST_LOADED);
+        session::sessionChanged();  // the logon waits for the list
         return;
     }
     FILE* file = std::fopen(name.c_str(), "r");
     if (!file) {
         unreadable(session, state, name, std::strerror(errno));
         session->flags.fetch_or(SF_LIST_LOADED);
+        session::sessionChanged();  // the logon waits for the list
         return;
     }
     std::vector<ContactLine> lines;
@@ -250,6 +253,7 @@ void loadContactFile(ICQSession* session) {
     markDisplayStale(session);
     forceTestUser(session);
     session->flags.fetch_or(SF_LIST_LOADED);
+    session::sessionChanged();  // the logon waits for the list
 }
 
 bool saveContactFileIfChanged(ICQSession* session) {

@@ -31,6 +31,7 @@ enum : uint8_t {
     kAuthRequest = 24,
     kAuthGrant = 25,
     kAuthDeny = 26,
+    kContactCodepage = 40,
 };
 
 using RequestHandler = int (*)(ICQSession* session, std::vector<uint8_t>& block);
@@ -54,6 +55,7 @@ int readSystemQueue(ICQSession* session, std::vector<uint8_t>& block);
 int requestAuthorization(ICQSession* session, std::vector<uint8_t>& block);
 int grantAuthorization(ICQSession* session, std::vector<uint8_t>& block);
 int denyAuthorization(ICQSession* session, std::vector<uint8_t>& block);
+int contactCodepage(ICQSession* session, std::vector<uint8_t>& block);
 
 // Runs job on the interface thread when the program has one (windows are
 // touched there), else at once.

@@ -33,6 +33,7 @@ constexpr Entry kRequests[] = {
     {kAuthRequest, &requestAuthorization},
     {kAuthGrant, &grantAuthorization},
     {kAuthDeny, &denyAuthorization},
+    {kContactCodepage, &contactCodepage},
 };
 
 bool answer(ICQSession* session, std::vector<uint8_t>& block, int* result) {

@@ -100,6 +100,8 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
     while (session->running && !peer->stopping) {
         uint32_t address = 0;
         uint16_t remotePort = 0;
+        // an idle listener sleeps until a client comes; a stop cancels the wait
+        setAcceptTick(listener.fd, gate.pending() > 0);
         int client = acceptOn(listener.fd, &address, &remotePort);
         int error = errno;
         auto now = HandshakeGate::Clock::now();

@@ -139,8 +139,11 @@ bool postText(ICQSession* session, TelvoWindow window, uint32_t message, TelvoPa
 std::string readString(ICQSession* session, const char* application, const char* key,
                        const char* fallback);
 long readInt(ICQSession* session, const char* application, const char* key, long fallback);
-std::string toRemote(ICQSession* session, const std::string& text);
-std::string toLocal(ICQSession* session, const std::string& text);
+// codepage -2 (default): UTF-8 where the contact's lacks a character
+std::string toRemote(ICQSession* session, const std::string& text, uint32_t uin = 0,
+                     int codepage = -2);
+std::string unsendable(ICQSession* session, const std::string& text, uint32_t uin, int codepage);
+std::string toLocal(ICQSession* session, const std::string& text, uint32_t uin = 0);
 void userEvent(ICQUser* user, int event);
 void systemEvent(ICQSession* session, int event);
 void updateUser(ICQUser* user);

@@ -4,6 +4,7 @@
 #include "common/lockedlist.h"
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
+#include "core/session/sessionwait.h"
 #include "core/session/syslog.h"
 #include "platform/beep.h"
 #include "platform/windowregistry.h"
@@ -110,6 +111,8 @@ void stopSession(ICQSession* session) {
     // the receiver clears every session flag as it ends: what changed is read first
     bool listChanged = (session->flags.load() & SF_LIST_CHANGED) != 0;
     session->running.store(0);
+    wakeTimer(session);
+    sessionChanged();
 
     if (hooks.cancelTransfers != nullptr)
         hooks.cancelTransfers(session);

@@ -327,6 +327,34 @@ TEST_F(TwoProgramsTest, AuthorizationAskedDeniedAndGrantedFromTheShell) {
     EXPECT_EQ(cleared.out.find("authorization: refused"), std::string::npos) << cleared.out;
 }
 
+TEST_F(TwoProgramsTest, SendRefusesCharactersTheCodePageLacksUnlessAnotherCarriesThem) {
+    Output chosen = ctl({"1001", "codepage", "1002", "windows-1252"});
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, "1252 Western (1252)\n");
+    Output refused = ctl({"1001", "send", "1002", "Ärger привет"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "telvo-ctl: cannot be sent in 1252: п р и в е т\n");
+    Output lacking = ctl({"1001", "send", "1002", "Ärger привет", "--codepage", "1251"});
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_EQ(lacking.err, "telvo-ctl: cannot be sent in 1251: Ä\n");
+    EXPECT_EQ(ctl({"1001", "send", "1002", "x", "--codepage", "klingon"}).err,
+              "telvo-ctl: unknown code page: klingon\n");
+
+    ASSERT_EQ(ctl({"1001", "send", "1002", "Ärger привет", "--codepage", "utf-8"}).status, 0);
+    // what earlier tests left pending (an "added" notice) is read past
+    Output read;
+    EXPECT_TRUE(waitFor([&] {
+        read = ctl({"1002", "read", "1001"});
+        return read.out.find("\nÄrger привет\n") != std::string::npos;
+    })) << read.out
+        << read.err << logs();
+    // the one message in UTF-8 left the contact's own code page alone
+    EXPECT_EQ(ctl({"1001", "--json", "codepage", "1002"}).out,
+              "{\"codepage\": 1252, \"name\": \"Western (1252)\", \"own\": true}\n");
+    EXPECT_EQ(ctl({"1001", "codepage", "1002", "default"}).status, 0);
+    EXPECT_EQ(ctl({"1001", "codepage", "4242"}).err, "telvo-ctl: 4242 is not a contact\n");
+}
+
 // Requests cut short or overlong get -1 (or a refusal), never a crash, and
 // the session answers the next request as before.
 TEST_F(TwoProgramsTest, RequestsCutShortAreRefusedAndTheSessionGoesOn) {

@@ -39,6 +39,7 @@ const std::vector<Command>& commands() {
         {"auth-request", "UIN2 TEXT", {}, &runAuthRequest},
         {"auth-grant", "UIN2", {}, &runAuthGrant},
         {"auth-deny", "UIN2 [TEXT]", {}, &runAuthDeny},
+        {"codepage", "UIN2 [NUMBER|NAME|default]", {}, &runCodepage},
     };
     return all;
 }

@@ -63,5 +63,6 @@ int runSystem(const Invocation& invocation);
 int runAuthRequest(const Invocation& invocation);
 int runAuthGrant(const Invocation& invocation);
 int runAuthDeny(const Invocation& invocation);
+int runCodepage(const Invocation& invocation);
 
 }  // namespace telvo::ctl
