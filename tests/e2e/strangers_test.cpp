@@ -165,10 +165,10 @@ TEST_F(Strangers, TrickledHandshakesFromFourAddressesLeaveRoomForAContact) {
     EXPECT_EQ(through, tries);
 }
 
-TEST_F(Strangers, RunningOutOfDescriptorsIsLoggedOnceAMinute) {
+TEST_F(Strangers, FewDescriptorsNeitherReachTheToolkitNorFloodTheLog) {
     startServer();
-    // so few descriptors that the listener runs out again and again
-    startClient(72);
+    // few descriptors: the listener leaves a quarter of them to the program
+    startClient(128);
     auto started = std::chrono::steady_clock::now();
     for (int round = 0; round < 2; ++round) {
         std::vector<int> wave =
@@ -176,9 +176,9 @@ TEST_F(Strangers, RunningOutOfDescriptorsIsLoggedOnceAMinute) {
         EXPECT_EQ(waitAllClosed(wave, seconds(60)), 0u);
         closeAll(wave);
     }
-    auto minutes = std::chrono::duration_cast<std::chrono::minutes>(
-                       std::chrono::steady_clock::now() - started)
-                       .count();
+    auto minutes =
+        std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - started)
+            .count();
     std::string log = readFile(systemLog());
     size_t exhausted = 0;
     for (size_t at = log.find("Can't accept a connection"); at != std::string::npos;
@@ -188,7 +188,14 @@ TEST_F(Strangers, RunningOutOfDescriptorsIsLoggedOnceAMinute) {
                  exhausted);
     // one a minute
     EXPECT_LE(exhausted, static_cast<size_t>(minutes) + 1);
-    EXPECT_TRUE(bobGetsThrough(m_tcpPort, 1));
+    // once the flood's descriptors are given back, a contact is served again
+    support::waitUntil([&] { return descriptors(m_client) < 48; }, seconds(20));
+    int bob = talkAsBob(m_tcpPort, 1);
+    EXPECT_GE(bob, 0) << "the listener ended; descriptors " << descriptors(m_client) << "\n"
+                      << readFile(systemLog()).substr(0, 3000) << "\n"
+                      << readFile(m_folder.file("client.err")).substr(0, 3000);
+    if (bob >= 0)
+        ::close(bob);
 }
 
 }  // namespace
