@@ -79,6 +79,7 @@ class MessageWindow : public QtWindow {
     void command(int id);
     void layout();
     void countText();
+    void showBeyondBound(uint64_t inHistory, uint64_t notReceived);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -131,6 +132,7 @@ class MessageWindow : public QtWindow {
     int m_nextPluginButton = kFirstPluginButton;
     bool m_readNext = false;
     bool m_readNextEnabled = false;
+    QString m_beyondBound;  // "N more in history", "N more not received"
     bool m_controls = false;
     QString m_firstName, m_lastName;
     bool m_closing = false;
