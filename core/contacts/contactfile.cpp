@@ -110,7 +110,8 @@ void forceTestUser(ICQSession* session) {
 
 bool savedUser(const ICQUser* user) {
     uint32_t flags = user->flags.load();
-    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED));
+    // a contact who refused stays until the user removes it
+    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED | UF_REFUSED));
 }
 
 std::string contents(ICQSession* session) {

@@ -142,6 +142,8 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.contactPeerOpen = &contactPeerOpen;
     hooks.queryUserField = &queryUserField;
     hooks.loadCodepages = &telvo::codepage::loadCodepageSettings;
+    hooks.unsendable = &telvo::codepage::unsendableFor;
+    hooks.parseCodepage = &telvo::codepage::parseCodepage;
     return true;
 }();
 

@@ -53,7 +53,9 @@ struct Incoming {
     uint16_t flags;
     uint32_t sequence;
     DateTime when;
-    std::string text;  // local text
+    std::string text;      // local text
+    std::string original;  // as it arrived
+    int codepage;          // what text was decoded from
 };
 
 bool historyOn(ICQSession* session, ICQUser* user) {
@@ -75,7 +77,8 @@ Kept beyondUserBound(ICQSession* session, ICQUser* user, const Incoming& in) {
 }
 
 ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in, Kept* kept) {
-    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text);
+    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text,
+                                      in.original, static_cast<uint32_t>(in.codepage));
     bool full = false;
     ICQMessage* message = appendToUserQueue(session, user, record.bytes, &full);
     if (!message) {
@@ -95,7 +98,8 @@ ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in, 
 // The system queue keeps no history: beyond its bound a message is not received.
 ICQMessage* fileForSystem(ICQSession* session, const Incoming& in, Kept* kept) {
     RecordBuffer record =
-        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text);
+        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text, in.original,
+                    static_cast<uint32_t>(in.codepage));
     std::memcpy(record.bytes.data(), &in.uin, sizeof in.uin);
     bool full = false;
     ICQSystemItem* item = appendToSystemQueue(session, record.bytes, &full);
@@ -139,12 +143,15 @@ ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTim
 
     std::string raw(text ? text : "", text ? length : 0);
     raw.resize(std::char_traits<char>::length(raw.c_str()));  // up to the NUL
+    codepage::Decoded decoded = codepage::decodeFrom(session, uin, raw, separatorsOf(type));
     Incoming in{uin,
                 type,
                 flags,
                 sequence,
                 sent ? *sent : currentTime(session),
-                codepage::toLocal(session, raw, separatorsOf(type))};
+                std::move(decoded.text),
+                raw,
+                decoded.codepage};
 
     ICQMessage* filed = nullptr;
     if (!user && (type == MSG_TEXT || type == MSG_URL) && loadLong(session, "ADD2LIST", 1) &&

@@ -56,7 +56,7 @@ int userCategory(ICQUser* user) {
     }
     if (pending)
         return 3;
-    if (flags & UF_WAITAUTH)
+    if (flags & (UF_WAITAUTH | UF_REFUSED))
         return 6;
     if (flags & UF_IGNORE)
         return 7;

@@ -250,10 +250,11 @@ void updateSystemPending(ICQSession* session) {
 }
 
 RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t sequence,
-                         const DateTime& when, const std::string& text) {
+                         const DateTime& when, const std::string& text,
+                         std::string_view original, uint32_t codepage) {
     RecordBuffer record;
     record.m_offset = header;
-    record.bytes.assign(header + sizeof(ICQMessage) + text.size() + 1, '\0');
+    record.bytes.assign(header + sizeof(ICQMessage) + text.size() + 1 + original.size() + 1, '\0');
     auto* message = new (record.bytes.data() + header) ICQMessage();
     message->type.store(type);
     message->msgFlags = flags;
@@ -265,6 +266,9 @@ RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t 
     message->second = when.seconds;
     message->sequence.store(sequence);
     std::memcpy(message->text, text.data(), text.size());
+    message->codepage = codepage;
+    message->originalLength = static_cast<uint32_t>(original.size());
+    std::memcpy(message->text + text.size() + 1, original.data(), original.size());
     return record;
 }
 

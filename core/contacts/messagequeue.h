@@ -69,7 +69,9 @@ struct RecordBuffer {
     size_t m_offset = 0;
 };
 // header: bytes before the message record (the system item's UIN).
+// original and codepage: the bytes as they arrived and what they were decoded as.
 RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t sequence,
-                         const DateTime& when, const std::string& text);
+                         const DateTime& when, const std::string& text,
+                         std::string_view original = {}, uint32_t codepage = 0);
 
 }  // namespace telvo::contacts

@@ -29,7 +29,7 @@ void acknowledge(const std::shared_ptr<PeerConnection>& connection, ICQUser* use
     if (!busy && (!user || !(user->flags & UF_NOAWAYSEND))) {
         char key[16];
         std::snprintf(key, sizeof key, "msg:%04x", session->mode.load() & 0x1FF);
-        text = toRemote(session, readString(session, nullptr, key, ""));
+        text = toRemote(session, readString(session, nullptr, key, ""), connection->uin);
         if (text.size() > kMaxAwayText)
             text.resize(kMaxAwayText);
     }
@@ -133,7 +133,7 @@ void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
         dumpPeer(session, "Unexpected acknowledgement", uin, raw);
         return;
     }
-    std::string text = toLocal(session, packet.text);
+    std::string text = toLocal(session, packet.text, uin);
     int code = trailerU8(packet.trailer, 13).value_or(0);
     switch (packet.type) {
         case MSG_CHAT: {
@@ -167,6 +167,8 @@ void outgoingConnection(ICQSession* session, uint32_t uin,
                         const std::shared_ptr<PeerConnection>& connection) {
     ICQUser* user = findUser(session, uin);
     uint32_t address = user ? ICQQueryUserIP(user) : 0;
+    if (address != 0)
+        state(session)->contactAddresses.add(address);
     if (user && user->port && address) {
         int fd = connectTo(address, static_cast<uint16_t>(user->port.load()));
         if (fd >= 0) {
@@ -205,6 +207,8 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
     while (session->running && !peer->stopping) {
         if (connection->link.readFrame(packet, kMaxPeerPacket) != ReadResult::Ok)
             break;
+        if (connection->limitTicket != 0)
+            peer->established.heard(connection->limitTicket, ConnectionLimits::Clock::now());
         auto decoded = decodePacket(packet.data(), packet.size());
         if (!decoded) {
             // a message whose lengths do not fit ends the connection

@@ -20,7 +20,8 @@ constexpr uint16_t kSubSecurity = 1060;
 constexpr int kFieldMax = 255;
 
 std::string toNetwork(ICQSession* session, const std::string& text) {
-    return codepage::toRemote(session, text);
+    // seen by everyone: the account's code page, UTF-8 when it lacks a character
+    return codepage::encodeIn(session, 0, text, codepage::kCarryingCodepage);
 }
 
 }  // namespace
