@@ -15,6 +15,7 @@
 
 #include "core/protocol/codec/bytes.h"
 #include "server/serverconstants.h"
+#include "server/store.h"
 
 namespace telvo::server {
 
@@ -36,7 +37,8 @@ Server::Server(const ServerOptions& options, Accounts& accounts, Database* datab
         m_db = m_ownDatabase.get();
     }
     m_db->checkpointInBackground();
-    m_log.open(options.verbose, options.logFile);
+    if (!m_log.open(options.verbose, options.logFile))
+        m_logError = "cannot open the log file " + options.logFile + ": " + std::strerror(errno);
     for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
     m_db->clearOnline();
 }
@@ -97,6 +99,10 @@ void Server::run() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_db->begin();
         m_inBatch = true;
+        if (m_storeFailuresRecorded != m_storeFailures) {
+            recordStoreFailures(*m_db, m_storeFailures);
+            m_storeFailuresRecorded = m_storeFailures;
+        }
         if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
             char drained[256];
             while (::read(m_wake[0], drained, sizeof drained) > 0) {
@@ -113,10 +119,19 @@ void Server::run() {
             m_outbox.insert(m_outbox.end(), std::make_move_iterator(m_storedAcks.begin()),
                             std::make_move_iterator(m_storedAcks.end()));
         } else {
-            log("cannot store: " + std::to_string(m_storedAcks.size()) +
-                " messages not acknowledged");
+            if (!m_storedAcks.empty())
+                storeFailed(std::to_string(m_storedAcks.size()) + " messages not acknowledged (" +
+                                m_db->lastError() + "); their senders resend",
+                            static_cast<long>(m_storedAcks.size()));
+            // the counter itself is written again with the next batch
+            m_storeFailuresRecorded = -1;
         }
         m_storedAcks.clear();
+        if (m_db->damaged() && !m_damageReported) {
+            m_damageReported = true;
+            m_log.notice("the database is damaged (" + m_db->lastError() +
+                         "): no more logons are taken; stop the server and restore a backup");
+        }
         m_inBatch = false;
         flushOutbox();
     }
@@ -188,6 +203,12 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         m_received.push_back(
             {header.uin, header.command, count, count > 0 ? parameters[0] : uint8_t{0}});
     if (header.command == v5::kLogon) {
+        // a damaged database would answer "bad password" to everyone: silence
+        // is the honest answer, the clients keep trying
+        if (m_db->damaged()) {
+            log("logon of " + std::to_string(header.uin) + " not taken: the database is damaged");
+            return;
+        }
         ack(header, address, port);
         onLogon(header, parameters, count, address, port);
         return;
@@ -329,6 +350,11 @@ void Server::flushOutbox() {
 
 void Server::log(const std::string& line) {
     m_log.line(line);
+}
+
+void Server::storeFailed(const std::string& what, long count) {
+    m_storeFailures += count;
+    m_log.notice("cannot store: " + what);
 }
 
 bool Server::isOnline(uint32_t uin) {

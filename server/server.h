@@ -31,6 +31,8 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // Why the --log-file could not be opened; empty when it was.
+    const std::string& logError() const { return m_logError; }
     // Binds the socket; false with a reason.
     bool start(std::string& error);
     uint16_t port() const { return m_port; }
@@ -78,6 +80,8 @@ class Server {
     void flushOutbox();
     int pollTimeoutMs(Clock::time_point now) const;
     void log(const std::string& line);
+    // Always logged (rate-limited) and counted for status.
+    void storeFailed(const std::string& what, long count);
 
     // logons (serverlogon.cpp)
     void onLogon(const v5::ClientHeader& header, const uint8_t* parameters, size_t length,
@@ -139,6 +143,7 @@ class Server {
     std::unique_ptr<Database> m_ownDatabase;
     Database* m_db;
     ServerLog m_log;
+    std::string m_logError;
     int m_socket = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
@@ -163,6 +168,9 @@ class Server {
     Clock::time_point m_nextIdleWalk{};
     std::time_t m_nextExpiry = 0;
     bool m_inBatch = false;
+    long m_storeFailures = 0;
+    long m_storeFailuresRecorded = 0;
+    bool m_damageReported = false;
 
     std::atomic<int> m_logons{0};
     std::vector<Received> m_received;

@@ -144,14 +144,17 @@ void Server::onMessage(Session& session, const v5::ClientHeader& header, const u
     stored.sent = std::time(nullptr);
     int64_t id = m_db->addMessage(stored);
     if (id == 0) {
-        log("cannot store a message for " + std::to_string(to));
-        return;  // unacknowledged: the sender tries again
+        storeFailed("a message from " + std::to_string(session.uin) + " for " + std::to_string(to) +
+                        " (" + m_db->lastError() + "); not acknowledged, the sender resends",
+                    1);
+        return;
     }
     ack(header, session.address, session.port, true);
     int& count = m_storedCounts[to];
     if (++count > m_options.quota) {
         int64_t oldest = m_db->oldestMessage(to);
-        log("quota of " + std::to_string(to) + " reached: oldest stored message dropped");
+        m_log.notice("quota of " + std::to_string(to) +
+                     " reached: the oldest stored message is dropped");
         dropMessage(to, oldest);
     }
     if (Session* receiver = live(to))
