@@ -23,6 +23,7 @@ struct LogonRequest {
     int32_t status = 0;
     std::string password;  // wiped once checked
     std::string hash;
+    bool decoy = false;  // no account: checked against a decoy hash, never accepted
     bool accepted = false;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,10 +17,12 @@
 #include "core/protocol/codec/v5codec.h"
 #include "server/accounts.h"
 #include "server/database.h"
+#include "server/logonthrottle.h"
 #include "server/passwordchecks.h"
 #include "server/serverlog.h"
 #include "server/serveroptions.h"
 #include "server/session.h"
+#include "server/sourcebuckets.h"
 
 namespace telvo::server {
 
@@ -74,6 +77,7 @@ class Server {
 
     // the loop (server.cpp)
     void drainSocket();
+    bool fromLiveSession(const uint8_t* data, size_t length, uint32_t address, uint16_t port);
     void onDatagram(const uint8_t* data, size_t length, uint32_t address, uint16_t port);
     void runTimers(Clock::time_point now);
     void endBatch();
@@ -86,12 +90,15 @@ class Server {
     // logons (serverlogon.cpp)
     void onLogon(const v5::ClientHeader& header, const uint8_t* parameters, size_t length,
                  uint32_t address, uint16_t port);
+    void checkLogon(LogonRequest request);
+    void resumeParkedLogons(Clock::time_point now);
     void onChecked(LogonRequest& request);
     void accept(LogonRequest& request);
     void startProbe(Session& old, LogonRequest& newcomer);
     void onProbeAnswered(Session& session);
     void onProbeExpired(Session& session);
     void refuse(const LogonRequest& request, uint16_t command);
+    void refuseWrongPassword(LogonRequest& request);
     void recordOnline(const Session& session);
 
     // delivery (serverdelivery.cpp)
@@ -134,6 +141,7 @@ class Server {
     void onSearch(Session& session, uint16_t command, const uint8_t* parameters, size_t length);
     void onAddedToList(Session& session, const uint8_t* parameters, size_t length);
     void expireStored();
+    void tellNoAccount(Session& session, uint32_t to);
     void dropMessage(uint32_t to, int64_t id);
 
     Session* live(uint32_t uin);
@@ -158,12 +166,23 @@ class Server {
     std::unordered_map<uint32_t, uint32_t> m_checking;  // UIN → session number being checked
     std::unordered_set<uint64_t> m_sentAway;            // UIN and session told to go away
     PasswordChecks m_checks;
+    std::string m_decoyHash;
+    LogonThrottle m_throttle;
+    // wrong-password answers held back by the throttle, by when they may leave
+    std::multimap<Clock::time_point, LogonRequest> m_heldRefusals;
+    // the latest logon of each address that waits out its penalty, and when
+    std::unordered_map<uint32_t, LogonRequest> m_parkedLogons;
+    std::multimap<Clock::time_point, uint32_t> m_parkedTimes;
+    SourceBuckets m_buckets;
+    Clock::time_point m_nextFloodReport{};
+    long m_overRate = 0;
     std::deque<Due> m_resends;
     std::deque<Due> m_probes;
     std::deque<Due> m_announcements;
     std::vector<std::pair<uint32_t, uint32_t>> m_doomed;
     std::vector<uint32_t> m_dirty;
     std::vector<Datagram> m_outbox;
+    std::vector<Datagram> m_deferred;    // of this wake, not from a live session
     std::vector<Datagram> m_storedAcks;  // sent once the batch is committed
     Clock::time_point m_nextIdleWalk{};
     std::time_t m_nextExpiry = 0;

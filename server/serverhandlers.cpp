@@ -119,9 +119,14 @@ void Server::onMessage(Session& session, const v5::ClientHeader& header, const u
     uint16_t type = 0;
     std::string text;
     std::optional<Account> account;
-    if (!reader.u32(to) || !reader.u16(type) || !reader.string(text) ||
-        !(account = m_accounts.find(to))) {
+    if (!reader.u32(to) || !reader.u16(type) || !reader.string(text)) {
         ack(header, session.address, session.port);  // nothing to keep: resends would not help
+        return;
+    }
+    if (!(account = m_accounts.find(to))) {
+        // unacknowledged, the sender would resend and then count us as gone
+        ack(header, session.address, session.port);
+        tellNoAccount(session, to);
         return;
     }
     if (m_options.maxMessage > 0 && text.size() + 1 > static_cast<size_t>(m_options.maxMessage)) {
@@ -159,6 +164,24 @@ void Server::onMessage(Session& session, const v5::ClientHeader& header, const u
     }
     if (Session* receiver = live(to))
         enqueue(*receiver, kMessage, messageParameters(session.uin, type, text), id);
+}
+
+// The protocol has no "no such user": the sender reads it as a message in
+// that UIN's conversation, a few a minute at most.
+void Server::tellNoAccount(Session& session, uint32_t to) {
+    Clock::time_point now = Clock::now();
+    if (now - session.noticeMinute >= std::chrono::minutes(1)) {
+        session.noticeMinute = now;
+        session.notices = 0;
+    }
+    log("message of " + std::to_string(session.uin) + " for " + std::to_string(to) +
+        ": no such account");
+    if (++session.notices > kNoAccountNoticesPerMinute)
+        return;
+    enqueue(session, kMessage,
+            messageParameters(to, kTextMessage,
+                              "telvo-server: there is no user with UIN " + std::to_string(to) +
+                                  " on this server; your message was not delivered."));
 }
 
 void Server::dropMessage(uint32_t to, int64_t id) {
