@@ -58,6 +58,12 @@ bool createPrivate(const std::string& path, std::string& error) {
     return false;
 }
 
+std::string unwritableHint() {
+    return "; it is not writable by this user (uid " + std::to_string(::getuid()) +
+           "): give the file, its -wal and -shm files and its folder to the user the server"
+           " runs as";
+}
+
 }  // namespace
 
 // Steps a statement that returns no rows and readies it for the next use.
@@ -101,6 +107,8 @@ bool Database::open(const std::string& path, std::string& error) {
         return false;
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
+        if (path != kInMemory && ::access(path.c_str(), R_OK | W_OK) != 0)
+            error += unwritableHint();
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -113,6 +121,8 @@ bool Database::open(const std::string& path, std::string& error) {
     for (const char* sql : kSchema) ok = ok && run(sql);
     if (!ok) {
         error = std::string("cannot prepare ") + path + ": " + sqlite3_errmsg(m_db);
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            error += unwritableHint();
         return false;
     }
     return true;
