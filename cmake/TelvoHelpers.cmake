@@ -1,5 +1,7 @@
 # Shared settings for every target, so all of them build alike.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TelvoTestHygiene.cmake)
+
 # Headers made at configure time (telvo/version.h).
 set(TELVO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
@@ -102,6 +104,7 @@ function(telvo_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVO_TEST_BIN=${CMAKE_BINARY_DIR}/bin;TELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/telvo-tests-use-a-private-bus")
+  telvo_test_hygiene(${name})
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -213,8 +213,12 @@ TEST_F(Program, UnreadableProfileIsReportedAndTheLoaderGoesOn) {
     }
     EXPECT_NE(text.find("can't open the profile"), std::string::npos) << text;
     EXPECT_EQ(waitExit(pid, 0), -1000);  // still running, not crashed
+    // the logon dialog may hold the stop back: what is still there is killed
     ::kill(pid, SIGTERM);
-    waitExit(pid);
+    if (waitExit(pid) == -1000) {
+        ::kill(pid, SIGKILL);
+        waitExit(pid);
+    }
     std::ifstream still(odd / "Telvo.INI");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "this is not a profile");
 }
