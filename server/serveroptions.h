@@ -20,7 +20,7 @@ struct ServerOptions {
     bool verbose = false;
     std::string logFile;
     // datagrams a second from one address that belong to no session; 0: no limit
-    int sourceRate = 200;
+    int sourceRate = 1000;
     // Misbehaviour for tests.
     bool dropAcks = false;
     std::set<uint16_t> noAck;      // never acknowledge these commands
