@@ -252,13 +252,7 @@ TEST_F(HostileLogon, ALogonFloodFromOneHostLeavesOthersLoggingOnAndTalking) {
         bool acknowledged = false;
         for (int attempt = 0; attempt < 3 && !acknowledged; ++attempt) {
             alice.send(270, message(1002, "m" + std::to_string(i)));
-            uint16_t sequence = alice.lastSequence();
-            acknowledged = support::waitUntil(
-                [&] {
-                    std::vector<uint16_t> acks = alice.acks(5);
-                    return std::find(acks.begin(), acks.end(), sequence) != acks.end();
-                },
-                milliseconds(1000));
+            acknowledged = alice.acknowledged(alice.lastSequence(), milliseconds(1000));
         }
         delivered += bob.expect(260, 2000) ? 1 : 0;
     }
@@ -279,8 +273,7 @@ TEST_F(HostileLogon, AMessageToAUinWithoutAnAccountIsAcknowledgedAndExplained) {
     uint16_t sequence = alice.lastSequence();
     std::optional<Reply> notice = alice.expect(260);
     ASSERT_TRUE(notice);
-    std::vector<uint16_t> acks = alice.acks();
-    EXPECT_NE(std::find(acks.begin(), acks.end(), sequence), acks.end());
+    EXPECT_TRUE(alice.acknowledged(sequence, milliseconds(1000)));
     EXPECT_EQ(v5::get32(notice->parameters()), 5999u);
     std::string text(reinterpret_cast<const char*>(notice->parameters()) + 8, notice->length() - 8);
     EXPECT_NE(text.find("no user with UIN 5999"), std::string::npos) << text;
@@ -303,13 +296,7 @@ TEST_F(HostileLogon, AFailedStoreIsLoggedNeverAcknowledgedAndCounted) {
     bool refused = false;
     for (int i = 0; i < 60 && !refused; ++i) {
         alice.send(270, message(1002, std::string(400, 'a' + i % 26)));
-        uint16_t sequence = alice.lastSequence();
-        refused = !support::waitUntil(
-            [&] {
-                std::vector<uint16_t> acks = alice.acks(5);
-                return std::find(acks.begin(), acks.end(), sequence) != acks.end();
-            },
-            milliseconds(1500));
+        refused = !alice.acknowledged(alice.lastSequence(), milliseconds(1500));
     }
     EXPECT_TRUE(refused) << "every message was acknowledged on a full store";
     EXPECT_TRUE(support::waitUntil(

@@ -1,6 +1,7 @@
 // A telvo-server on a thread, on a free loopback port, and a raw client for it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -151,6 +152,16 @@ class RawClient {
         return m_acks;
     }
     uint16_t lastSequence() const { return m_sequence; }
+    // Whether the server acknowledges the packet with this sequence within the time.
+    bool acknowledged(uint16_t sequence, std::chrono::milliseconds within) {
+        auto end = std::chrono::steady_clock::now() + within;
+        do {
+            std::vector<uint16_t> seen = acks(5);
+            if (std::find(seen.begin(), seen.end(), sequence) != seen.end())
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
     void setSessionId(uint32_t sessionId) { m_sessionId = sessionId; }
 
   private:

@@ -139,11 +139,7 @@ TEST(ServerStartup, DatabaseAndLogFilesArePrivateWhateverTheUmask) {
     std::vector<uint8_t> p;
     v5::Writer(p).u32(1002).u16(1).string("for later");
     alice.send(270, p);
-    uint16_t sequence = alice.lastSequence();
-    ASSERT_TRUE(support::waitUntil([&] {
-        std::vector<uint16_t> acks = alice.acks(5);
-        return std::find(acks.begin(), acks.end(), sequence) != acks.end();
-    }));
+    ASSERT_TRUE(alice.acknowledged(alice.lastSequence(), support::kLongWait));
     for (const std::string& file : {db, db + "-wal", db + "-shm", log}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(mode(file), 0600);
