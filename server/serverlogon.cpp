@@ -187,7 +187,10 @@ void Server::accept(LogonRequest& request) {
     ++m_logons;
     session.since = std::time(nullptr);
     recordOnline(session);
-    std::vector<uint8_t> reply(12, 0);
+    // twelve zero bytes, then the address as the server sees it
+    std::vector<uint8_t> reply;
+    reply.reserve(20);
+    reply.resize(12, 0);
     v5::Writer(reply).raw32(session.address).u32(0);
     enqueue(session, kLogonReply, std::move(reply));
     m_announcements.push_back({session.announceAfter, session.uin, session.sessionId, 0});
