@@ -173,6 +173,9 @@ Database::Health Database::check(std::string& error) {
             verdict = column(s, 0);
     }
     sqlite3_finalize(s);
+    for (char& c : verdict)
+        if (c == '\n')
+            c = ' ';
     if (verdict != "ok") {
         error = m_path + " is damaged (" +
                 (verdict.empty() ? std::string(sqlite3_errstr(result)) : verdict) +

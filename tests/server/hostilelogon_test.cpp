@@ -203,11 +203,20 @@ class Flood {
         m_thread = std::thread([this] { run(); });
     }
     ~Flood() {
-        m_stop = true;
-        m_thread.join();
+        stop();
         for (int fd : m_sockets) ::close(fd);
     }
     double perSecond() const { return m_rate.load(); }
+    // Ends the flood; the seconds it ran.
+    double stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_seconds;
+    }
+    // What the server sent back to the flooding host (a lower bound for a
+    // server that answers more than the sockets hold).
+    long answers() { return m_answers + answersSoFar(); }
 
   private:
     static constexpr long kMaxDatagrams = 3000000;
@@ -215,20 +224,33 @@ class Flood {
     void run() {
         Clock::time_point start = Clock::now();
         long sent = 0;
+        long rounds = 0;
         while (!m_stop && sent < kMaxDatagrams && Clock::now() - start < kMaxTime) {
             for (size_t i = 0; i < m_sockets.size() && !m_stop; ++i, ++sent) {
                 const std::vector<uint8_t>& bytes = m_datagrams[sent % m_datagrams.size()];
                 ::sendto(m_sockets[i], bytes.data(), bytes.size(), 0,
                          reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target);
             }
-            m_rate = sent / std::max(0.001, msSince(start) / 1000);
+            m_seconds = msSince(start) / 1000;
+            m_rate = sent / std::max(0.001, m_seconds);
+            if (++rounds % 64 == 0)
+                m_answers += answersSoFar();
         }
+    }
+    long answersSoFar() {
+        long count = 0;
+        uint8_t buffer[v5::kMaxDatagram];
+        for (int fd : m_sockets)
+            while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) >= 0) ++count;
+        return count;
     }
     std::vector<std::vector<uint8_t>> m_datagrams;
     std::vector<int> m_sockets;
     sockaddr_in m_target{};
     std::atomic<bool> m_stop{false};
     std::atomic<double> m_rate{0};
+    double m_seconds = 0;
+    long m_answers = 0;
     std::thread m_thread;
 };
 
@@ -239,6 +261,7 @@ TEST_F(HostileLogon, ALogonFloodFromOneHostLeavesOthersLoggingOnAndTalking) {
     RawClient bob(port, 1002, 2, true, host(0, 0, 4));
     ASSERT_GE(logOnLikeAClient(alice, "demo1"), 0);
     ASSERT_GE(logOnLikeAClient(bob, "demo2"), 0);
+    Clock::time_point floodStart = Clock::now();
     Flood flood(port, host(0, 0, 1));
     ASSERT_TRUE(support::waitUntil([&] { return flood.perSecond() > 0; }));
     std::this_thread::sleep_for(milliseconds(500));  // the flood is under way
@@ -256,13 +279,21 @@ TEST_F(HostileLogon, ALogonFloodFromOneHostLeavesOthersLoggingOnAndTalking) {
         }
         delivered += bob.expect(260, 2000) ? 1 : 0;
     }
+    // long enough that the burst is a small part of what the host is answered
+    while (msSince(floodStart) < 3000) std::this_thread::sleep_for(milliseconds(50));
+    double rate = flood.perSecond();
+    double seconds = flood.stop();
+    long answers = flood.answers();
     std::printf(
-        "flood of %.0f datagrams a second: a logon took %.0f ms, %d of 5 messages "
-        "delivered\n",
-        flood.perSecond(), logonMs, delivered);
+        "flood of %.0f datagrams a second for %.1f s: %ld answers to the flooding host, "
+        "a logon took %.0f ms, %d of 5 messages delivered\n",
+        rate, seconds, answers, logonMs, delivered);
     EXPECT_GE(logonMs, 0);
     EXPECT_LT(logonMs, 3000);
     EXPECT_EQ(delivered, 5);
+    // the work the host gets out of the server: its bucket's worth, not its flood's
+    const server::ServerOptions defaults;
+    EXPECT_LE(answers, static_cast<long>(defaults.sourceRate * (seconds + 3)));
 }
 
 TEST_F(HostileLogon, AMessageToAUinWithoutAnAccountIsAcknowledgedAndExplained) {
