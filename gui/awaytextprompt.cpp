@@ -5,13 +5,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/awaytextedit.h"
 #include "gui/coreapi.h"
 #include "telvo/kit.h"
 
@@ -105,11 +104,9 @@ AwayTextPrompt::AwayTextPrompt(ICQSession* session, QWidget* parent)
     m_recent = new QComboBox;
     m_recent->setObjectName("recent");
     m_recent->setAccessibleName(tr("Texts used before"));
-    m_text = new QPlainTextEdit;
+    m_text = new AwayTextEdit;
     m_text->setObjectName("text");
     m_text->setAccessibleName(tr("Away message"));
-    m_text->setTabChangesFocus(true);
-    m_text->installEventFilter(this);
     auto* hint =
         new QLabel(tr("Return starts a new line, Ctrl+Return keeps the text, "
                       "Esc leaves the current text."));
@@ -120,6 +117,9 @@ AwayTextPrompt::AwayTextPrompt(ICQSession* session, QWidget* parent)
     buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("Keep current"));
+    // Ctrl+Return keeps the text; Esc puts the current one back and leaves
+    m_text->setSaveButton(buttons->button(QDialogButtonBox::Ok));
+    connect(m_text, &AwayTextEdit::reverted, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
     layout->addWidget(m_recent);
@@ -148,7 +148,7 @@ void AwayTextPrompt::showMode(int32_t mode) {
     setWindowTitle(tr("Away message: %1").arg(QString::fromUtf8(name)));
     m_status->setText(tr("The message people see while you are %1:").arg(QString::fromUtf8(name)));
     m_status->setBuddy(m_text);
-    m_text->setPlainText(QString::fromStdString(loadText(m_session, textKey(mode))));
+    m_text->setKeptText(QString::fromStdString(loadText(m_session, textKey(mode))));
     m_text->moveCursor(QTextCursor::End);
     m_recent->clear();
     std::vector<std::string> recent = recentTexts(m_session);
@@ -171,19 +171,6 @@ void AwayTextPrompt::keep() {
     for (int i = 0; i < kRemembered; ++i)
         ICQSaveString(m_session, recentKey(i).c_str(),
                       size_t(i) < recent.size() ? recent[size_t(i)].c_str() : "");
-}
-
-bool AwayTextPrompt::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (key->modifiers() & Qt::ControlModifier)) {
-            keep();
-            accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace telvo::gui

@@ -1,6 +1,6 @@
 // Offered when the user picks a status that carries an away text: the text
-// of that status to edit or replace by one used before. Return starts a new
-// line, Ctrl+Return keeps the text, Esc leaves the current one as it was.
+// of that status to edit or replace by one used before, in the away-text box:
+// Return starts a new line, Ctrl+Return keeps the text, Esc leaves the current one.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 
 namespace telvo::gui {
 
@@ -33,9 +32,6 @@ class AwayTextPrompt : public QDialog {
     static constexpr int kMaxBytes = 511;
     static constexpr int kRemembered = 5;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     AwayTextPrompt(ICQSession* session, QWidget* parent);
     void showMode(int32_t mode);
@@ -45,7 +41,7 @@ class AwayTextPrompt : public QDialog {
     int32_t m_mode = 0;
     QLabel* m_status;
     QComboBox* m_recent;
-    QPlainTextEdit* m_text;
+    class AwayTextEdit* m_text;
 };
 
 }  // namespace telvo::gui

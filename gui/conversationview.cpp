@@ -20,6 +20,7 @@
 #include "gui/historytranscript.h"
 #include "gui/historyworker.h"
 #include "platform/queuedjob.h"
+#include "telvo/codepage.h"
 #include "telvo/history.h"
 #include "telvo/session.h"
 
@@ -96,12 +97,14 @@ void onRecorded(ICQSession* session, uint32_t uin, uint64_t offset,
 
 // A part of the file read on the worker, with records that span its start
 // or end read whole by reading a larger part.
-Transcript readPart(const std::string& path, uint64_t begin, uint64_t end, bool older,
-                    int codepage) {
+Transcript readPart(const std::string& path, uint64_t begin, uint64_t end, bool older, int codepage,
+                    const history::Rereading* rereading, uint32_t uin) {
     uint64_t size = kPartBytes;
     for (;;) {
-        Transcript t = older ? loadTranscriptRange(path, end > size ? end - size : 0, end, codepage)
-                             : loadTranscriptRange(path, begin, begin + size, codepage);
+        Transcript t =
+            older ? loadTranscriptRange(path, end > size ? end - size : 0, end, codepage, rereading,
+                                        uin)
+                  : loadTranscriptRange(path, begin, begin + size, codepage, rereading, uin);
         bool edge = older ? !t.earlier : !t.later;
         // a newer part starts with the last record shown: it needs one more
         size_t needed = older ? 1 : 2;
@@ -112,6 +115,18 @@ Transcript readPart(const std::string& path, uint64_t begin, uint64_t end, bool 
 }
 
 }  // namespace
+
+history::Rereading conversationRereading(ICQSession* session, uint32_t uin, int readAs) {
+    history::Rereading rereading{history::historyIndexPath(session), 0,
+                                 int(session->remoteCodepage.load())};
+    int own = 0;
+    int contactCodepage = ICQQueryUserCodepage(session, uin, &own);
+    if (own != 0)
+        rereading.codepage = contactCodepage;
+    if (readAs != 0)
+        rereading.codepage = readAs;
+    return rereading;
+}
 
 void listenForRecordedMessages() {
     history::setRecordedListener(&onRecorded);
@@ -150,8 +165,12 @@ void ConversationView::setNames(const QString& contact, const QString& own) {
     m_model->setNames(contact, own);
 }
 
-void ConversationView::openConversation(ICQSession* session, uint32_t uin, const uint64_t* target) {
+void ConversationView::openConversation(ICQSession* session, uint32_t uin, const uint64_t* target,
+                                        const history::Rereading* rereading) {
     bool same = session == m_session && uin == m_uin;
+    m_rereading.reset();
+    if (rereading != nullptr)
+        m_rereading = *rereading;
     m_session = session;
     m_uin = uin;
     m_mark = target != nullptr ? *target : UINT64_MAX;
@@ -185,17 +204,22 @@ void ConversationView::load(Part part, uint64_t begin, uint64_t end, const uint6
     int codepage = int(m_session->remoteCodepage.load());
     bool hasTarget = target != nullptr;
     uint64_t at = hasTarget ? *target : 0;
+    uint32_t uin = m_uin;
+    std::optional<history::Rereading> rereading = m_rereading;
     QPointer<ConversationView> self(this);
-    m_worker->run([self, generation, part, path, codepage, begin, end, hasTarget, at] {
-        auto transcript = std::make_shared<Transcript>(
-            part == Part::First
-                ? loadTranscript(path, hasTarget ? &at : nullptr, codepage, kPartBytes * 2)
-                : readPart(path, begin, end, part == Part::Older, codepage));
-        platform::postToInterface([self, generation, part, transcript] {
-            if (self)
-                self->partRead(generation, part, *transcript);
+    m_worker->run(
+        [self, generation, part, path, codepage, begin, end, hasTarget, at, uin, rereading] {
+            const history::Rereading* again = rereading ? &*rereading : nullptr;
+            auto transcript = std::make_shared<Transcript>(
+                part == Part::First
+                    ? loadTranscript(path, hasTarget ? &at : nullptr, codepage, kPartBytes * 2,
+                                     again, uin)
+                    : readPart(path, begin, end, part == Part::Older, codepage, again, uin));
+            platform::postToInterface([self, generation, part, transcript] {
+                if (self)
+                    self->partRead(generation, part, *transcript);
+            });
         });
-    });
 }
 
 void ConversationView::partRead(uint64_t generation, Part part, const Transcript& transcript) {

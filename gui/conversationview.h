@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QListView>
 
+#include "core/history/rereading.h"
 #include "telvo/types.h"
 
 namespace telvo::gui {
@@ -24,6 +26,10 @@ class HistoryWorker;
 // when history does not keep it, the ones opened later in this session).
 void listenForRecordedMessages();
 
+// How a conversation's received texts are read: in the contact's own code
+// page when it has one, or in readAs when not 0.
+history::Rereading conversationRereading(ICQSession* session, uint32_t uin, int readAs = 0);
+
 class ConversationView : public QListView {
     Q_OBJECT
   public:
@@ -32,8 +38,9 @@ class ConversationView : public QListView {
 
     ConversationModel* conversation() const { return m_model; }
     // Reads the contact's conversation: the latest messages, or those around
-    // the record at *target, which is marked.
-    void openConversation(ICQSession* session, uint32_t uin, const uint64_t* target = nullptr);
+    // the record at *target, which is marked; rereading as conversationRereading gives.
+    void openConversation(ICQSession* session, uint32_t uin, const uint64_t* target = nullptr,
+                          const history::Rereading* rereading = nullptr);
     void closeConversation();
     void setNames(const QString& contact, const QString& own);
     uint32_t uin() const { return m_uin; }
@@ -70,6 +77,7 @@ class ConversationView : public QListView {
     ICQSession* m_session = nullptr;
     uint32_t m_uin = 0;
     uint64_t m_mark = UINT64_MAX;
+    std::optional<history::Rereading> m_rereading;
     uint64_t m_generation = 0;
     bool m_loaded = false;
     bool m_loadingOlder = false;

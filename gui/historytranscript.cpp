@@ -77,7 +77,8 @@ int openHistoryFile(const std::string& path, uint64_t* size) {
     return file;
 }
 
-Transcript readRange(int file, uint64_t size, uint64_t begin, uint64_t end, int codepage) {
+Transcript readRange(int file, uint64_t size, uint64_t begin, uint64_t end, int codepage,
+                     const history::Rereading* rereading, uint32_t uin) {
     Transcript transcript;
     end = std::min(end, size);
     begin = std::min(begin, end);
@@ -89,10 +90,15 @@ Transcript readRange(int file, uint64_t size, uint64_t begin, uint64_t end, int 
     bytes.resize(lead + static_cast<size_t>(std::max<ssize_t>(got, 0)));
     history::ReadResult read = history::readHistory(bytes);
     uint64_t base = begin - lead;
+    std::optional<history::KeptBytes> kept;
+    if (rereading != nullptr && rereading->codepage != 0)
+        kept.emplace(rereading->indexPath);
     for (size_t i = 0; i < read.records.size(); ++i) {
         TranscriptLine line;
         line.offset = base + read.recordOffsets[i];
-        line.text = history::readableText(read.records[i], codepage);
+        line.text =
+            kept ? history::rereadText(read.records[i], kept->at(uin, line.offset), *rereading)
+                 : history::readableText(read.records[i], codepage);
         line.record = std::move(read.records[i]);
         transcript.lines.push_back(std::move(line));
     }
@@ -111,7 +117,7 @@ Transcript readRange(int file, uint64_t size, uint64_t begin, uint64_t end, int 
 }  // namespace
 
 Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
-                          uint64_t maxBytes) {
+                          uint64_t maxBytes, const history::Rereading* rereading, uint32_t uin) {
     uint64_t size = 0;
     int file = openHistoryFile(path, &size);
     if (file < 0)
@@ -125,18 +131,18 @@ Transcript loadTranscript(const std::string& path, const uint64_t* target, int c
         begin = std::min(begin, size - maxBytes);
     }
     Transcript transcript =
-        readRange(file, size, begin, begin + std::min(size, maxBytes), codepage);
+        readRange(file, size, begin, begin + std::min(size, maxBytes), codepage, rereading, uin);
     ::close(file);
     return transcript;
 }
 
-Transcript loadTranscriptRange(const std::string& path, uint64_t begin, uint64_t end,
-                               int codepage) {
+Transcript loadTranscriptRange(const std::string& path, uint64_t begin, uint64_t end, int codepage,
+                               const history::Rereading* rereading, uint32_t uin) {
     uint64_t size = 0;
     int file = openHistoryFile(path, &size);
     if (file < 0)
         return Transcript();
-    Transcript transcript = readRange(file, size, begin, end, codepage);
+    Transcript transcript = readRange(file, size, begin, end, codepage, rereading, uin);
     ::close(file);
     return transcript;
 }

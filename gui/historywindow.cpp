@@ -27,11 +27,15 @@
 #include <sys/stat.h>
 
 #include "common/lockedlist.h"
+#include "gui/accessibility.h"
 #include "gui/conversationmodel.h"
 #include "gui/conversationview.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
+#include "gui/texts.h"
+#include "gui/windowkeys.h"
 #include "platform/queuedjob.h"
+#include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -140,6 +144,24 @@ HistoryWindow* HistoryWindow::open(ICQSession* session, uint32_t uin) {
     return window;
 }
 
+// What a screen reader says for the controls whose label is not beside them.
+void HistoryWindow::nameControls() {
+    const std::pair<const char*, const char*> names[] = {
+        {"query", QT_TRANSLATE_NOOP("HistoryWindow", "Search")},
+        {"contact", QT_TRANSLATE_NOOP("HistoryWindow", "Contact")},
+        {"direction", QT_TRANSLATE_NOOP("HistoryWindow", "Direction")},
+        {"type", QT_TRANSLATE_NOOP("HistoryWindow", "Type")},
+        {"from", QT_TRANSLATE_NOOP("HistoryWindow", "From date")},
+        {"to", QT_TRANSLATE_NOOP("HistoryWindow", "To date")},
+        {"results", QT_TRANSLATE_NOOP("HistoryWindow", "Results")},
+        {"transcript", QT_TRANSLATE_NOOP("HistoryWindow", "Conversation")},
+    };
+    for (const auto& [object, name] : names)
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(object)))
+            w->setAccessibleName(QCoreApplication::translate("HistoryWindow", name));
+    nameStockControls(this);
+}
+
 HistoryWindow::HistoryWindow(ICQSession* session)
     : QWidget(nullptr), m_session(session), m_worker(std::make_unique<HistoryWorker>()) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -187,6 +209,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     m_resultList->setUniformItemSizes(true);
     m_transcript = new ConversationView;
     m_transcript->setObjectName("transcript");
+    setUpReadAs();
     m_status = new QLabel;
     m_status->setObjectName("status");
     m_historyOff = new QLabel("History is off for this contact: new messages are not kept.");
@@ -290,6 +313,9 @@ HistoryWindow::HistoryWindow(ICQSession* session)
             typed();
         });
     });
+
+    nameControls();
+    closeWithKeys(this);
 
     // the window reads the session: it goes with the main window, which goes
     // before the session is freed
@@ -419,10 +445,13 @@ void HistoryWindow::showResult(int row) {
 }
 
 void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
+    if (uin != m_uin)
+        m_readAs = 0;
     m_uin = uin;
     m_mark = target != nullptr ? *target : UINT64_MAX;
     m_transcript->setNames(contactName(uin), ownName());
-    m_transcript->openConversation(m_session, uin, target);
+    history::Rereading rereading = conversationRereading(m_session, uin, m_readAs);
+    m_transcript->openConversation(m_session, uin, target, &rereading);
     updateStatus();
 }
 
@@ -554,6 +583,38 @@ bool HistoryWindow::exportResults(const QString& path, bool html) const {
     if (html)
         out += "</table></body></html>";
     return writeFile(path, out);
+}
+
+void HistoryWindow::setUpReadAs() {
+    m_transcript->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_transcript, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        auto menu = std::make_unique<QMenu>();
+        QString chosenText = m_transcript->selectedText();
+        QAction* copy = menu->addAction(QCoreApplication::translate("HistoryWindow", "Copy"));
+        copy->setEnabled(!chosenText.isEmpty());
+        connect(copy, &QAction::triggered, this,
+                [chosenText] { QApplication::clipboard()->setText(chosenText); });
+        QMenu* submenu = menu->addMenu(coreText(6236, "Read as"));
+        submenu->setObjectName("readAs");
+        submenu->setEnabled(m_uin != 0);
+        for (const codepage::ListedCodepage& entry : codepage::listedCodepages()) {
+            if (entry.number == 0)
+                continue;
+            QAction* action = submenu->addAction(QString::fromStdString(entry.name));
+            action->setData(entry.number);
+        }
+        QAction* chosen = menu->exec(m_transcript->viewport()->mapToGlobal(at));
+        if (chosen != nullptr && chosen->data().isValid())
+            readAs(chosen->data().toInt());
+    });
+}
+
+void HistoryWindow::readAs(int codepage) {
+    if (m_uin == 0)
+        return;
+    m_readAs = codepage;
+    uint64_t mark = m_mark;
+    showConversation(m_uin, mark != UINT64_MAX ? &mark : nullptr);
 }
 
 }  // namespace telvo::gui

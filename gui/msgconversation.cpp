@@ -53,8 +53,10 @@ void MessageWindow::updateConversation() {
     QString own =
         QString::fromUtf8(m_session->nick, int(strnlen(m_session->nick, sizeof m_session->nick)));
     view->setNames(contact, own.isEmpty() ? QString::number(m_session->uin) : own);
-    if (view->uin() != m_uin || view->session() != m_session)
-        view->openConversation(m_session, m_uin);
+    if (view->uin() != m_uin || view->session() != m_session) {
+        history::Rereading rereading = conversationRereading(m_session, m_uin);
+        view->openConversation(m_session, m_uin, nullptr, &rereading);
+    }
 }
 
 }  // namespace telvo::gui

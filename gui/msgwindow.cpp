@@ -133,6 +133,7 @@ void MessageWindow::createControls() {
     setControlId(room, kLabelRoom);
     room->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     room->hide();
+    createCodepageControl();
     auto* conversation = new ConversationView(this);
     setControlId(conversation, kConversation);
     conversation->hide();
@@ -198,6 +199,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             m_readNextEnabled = first != 0;
             if (QWidget* w = control(kBtnReadNext))
                 w->setEnabled(m_readNextEnabled);
+            showBeyondBound(uint64_t(second) & 0xFFFFFFFFu, uint64_t(second) >> 32);
             return 0;
         case UM_ONLINE:
             m_online = first != 0;
@@ -215,7 +217,9 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 m_uin = m_user->uin.load();
                 ICQPostMessage(m_session, 4111, TelvoParam(m_uin), 0);
             }
+            refreshCodepage();
             layout();
+            restoreDraft();
             return 0;
         case UM_TITLE:
             if (first != 0)
@@ -230,6 +234,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 m_message->window.store(handle());
                 m_type = m_message->type.load();
             }
+            refreshCodepage();
             layout();
             return 0;
         case UM_SETTEXT: {
@@ -247,6 +252,8 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 setFieldText(id, localDateOrTime(id, value));
             } else if (controls().hasControl(id)) {
                 setFieldText(id, value);
+                if (id == kFieldUin)
+                    refreshCodepage();
             }
             return 0;
         }
@@ -358,6 +365,11 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
     // send or toggle again with every repeat.
     if (isFunctionKey(event))
         return;
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        keepDraft();
+        close();
+        return;
+    }
     QtWindow::keyPressEvent(event);
 }
 
@@ -411,6 +423,8 @@ void MessageWindow::keyReleaseEvent(QKeyEvent* event) {
             functionKey(event->key());
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        keepDraft();
     if (!checkShortcutKey(m_session, handle(), event))
         QtWindow::keyReleaseEvent(event);
 }

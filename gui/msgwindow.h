@@ -49,9 +49,11 @@ enum MsgIds {
     kLabelExtra = 389,
     // Beyond the classic set: the room left before the byte limit.
     kLabelRoom = 390,
+    // The contact's code page.
+    kComboCodepage = 391,
     // The conversation above the text, and its note when history is off.
-    kConversation = 391,
-    kLabelHistoryOff = 392,
+    kConversation = 393,
+    kLabelHistoryOff = 394,
     kFirstPluginButton = 9000,
 };
 
@@ -84,7 +86,16 @@ class MessageWindow : public QtWindow {
     // A button command, as if clicked.
     void command(int id);
     void layout();
+    // The names a screen reader gives the fields of this window type (msgfieldnames.cpp).
+    void nameFields();
     void countText();
+    void showBeyondBound(uint64_t inHistory, uint64_t notReceived);
+    // A typed message closed with Esc or Ctrl+W waits for the next compose
+    // window of the contact (msgdraft.cpp).
+    void keepDraft();
+    void restoreDraft();
+    static bool hasDraft(ICQSession* session, uint32_t uin);
+    static void forgetDrafts(ICQSession* session);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +114,19 @@ class MessageWindow : public QtWindow {
     void updateButtons();
     void setType(int type);
     void send(bool server);
+    // codepage -1: the contact's
+    void sendIn(bool server, int codepage);
+    // The code-page control and the check before sending (msgcodepage.cpp).
+    bool showsCodepage() const;
+    uint32_t contactUin() const;
+    void createCodepageControl();
+    void refreshCodepage();
+    void chooseCodepage(int codepage);
+    void redecodeShown();
+    void placeCodepage(int x, int width, int height);
+    // True when the text needs another code page: the user is asked, and the
+    // send goes on from the answer.
+    bool askForCodepage(bool server, const QByteArray& body, const QByteArray& second);
     // 5363: the file specification of a request matched nothing.
     void noFileMatches(int error);
     void quoteText();
@@ -144,6 +168,7 @@ class MessageWindow : public QtWindow {
     int m_nextPluginButton = kFirstPluginButton;
     bool m_readNext = false;
     bool m_readNextEnabled = false;
+    QString m_beyondBound;  // "N more in history", "N more not received"
     bool m_controls = false;
     QString m_firstName, m_lastName;
     bool m_closing = false;

@@ -31,6 +31,7 @@ struct Session {
     uint32_t tcpPort = 0;     // of its peer listener, 0 when it takes no peer connections
     uint32_t ownAddress = 0;  // what it calls its own address, network order
     uint8_t direct = 0;       // its direct-connection flag
+    PeerFields peerFields{};
     int32_t status = 0;
     std::vector<uint32_t> contacts;
     std::unordered_set<uint32_t> visibleTo;   // its visible list
@@ -52,6 +53,10 @@ struct Session {
     std::vector<int64_t> flightMessages;
     int resendsLeft = 0;
     bool dirty = false;  // has a queue to start at the end of the batch
+
+    // notices of messages to UINs without an account, this minute
+    Clock::time_point noticeMinute{};
+    int notices = 0;
 
     // A newcomer for the same UIN waits while this session is asked whether it lives.
     bool probing = false;

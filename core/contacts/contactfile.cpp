@@ -18,6 +18,7 @@
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/userrecord.h"
 #include "core/session/sessionhooks.h"
+#include "core/session/sessionwait.h"
 #include "telvo/alerts.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -109,7 +110,8 @@ void forceTestUser(ICQSession* session) {
 
 bool savedUser(const ICQUser* user) {
     uint32_t flags = user->flags.load();
-    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED));
+    // a contact who refused stays until the user removes it
+    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED | UF_REFUSED));
 }
 
 std::string contents(ICQSession* session) {
@@ -202,12 +204,14 @@ void loadContactFile(ICQSession* session) {
         }
         markListChanged(session);
         session->flags.fetch_or(SF_LIST_LOADED);
+        session::sessionChanged();  // the logon waits for the list
         return;
     }
     FILE* file = std::fopen(name.c_str(), "r");
     if (!file) {
         unreadable(session, state, name, std::strerror(errno));
         session->flags.fetch_or(SF_LIST_LOADED);
+        session::sessionChanged();  // the logon waits for the list
         return;
     }
     std::vector<ContactLine> lines;
@@ -233,7 +237,8 @@ void loadContactFile(ICQSession* session) {
         return strcasecmp(lines[a.index].nick.c_str(), lines[b.index].nick.c_str()) < 0;
     });
     session->memory.reserve(lines.size());
-    listReserveKeys(session->contacts, lines.size());
+    if (ContactState* state = contactState(session))
+        state->live.reserve(lines.size());
     auto insert = [&](ContactLine& line, InsertAt at) {
         insertUser(session, line.uin,
                    {std::move(line.nick), std::move(line.email), std::move(line.firstName),
@@ -254,7 +259,10 @@ void loadContactFile(ICQSession* session) {
         cancel(session->udpSocket.load());
     markDisplayStale(session);
     forceTestUser(session);
+    if (lines.size() >= kGiveBackAfter)
+        giveBackSoon(session);
     session->flags.fetch_or(SF_LIST_LOADED);
+    session::sessionChanged();  // the logon waits for the list
 }
 
 bool saveContactFileIfChanged(ICQSession* session) {

@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "common/lockedlist.h"
 #include "common/minutebudget.h"
+#include "common/uinindex.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
 
@@ -27,6 +32,40 @@ struct ContactState {
     int32_t defaultFlags = 0;
     uint64_t defaultFlagsChanges = 0;
     std::chrono::steady_clock::time_point defaultFlagsRead;
+
+    // Message queues: a user's is made with its first message and leaves the
+    // record with its last. Creating, appending and leaving happen under this
+    // lock, so a message never lands in a queue that is being let go.
+    std::mutex queueMutex;
+    // UINs whose queue holds messages: the only ones that blink.
+    std::unordered_set<uint32_t> pending;
+    // Messages beyond a queue's bound (UIN 0: the system queue), until it empties.
+    struct Overflow {
+        uint32_t inHistory = 0;
+        uint32_t notReceived = 0;
+    };
+    std::unordered_map<uint32_t, Overflow> overflow;
+    // Emptied queues: another thread may still hold one for a moment, so they
+    // are freed only at the minute after the next.
+    std::vector<telvo::LockedList*> leaving;
+    std::vector<telvo::LockedList*> left;
+
+    // When the memory freed by a bulk load or rebuild is given back (steady
+    // milliseconds, 0 none): a moment after, so the interface is done with it.
+    std::atomic<int64_t> trimAt{0};
+
+    // UIN to the live (not deleted) record, read without a lock.
+    telvo::UinIndex live;
+
+    // Rebuilds of the list display so far, and the count at the last walk
+    // for incomplete details that found none.
+    std::atomic<uint64_t> rebuilds{0};
+    std::atomic<uint64_t> completeAt{UINT64_MAX};
+
+    ~ContactState() {
+        for (auto* lists : {&leaving, &left})
+            for (telvo::LockedList* queue : *lists) telvo::destroyList(&queue);
+    }
 };
 
 namespace telvo::contacts {
@@ -39,8 +78,10 @@ inline bool sessionRunning(ICQSession* session) {
 inline void markListChanged(ICQSession* session) {
     session->flags.fetch_or(SF_LIST_CHANGED);
 }
+void wakeTimerOf(ICQSession* session);
 inline void markDisplayStale(ICQSession* session) {
-    session->flags.fetch_or(SF_LIST_REBUILD);
+    if (!(session->flags.fetch_or(SF_LIST_REBUILD) & SF_LIST_REBUILD))
+        wakeTimerOf(session);
 }
 // Logged on: no logon in progress and a status.
 inline bool loggedOn(ICQSession* session) {
@@ -51,6 +92,12 @@ inline bool loggedOn(ICQSession* session) {
 inline bool isLive(const ICQUser* user) {
     return user->uin.load(std::memory_order_acquire) != 0 && !(user->flags.load() & UF_DELETED);
 }
+
+// After a load or rebuild of at least kGiveBackAfter records, the heap they
+// left free is given back to the system a moment later (once a second check).
+constexpr size_t kGiveBackAfter = 10000;
+void giveBackSoon(ICQSession* session);
+void giveBackIfDue(ICQSession* session);
 
 // The flags every added contact gets ("usrFlags"). Read again after a change
 // through this process's profile, and at least once a second for changes by

@@ -6,6 +6,7 @@
 
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
+#include "core/contacts/messagequeue.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 
@@ -53,6 +54,11 @@ void moveHead(ICQUser* to, ICQUser* from) {
         to->logStream.store(from->logStream.exchange(nullptr));
     }
     to->historyFile.store(from->historyFile.exchange(-1));
+    // under the queue lock, so no message lands in the old record's queue meanwhile
+    ContactState* state = contactState(from->session);
+    std::unique_lock<std::mutex> lock;
+    if (state)
+        lock = std::unique_lock<std::mutex>(state->queueMutex);
     std::atomic_ref<LockedList*>(to->messageQueue).store(queueOf(from), std::memory_order_release);
     std::atomic_ref<LockedList*>(from->messageQueue).store(nullptr, std::memory_order_release);
 }
@@ -95,15 +101,15 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
         user->modeIcon.store(ICQ_BITMAP_OFFLINE);
         user->eventIcon.store(ICQ_BITMAP_OFFLINE);
         user->eventIcon2.store(ICQ_BITMAP_OFFLINE);
-        if (createList(&session->memory, &user->messageQueue) != 0) {
-            listRemove(session->contacts, user);
-            return nullptr;
-        }
+        // the message queue is made when the first message arrives
     }
     user->flags.store(flags);
     user->savedValue.store(savedValue);
     user->uin.store(uin, std::memory_order_release);
-    listSetKey(session->contacts, user, uin);
+    // a refresh's record takes the UIN over from the old one at once
+    if (!(flags & UF_DELETED))
+        if (ContactState* state = contactState(session))
+            state->live.set(uin, user);
     return user;
 }
 
@@ -112,16 +118,25 @@ ICQUser* findLiveUser(ICQSession* session, uint32_t uin) {
         return nullptr;
     if (!session->contacts)
         return nullptr;
-    auto live = [](void* element, void*) {
-        return (static_cast<ICQUser*>(element)->flags.load() & UF_DELETED) ? 0 : 1;
-    };
-    return static_cast<ICQUser*>(listFindKey(session->contacts, uin, live, nullptr));
+    ContactState* state = contactState(session);
+    return state ? static_cast<ICQUser*>(state->live.find(uin)) : nullptr;
+}
+
+void userLiveChanged(ICQSession* session, ICQUser* user) {
+    ContactState* state = contactState(session);
+    if (!state)
+        return;
+    if (user->flags.load() & UF_DELETED)
+        state->live.erase(user->uin.load(), user);
+    else
+        state->live.set(user->uin.load(), user);
 }
 
 void freeUser(ICQSession* session, ICQUser* user) {
     telvo::history::closeUserFiles(user);  // the open-file bound keeps no freed record
-    if (user->messageQueue)
-        destroyList(&user->messageQueue);
+    dropUserQueue(session, user);
+    if (ContactState* state = contactState(session))
+        state->live.erase(user->uin.load(), user);
     listRemove(session->contacts, user);
 }
 

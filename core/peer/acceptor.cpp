@@ -1,5 +1,6 @@
 #include "core/peer/acceptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -29,18 +30,40 @@ void reportRefusals(ICQSession* session, uint32_t count) {
                               " more connections closed at once: too many waiting for a handshake");
 }
 
+// Descriptors a listener leaves free at the least (a quarter of the limit when more).
+constexpr uint64_t kSpareDescriptorsLeast = 16;
+
+void reportExhaustion(ICQSession* session, uint32_t count) {
+    if (count > 0)
+        writeLog(session, std::to_string(count) +
+                              " more times no connection could be accepted: out of descriptors");
+}
+
 }  // namespace
 
-uint64_t HandshakeGate::admit(int fd, uint32_t address, Clock::time_point now) {
+uint64_t HandshakeGate::admit(int fd, uint32_t address, bool preferred, Clock::time_point now) {
     std::lock_guard lock(m_mutex);
-    if (m_entries.size() >= kMaxHandshaking)
+    size_t total = m_entries.size();
+    size_t fromAddress = 0, ofPreferred = 0;
+    for (const auto& [ticket, entry] : m_entries) {
+        fromAddress += entry.address == address;
+        ofPreferred += entry.preferred;
+    }
+    if (total >= kMaxHandshaking)
         return 0;
-    size_t fromAddress = 0;
-    for (const auto& [ticket, entry] : m_entries) fromAddress += entry.address == address;
-    if (fromAddress >= kMaxHandshakingPerAddress)
+    // the reserved slots are for this host and contacts' addresses only
+    if (!preferred && total - ofPreferred >= kMaxHandshaking - kHandshakingReserved)
+        return 0;
+    // under pressure an address holds fewer slots, for less time: a trickle
+    // costs its sender more addresses than it costs us slots
+    bool pressure = total >= kHandshakingPressure;
+    size_t perAddress =
+        pressure && !preferred ? kMaxHandshakingPerAddressUnderPressure : kMaxHandshakingPerAddress;
+    if (fromAddress >= perAddress)
         return 0;
     uint64_t ticket = ++m_next;
-    m_entries[ticket] = {fd, address, now + kHandshakeDeadline, false};
+    auto deadline = now + (pressure ? kHandshakeDeadlineUnderPressure : kHandshakeDeadline);
+    m_entries[ticket] = {fd, address, preferred, deadline, false};
     return ticket;
 }
 
@@ -76,24 +99,34 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
     PeerState* peer = state(session);
     HandshakeGate& gate = peer->handshakes;
     int backoff = kExhaustedFirstMs;
-    bool exhaustionLogged = false;
+    // one line a minute however often a descriptor comes free in between
+    MinuteBudget exhaustionLines{1};
+    const uint64_t descriptorLimit = processDescriptorLimit();
+    const uint64_t spare = std::max<uint64_t>(kSpareDescriptorsLeast, descriptorLimit / 4);
     while (session->running && !peer->stopping) {
         uint32_t address = 0;
         uint16_t remotePort = 0;
+        // an idle listener sleeps until a client comes; a stop cancels the wait
+        setAcceptTick(listener.fd, gate.pending() > 0 || peer->established.hasDeadlines());
         int client = acceptOn(listener.fd, &address, &remotePort);
         int error = errno;
         auto now = HandshakeGate::Clock::now();
         gate.expire(now);
-        reportRefusals(session, gate.refusals.settle(steadySeconds()));
+        peer->established.expire(now);
+        int64_t seconds = steadySeconds();
+        reportRefusals(session, gate.refusals.settle(seconds));
+        for (const std::string& line : peer->rejections.settle(seconds)) writeLog(session, line);
+        reportExhaustion(session, exhaustionLines.settle(seconds));
         if (client < 0) {
             // a tick of the accept's time-out, or a cancel: look at running again
             if (error == ETIMEDOUT || error == EINTR || error == EAGAIN)
                 continue;
             if (exhausted(error)) {
-                if (!exhaustionLogged)
+                MinuteBudget::Verdict verdict = exhaustionLines.take(seconds);
+                reportExhaustion(session, verdict.refusedBefore);
+                if (verdict.allowed)
                     writeLog(session, std::string("Can't accept a connection: ") +
                                           std::strerror(error) + ", waiting");
-                exhaustionLogged = true;
                 pause(session, peer, backoff);
                 backoff = std::min(backoff * 2, kExhaustedMostMs);
                 continue;
@@ -113,8 +146,12 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
             continue;
         }
         backoff = kExhaustedFirstMs;
-        exhaustionLogged = false;
-        uint64_t ticket = gate.admit(client, address, now);
+        bool preferred = address == kLoopback || address == session->hostAddress.load() ||
+                         peer->contactAddresses.contains(address);
+        // descriptors come lowest first: a high number means few are left, and
+        // those belong to the program and its toolkit, never to a peer
+        bool fewLeft = static_cast<uint64_t>(client) + spare >= descriptorLimit;
+        uint64_t ticket = fewLeft ? 0 : gate.admit(client, address, preferred, now);
         if (ticket == 0) {
             closeSocket(client);
             MinuteBudget::Verdict verdict = gate.refusals.take(steadySeconds());

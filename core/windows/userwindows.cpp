@@ -132,13 +132,16 @@ void showMessage(ICQSession* session, TelvoWindow window, uint32_t uin, ICQMessa
         if (user != nullptr && contacts::firstMessage(user) != nullptr) {
             user->messageWindow.store(window);
             user->shownMessage.store(message);
-            more = listNext(user->messageQueue, message) != nullptr;
+            more = listNext(userQueue(user), message) != nullptr;
         } else if (session->systemEvents != nullptr) {
             auto* item = static_cast<ICQSystemItem*>(session->systemShown.load());
             more = item != nullptr && listNext(session->systemEvents, item) != nullptr;
         }
         formatWindow(window, session, uin, message->type.load(), message);
-        send(window, UM_HASNEXT, more ? 1 : 0);
+        contacts::BeyondBound beyond = contacts::beyondBound(session, user != nullptr ? uin : 0);
+        send(window, UM_HASNEXT, more ? 1 : 0,
+             static_cast<TelvoParam>(beyond.inHistory) |
+                 static_cast<TelvoParam>(static_cast<uint64_t>(beyond.notReceived) << 32));
     });
 }
 
