@@ -55,6 +55,7 @@ constexpr size_t kMaxQueued = 2000;          // a receiver that lets more wait i
 constexpr size_t kMaxAwaitingLogon = 16384;  // password checks waiting at once
 constexpr size_t kMaxSentAway = 4096;
 constexpr size_t kMaxRecorded = 100000;
+constexpr size_t kHandledWindow = 1024;  // client sequence pairs remembered per session
 constexpr int kReceiveBatch = 64;
 constexpr int kMaxDatagramsPerWake = 4096;  // timers run between bursts
 constexpr int kReceiveBufferBytes = 8 << 20;
