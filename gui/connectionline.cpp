@@ -62,6 +62,8 @@ QString ConnectionLine::buttonText() const {
             return QString("Busy (%1 s)").arg(m_retryIn);
         case ICQ_CONNECTION_REJECTED:
             return "Rejected";
+        case ICQ_CONNECTION_STALLED:
+            return "Not answering";
         default:
             return {};
     }

@@ -46,7 +46,10 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
     uint32_t flags = session->flags.load();
     int32_t mode = session->mode.load();
     if ((flags & SF_LOGGED_ON) != 0 && mode != -1) {
-        result = ICQ_CONNECTION_ONLINE;
+        ProtocolState* protocol = session->protocol;
+        bool silent =
+            protocol != nullptr && protocol->unansweredRounds.load() >= kStalledAfterRounds;
+        result = silent ? ICQ_CONNECTION_STALLED : ICQ_CONNECTION_ONLINE;
     } else if ((flags & SF_CONNECTING) != 0 || mode != -1 || session->logonThread.load() > 0) {
         result = ICQ_CONNECTION_CONNECTING;
     } else {
@@ -99,6 +102,8 @@ std::string connectionText(ICQSession* session) {
                    "\u2026";
         case ICQ_CONNECTION_REJECTED:
             return "Password rejected";
+        case ICQ_CONNECTION_STALLED:
+            return "Server not answering";
         case ICQ_CONNECTION_WAITING:
             return retrying("Server busy (this UIN may be logged on elsewhere)", retryIn);
         case ICQ_CONNECTION_LOST:

@@ -18,6 +18,10 @@ enum class Ending : uint8_t {
     Rejected,
 };
 
+// Resend rounds (one a second) without a word from the server before a
+// logged-on session says the server is not answering; the resends go on.
+constexpr int kStalledAfterRounds = 10;
+
 // Records why, then goes offline (the detail is the network error's text).
 void endConnection(ICQSession* session, Ending ending, const std::string& detail = {});
 // Records why only: the caller goes offline itself.

@@ -52,6 +52,7 @@ const bool kHooked = [] {
     telvo::SessionHooks& hooks = telvo::sessionHooks();
     hooks.udpReceiver = &telvo::protocol::udpReceiverMain;
     hooks.setMode = &ICQSetMode;
+    hooks.disconnect = &ICQDisconnect;
     hooks.protocolSecond = &telvo::protocol::protocolSecond;
     hooks.protocolMinute = &telvo::protocol::protocolMinute;
     hooks.sendStatus = &sendStatusHook;

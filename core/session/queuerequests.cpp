@@ -99,9 +99,12 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     }
     if (hooks.msgServer == nullptr)
         return missing(session, "message through the server");
-    if (hooks.connectionState != nullptr &&
-        hooks.connectionState(session, nullptr) != ICQ_CONNECTION_ONLINE)
-        return ICQ_SEND_NOT_CONNECTED;
+    // a stalled session still resends: the message waits with the rest
+    if (hooks.connectionState != nullptr) {
+        int state = hooks.connectionState(session, nullptr);
+        if (state != ICQ_CONNECTION_ONLINE && state != ICQ_CONNECTION_STALLED)
+            return ICQ_SEND_NOT_CONNECTED;
+    }
     return hooks.msgServer(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
 }
 
@@ -246,7 +249,10 @@ void handleQueueElement(ICQSession* session, QueueElement& element) {
         case kRequestMode: {
             int32_t status = static_cast<int32_t>(element.value & ICQ_STATUS_MASK);
             int32_t mode = status == ICQ_STATUS_MASK ? -1 : status;
-            if (sessionHooks().setMode != nullptr)
+            // offline asked from outside is the user's choice: it stays offline
+            if (mode == -1 && sessionHooks().disconnect != nullptr)
+                sessionHooks().disconnect(session);
+            else if (sessionHooks().setMode != nullptr)
                 sessionHooks().setMode(session, mode);
             else
                 ICQWriteSysLog(session, "Status change not available yet (mode %d)", mode);

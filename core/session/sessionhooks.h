@@ -30,6 +30,8 @@ struct SessionHooks {
     void (*udpReceiver)(ICQSession* session) = nullptr;
     // ICQSetMode: status word, -1 offline.
     int (*setMode)(ICQSession* session, int32_t mode) = nullptr;
+    // ICQDisconnect: offline as the user chose it, no automatic logon after.
+    int (*disconnect)(ICQSession* session) = nullptr;
     // Once a second: resends and the reconnect count-down.
     void (*protocolSecond)(ICQSession* session) = nullptr;
     // Once a minute: keep-alive.

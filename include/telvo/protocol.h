@@ -45,6 +45,7 @@ ICQSession* ICQRecconect(ICQSession* session);
 #define ICQ_CONNECTION_LOST 3     /* no answer, sent away, network error */
 #define ICQ_CONNECTION_REJECTED 4 /* the password was refused */
 #define ICQ_CONNECTION_WAITING 5  /* the server said try again */
+#define ICQ_CONNECTION_STALLED 6  /* logged on, the server silent for a while */
 /* One of ICQ_CONNECTION_*; *retryIn (may be null) gets the seconds until the
    next automatic logon, 0 when none is planned. */
 int ICQConnectionState(ICQSession* session, int32_t* retryIn);

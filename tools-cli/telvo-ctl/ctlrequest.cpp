@@ -32,7 +32,7 @@ constexpr NamedValue kModes[] = {
 };
 
 constexpr const char* kConnectionNames[] = {"offline", "connecting", "online",
-                                            "lost",    "rejected",   "waiting"};
+                                            "lost",    "rejected",   "waiting", "stalled"};
 
 constexpr NamedValue kFields[] = {
     {"nick", 1}, {"first", 2}, {"last", 3}, {"email", 4}, {"ip", 5},

@@ -121,6 +121,27 @@ TEST_F(Connection, SessionLinesFollowEachState) {
               "Server busy (this UIN may be logged on elsewhere): retrying in 2 s");
 }
 
+TEST_F(Connection, SilentServerReadsAsStalledWhileTheResendsGoOn) {
+    startServer();
+    set(kAlice, "retry:Offline", "30");
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    m_server->get().setPaused(true);
+    ICQSetMode(alice.session, 1);
+    second(alice, 9);
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_ONLINE);
+    second(alice);
+    EXPECT_EQ(connectionLines(kAlice), "connection stalled\nretry-in 0\n");
+    EXPECT_EQ(text(alice.session), "Server not answering");
+    EXPECT_TRUE(alice.loggedOn());
+    // the server answers again: the queued resends are acknowledged
+    m_server->get().setPaused(false);
+    EXPECT_TRUE(waitUntil(
+        [&] { return ICQConnectionState(alice.session, nullptr) == ICQ_CONNECTION_ONLINE; }));
+    EXPECT_TRUE(alice.loggedOn());
+}
+
 TEST_F(Connection, ServerSendingTheClientAwayReadsAsLost) {
     server::ServerOptions options;
     options.goAwayAfter = 1;

@@ -444,3 +444,33 @@ TEST_F(Logon, QuickOfflineOnlineCyclesNeverStall) {
 
 }  // namespace
 }  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, OfflineAskedFromOutsideStaysOfflineWhileGoOfflineLogsOnAgain) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    // telvo-ctl status offline, as the menu's Offline
+    ASSERT_TRUE(session::postToCommandQueue(kAlice, session::kRequestMode, 0x1FF));
+    ASSERT_TRUE(waitUntil([&] {
+        return alice.session->wantedMode.load() == -1 && protocol::threadsAlive(alice.session) == 0;
+    }));
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(get(kAlice, "MODE"), "-1");
+    second(alice, 200);
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_OFFLINE);
+
+    // a plug-in's ICQGoOffline keeps the reconnect delay
+    ASSERT_TRUE(logOn(alice));
+    ICQGoOffline(alice.session);
+    ASSERT_TRUE(waitUntil([&] { return alice.mode() == -1; }));
+    EXPECT_EQ(alice.session->reconnectDelay.load(), 120);
+    second(alice, 120);
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+}
+
+}  // namespace
+}  // namespace telvo::test
