@@ -109,6 +109,8 @@ std::string connectionText(ICQSession* session) {
         case ICQ_CONNECTION_LOST:
             if (ending == Ending::NetworkError)
                 return "Network error: " + detail;
+            if (ending == Ending::Asleep)
+                return retrying("Suspended", retryIn);
             return retrying(
                 ending == Ending::SentAway ? "Disconnected by the server" : "Server not answering",
                 retryIn);

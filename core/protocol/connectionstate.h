@@ -16,6 +16,7 @@ enum class Ending : uint8_t {
     NetworkError,
     TryAgain,
     Rejected,
+    Asleep,  // the machine went to sleep
 };
 
 // Resend rounds (one a second) without a word from the server before a

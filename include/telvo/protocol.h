@@ -37,6 +37,10 @@ int ICQGoOffline(ICQSession* session);
 int ICQDisconnect(ICQSession* session);
 /* Goes offline and logs on again about 3 seconds later. Returns the session. */
 ICQSession* ICQRecconect(ICQSession* session);
+/* The machine is about to sleep: says goodbye and goes offline, keeping the
+   wanted status; ICQRetryNow after the wake-up (or a few seconds) logs on
+   again. 1 when a connection was ended. */
+int ICQPrepareForSleep(ICQSession* session);
 
 /* Where the connection stands, as the user and telvo-ctl see it. */
 #define ICQ_CONNECTION_OFFLINE 0    /* the user chose it */

@@ -31,8 +31,8 @@ constexpr NamedValue kModes[] = {
     {"dnd", 0x013},    {"ffc", 0x020},  {"invisible", 0x100}, {"offline", 0x1FF},
 };
 
-constexpr const char* kConnectionNames[] = {"offline", "connecting", "online",
-                                            "lost",    "rejected",   "waiting", "stalled"};
+constexpr const char* kConnectionNames[] = {"offline",  "connecting", "online", "lost",
+                                            "rejected", "waiting",    "stalled"};
 
 constexpr NamedValue kFields[] = {
     {"nick", 1}, {"first", 2}, {"last", 3}, {"email", 4}, {"ip", 5},

@@ -474,3 +474,25 @@ TEST_F(Logon, OfflineAskedFromOutsideStaysOfflineWhileGoOfflineLogsOnAgain) {
 
 }  // namespace
 }  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, SleepSaysGoodbyeAndTheWakeUpLogsOnAgain) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice, 0x11));
+    EXPECT_EQ(ICQPrepareForSleep(alice.session), 1);
+    EXPECT_EQ(alice.mode(), -1);
+    ASSERT_TRUE(waitUntil([&] { return !m_server->get().isOnline(kAlice); }));
+    int32_t retryIn = 0;
+    EXPECT_EQ(ICQConnectionState(alice.session, &retryIn), ICQ_CONNECTION_LOST);
+    EXPECT_GT(retryIn, 0);
+    EXPECT_EQ(ICQPrepareForSleep(alice.session), 0);  // nothing left to end
+    EXPECT_EQ(ICQRetryNow(alice.session), 1);
+    ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_EQ(alice.mode() & 0x1FF, 0x11);
+}
+
+}  // namespace
+}  // namespace telvo::test
