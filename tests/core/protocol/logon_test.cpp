@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/protocol/connectionstate.h"
 #include "core/protocol/receiver.h"
 #include "core/session/commandqueue.h"
 #include "protocolfixture.h"
@@ -432,11 +433,16 @@ namespace {
 // not reach the server under the new session id (its "not connected" answer
 // would end the attempt).
 TEST_F(Logon, QuickOfflineOnlineCyclesNeverStall) {
+    using protocol::connectionText;
     startServer();
     Client& alice = open(kAlice, "demo1", {kBob});
     for (int i = 0; i < 200; ++i) {
         ICQSetMode(alice.session, 0);
-        ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); })) << "cycle " << i;
+        ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }))
+            << "cycle " << i << ": " << connectionText(alice.session) << ", server "
+            << (m_server->get().isOnline(kAlice) ? "has" : "has no") << " session, "
+            << alice.events(ICQ_EVENT_GO_AWAY) << " go-aways, " << alice.events(ICQ_EVENT_TRY_AGAIN)
+            << " try-agains";
         ICQSetMode(alice.session, -1);
     }
     EXPECT_EQ(alice.events(ICQ_EVENT_GO_AWAY), 0);
