@@ -28,7 +28,8 @@ uint32_t address(const char* dotted) {
 }
 
 size_t queued(ICQUser* user) {
-    return user != nullptr && user->messageQueue != nullptr ? listCount(user->messageQueue) : 0;
+    LockedList* queue = user != nullptr ? userQueue(user) : nullptr;
+    return queue != nullptr ? listCount(queue) : 0;
 }
 
 class Interop : public ProtocolTest {
