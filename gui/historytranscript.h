@@ -30,7 +30,7 @@ struct Transcript {
 Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
                           uint64_t maxBytes = 1u << 20);
 
-const char* directionText(uint8_t direction);
+QString directionText(uint8_t direction);
 QString stampText(const history::HistoryRecord& record);
 
 // Date separators, direction, sender and time per message; URLs are links;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "chatwin/library.h"
+#include "gui/standardbuttons.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/windows.h"
@@ -46,18 +47,18 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     const bool sending = transfer->direction == FILE_SENDING;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
-    auto label = [](const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text));
+    auto label = [](const QString& text) {
+        auto* l = new QLabel(text);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
-    grid->addWidget(label("Files:"), 0, 0);
+    grid->addWidget(label(tr("Files:")), 0, 0);
     grid->addWidget(addField(kFiles, {}), 0, 1, 1, 3);
     grid->addWidget(addField(kFileNumber, "1/1"), 0, 4);
-    grid->addWidget(label("Current:"), 1, 0);
+    grid->addWidget(label(tr("Current:")), 1, 0);
     grid->addWidget(addField(kCurrent, {}), 1, 1, 1, 4);
-    grid->addWidget(label("Status:"), 2, 0);
-    grid->addWidget(addField(kStatus, "Starting"), 2, 1, 1, 4);
+    grid->addWidget(label(tr("Status:")), 2, 0);
+    grid->addWidget(addField(kStatus, tr("Starting")), 2, 1, 1, 4);
     auto* fileBar = new QProgressBar;
     auto* allBar = new QProgressBar;
     for (auto [bar, id] :
@@ -69,21 +70,21 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
         bar->setFixedHeight(14);
     }
     grid->addWidget(fileBar, 3, 1, 1, 2);
-    grid->addWidget(label("Size:"), 3, 3);
+    grid->addWidget(label(tr("Size:")), 3, 3);
     grid->addWidget(addField(kFileDone, "0"), 3, 4);
     grid->addWidget(allBar, 4, 1, 1, 2);
-    grid->addWidget(label("Size:"), 4, 3);
+    grid->addWidget(label(tr("Size:")), 4, 3);
     grid->addWidget(addField(kTotal, "0"), 4, 4);
-    grid->addWidget(label("Elapsed:"), 5, 0);
+    grid->addWidget(label(tr("Elapsed:")), 5, 0);
     grid->addWidget(addField(kElapsed, "00:00:00"), 5, 1);
-    grid->addWidget(label("Remaining:"), 5, 2);
+    grid->addWidget(label(tr("Remaining:")), 5, 2);
     grid->addWidget(addField(kRemaining, "00:00:00"), 5, 3);
-    grid->addWidget(label("CPS:"), 6, 0);
+    grid->addWidget(label(tr("CPS:")), 6, 0);
     grid->addWidget(addField(kRate, "0"), 6, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
-    auto* speedLabel = new QLabel(QStringLiteral("Speed:"));
+    auto* speedLabel = new QLabel(tr("Speed:"));
     gui::setControlId(speedLabel, 123);
     m_speed = new QSlider(Qt::Horizontal);
     gui::setControlId(m_speed, kSpeed);
@@ -94,8 +95,8 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     speedRow->addWidget(speedLabel);
     speedRow->addWidget(m_speed, 1);
 
-    auto button = [this](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text));
+    auto button = [this](int id, const QString& text) {
+        auto* b = new QPushButton(text);
         gui::setControlId(b, id);
         connect(b, &QPushButton::clicked, this, [this, id] {
             if (id == kClose) {
@@ -110,9 +111,9 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(button(kSkip, "Skip"));
-    buttons->addWidget(button(kAbort, "Abort"));
-    buttons->addWidget(button(kClose, "Close"));
+    buttons->addWidget(button(kSkip, tr("Skip")));
+    buttons->addWidget(button(kAbort, gui::standardButtonText(QDialogButtonBox::Abort)));
+    buttons->addWidget(button(kClose, gui::standardButtonText(QDialogButtonBox::Close)));
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addLayout(speedRow);

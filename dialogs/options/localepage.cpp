@@ -1,4 +1,5 @@
 // The core's code-page translation page.
+#include <QCoreApplication>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -28,13 +29,15 @@ int32_t countryDefault() {
 }
 
 class LocalePage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(LocalePage)
+
   public:
     explicit LocalePage(QWidget* parent) : OptionPage(parent) {
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeLabel("Remote code page:", 101));
+        layout->addWidget(makeLabel(tr("Remote code page:"), 101));
         m_list = makeList(102);
         layout->addWidget(m_list, 1);
-        QCheckBox* dcplus = makeCheck(103, "Use the DCPLUS translation library");
+        QCheckBox* dcplus = makeCheck(103, tr("Use the DCPLUS translation library"));
         connect(dcplus, &QCheckBox::toggled, this, [this] { updateList(); });
         layout->addWidget(dcplus);
     }

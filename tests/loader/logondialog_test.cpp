@@ -41,7 +41,7 @@ TEST_F(LogonDialogTest, FieldsAndFocusOnOpening) {
     LogonDialog dialog(&parameters);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.windowTitle(), "TELVO Startup");
+    EXPECT_EQ(dialog.windowTitle(), "Telvo Startup");
     EXPECT_TRUE(dialog.isModal());
     auto* uin = child<QLineEdit>(dialog, LogonDialog::kUinField);
     auto* password = child<QLineEdit>(dialog, LogonDialog::kPasswordField);
