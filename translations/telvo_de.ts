@@ -1224,6 +1224,54 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <extracomment>alert box text; %s is the system&apos;s error text</extracomment>
         <translation>Fehler „%s“ beim Senden eines Pakets</translation>
     </message>
+    <message>
+        <source>Connecting…</source>
+        <comment>3010</comment>
+        <extracomment>connection line while connecting</extracomment>
+        <translation>Verbinde…</translation>
+    </message>
+    <message>
+        <source>Connecting to %s…</source>
+        <comment>3011</comment>
+        <extracomment>connection line; %s is the server and port</extracomment>
+        <translation>Verbinde mit %s…</translation>
+    </message>
+    <message>
+        <source>Password rejected</source>
+        <comment>3012</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Passwort abgewiesen</translation>
+    </message>
+    <message>
+        <source>Server busy (this UIN may be logged on elsewhere)</source>
+        <comment>3013</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Server ausgelastet (diese UIN ist vielleicht anderswo angemeldet)</translation>
+    </message>
+    <message>
+        <source>Network error: %s</source>
+        <comment>3014</comment>
+        <extracomment>connection line; %s is the system&apos;s error text</extracomment>
+        <translation>Netzwerkfehler: %s</translation>
+    </message>
+    <message>
+        <source>Disconnected by the server</source>
+        <comment>3015</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Vom Server getrennt</translation>
+    </message>
+    <message>
+        <source>Server not answering</source>
+        <comment>3016</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Server antwortet nicht</translation>
+    </message>
+    <message>
+        <source>%s: retrying in %d s</source>
+        <comment>3017</comment>
+        <extracomment>connection line; %s is the reason, %d the seconds</extracomment>
+        <translation>%s: neuer Versuch in %d s</translation>
+    </message>
 </context>
 <context>
     <name>CurrentUserWindow</name>
@@ -1870,6 +1918,18 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Use the DCPLUS translation library</source>
         <translation>Umkodierung mit der Bibliothek DCPLUS</translation>
     </message>
+    <message>
+        <source>System language</source>
+        <translation>Sprache des Systems</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+    <message>
+        <source>A new language takes effect at the next start.</source>
+        <translation>Eine neue Sprache gilt ab dem nächsten Start.</translation>
+    </message>
 </context>
 <context>
     <name>LogonDialog</name>
@@ -2040,6 +2100,20 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Auto-Open</source>
         <translation>Automatisch öffnen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s) left</source>
+        <translation>
+            <numerusform>%1 Byte frei</numerusform>
+            <numerusform>%1 Bytes frei</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s) left (server), %2 direct</source>
+        <translation>
+            <numerusform>%1 Byte frei (Server), %2 direkt</numerusform>
+            <numerusform>%1 Bytes frei (Server), %2 direkt</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,20 @@
             <numerusform>The message is %n bytes too long to send directly.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 byte(s) left</source>
+        <translation>
+            <numerusform>%1 byte left</numerusform>
+            <numerusform>%1 bytes left</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s) left (server), %2 direct</source>
+        <translation>
+            <numerusform>%1 byte left (server), %2 direct</numerusform>
+            <numerusform>%1 bytes left (server), %2 direct</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UnreadIndicator</name>

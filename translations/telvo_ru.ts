@@ -1224,6 +1224,54 @@ you&apos;ve forgotten your password?</source>
         <extracomment>alert box text; %s is the system&apos;s error text</extracomment>
         <translation>Ошибка «%s» при отправке пакета</translation>
     </message>
+    <message>
+        <source>Connecting…</source>
+        <comment>3010</comment>
+        <extracomment>connection line while connecting</extracomment>
+        <translation>Подключение…</translation>
+    </message>
+    <message>
+        <source>Connecting to %s…</source>
+        <comment>3011</comment>
+        <extracomment>connection line; %s is the server and port</extracomment>
+        <translation>Подключение к %s…</translation>
+    </message>
+    <message>
+        <source>Password rejected</source>
+        <comment>3012</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Пароль отклонён</translation>
+    </message>
+    <message>
+        <source>Server busy (this UIN may be logged on elsewhere)</source>
+        <comment>3013</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Сервер занят (возможно, с этим UIN уже вошли в другом месте)</translation>
+    </message>
+    <message>
+        <source>Network error: %s</source>
+        <comment>3014</comment>
+        <extracomment>connection line; %s is the system&apos;s error text</extracomment>
+        <translation>Ошибка сети: %s</translation>
+    </message>
+    <message>
+        <source>Disconnected by the server</source>
+        <comment>3015</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Сервер разорвал соединение</translation>
+    </message>
+    <message>
+        <source>Server not answering</source>
+        <comment>3016</comment>
+        <extracomment>connection line</extracomment>
+        <translation>Сервер не отвечает</translation>
+    </message>
+    <message>
+        <source>%s: retrying in %d s</source>
+        <comment>3017</comment>
+        <extracomment>connection line; %s is the reason, %d the seconds</extracomment>
+        <translation>%s: повтор через %d с</translation>
+    </message>
 </context>
 <context>
     <name>CurrentUserWindow</name>
@@ -1870,6 +1918,18 @@ you&apos;ve forgotten your password?</source>
         <source>Use the DCPLUS translation library</source>
         <translation>Перекодировка библиотекой DCPLUS</translation>
     </message>
+    <message>
+        <source>System language</source>
+        <translation>Язык системы</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Язык:</translation>
+    </message>
+    <message>
+        <source>A new language takes effect at the next start.</source>
+        <translation>Новый язык вступит в силу при следующем запуске.</translation>
+    </message>
 </context>
 <context>
     <name>LogonDialog</name>
@@ -2042,6 +2102,22 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Auto-Open</source>
         <translation>Автооткрытие</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s) left</source>
+        <translation>
+            <numerusform>Остался %1 байт</numerusform>
+            <numerusform>Осталось %1 байта</numerusform>
+            <numerusform>Осталось %1 байт</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 byte(s) left (server), %2 direct</source>
+        <translation>
+            <numerusform>Остался %1 байт (сервер), %2 напрямую</numerusform>
+            <numerusform>Осталось %1 байта (сервер), %2 напрямую</numerusform>
+            <numerusform>Осталось %1 байт (сервер), %2 напрямую</numerusform>
+        </translation>
     </message>
 </context>
 <context>

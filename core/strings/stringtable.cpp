@@ -114,6 +114,23 @@ constexpr TableEntry kStrings[] = {
     {1205, QT_TRANSLATE_NOOP3("CoreStrings", "Select foreground", "1205")},
     //: status button while connecting
     {3003, QT_TRANSLATE_NOOP3("CoreStrings", "Connecting", "3003")},
+    //: connection line while connecting
+    {3010, QT_TRANSLATE_NOOP3("CoreStrings", "Connecting…", "3010")},
+    //: connection line; %s is the server and port
+    {3011, QT_TRANSLATE_NOOP3("CoreStrings", "Connecting to %s…", "3011")},
+    //: connection line
+    {3012, QT_TRANSLATE_NOOP3("CoreStrings", "Password rejected", "3012")},
+    //: connection line
+    {3013, QT_TRANSLATE_NOOP3("CoreStrings", "Server busy (this UIN may be logged on elsewhere)",
+                              "3013")},
+    //: connection line; %s is the system's error text
+    {3014, QT_TRANSLATE_NOOP3("CoreStrings", "Network error: %s", "3014")},
+    //: connection line
+    {3015, QT_TRANSLATE_NOOP3("CoreStrings", "Disconnected by the server", "3015")},
+    //: connection line
+    {3016, QT_TRANSLATE_NOOP3("CoreStrings", "Server not answering", "3016")},
+    //: connection line; %s is the reason, %d the seconds
+    {3017, QT_TRANSLATE_NOOP3("CoreStrings", "%s: retrying in %d s", "3017")},
     //: message window title; %s is the contact's nick
     {6000, QT_TRANSLATE_NOOP3("CoreStrings", "Reply to %s", "6000")},
     //: message window title; %s is the contact's nick

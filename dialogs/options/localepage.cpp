@@ -1,10 +1,16 @@
 // The core's code-page translation page.
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "platform/profile/profilestore.h"
+#include "platform/translations.h"
+#include "telvo/core.h"
 #include "telvo/kit.h"
 
 namespace telvo::dialogs {
@@ -13,6 +19,7 @@ namespace {
 
 constexpr int kFirstCodepageString = 6200;
 constexpr int kLastCodepageString = 6210;
+constexpr int kLanguageLabel = 104, kLanguageBox = 105, kLanguageNote = 106;
 
 // The remote code page a country's users mostly write in, when none is set.
 int32_t countryDefault() {
@@ -40,6 +47,7 @@ class LocalePage final : public OptionPage {
         QCheckBox* dcplus = makeCheck(103, tr("Use the DCPLUS translation library"));
         connect(dcplus, &QCheckBox::toggled, this, [this] { updateList(); });
         layout->addWidget(dcplus);
+        addLanguageChoice(layout);
     }
 
   protected:
@@ -65,11 +73,13 @@ class LocalePage final : public OptionPage {
             m_list->setCurrentRow(selected);
         controls().setChecked(103, ICQLoadLong(session(), "DCPLUS", 0) != 0);
         updateList();
+        loadLanguage();
     }
     void save() override {
         if (QListWidgetItem* item = m_list->currentItem())
             ICQSaveLong(session(), "cpg:Windows", item->data(Qt::UserRole).toInt());
         ICQSaveLong(session(), "DCPLUS", controls().checked(103) ? 1 : 0);
+        saveLanguage();
     }
 
   private:
@@ -77,7 +87,44 @@ class LocalePage final : public OptionPage {
         controls().setEnabled(101, !controls().checked(103));
         controls().setEnabled(102, !controls().checked(103));
     }
+    // The interface language, for every UIN of the profile; read once at start.
+    void addLanguageChoice(QVBoxLayout* layout) {
+        m_language = new QComboBox;
+        gui::setControlId(m_language, kLanguageBox);
+        // each language is named in itself, so a user who cannot read the current one finds it
+        m_language->addItem(tr("System language"), QString::fromLatin1(platform::kSystemLanguage));
+        m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+        m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+        m_language->addItem(QStringLiteral("Русский"), QStringLiteral("ru"));
+        auto* row = new QHBoxLayout;
+        QLabel* label = makeLabel(tr("Language:"), kLanguageLabel);
+        label->setBuddy(m_language);
+        row->addWidget(label);
+        row->addWidget(m_language, 1);
+        layout->addLayout(row);
+        QLabel* note =
+            makeLabel(tr("A new language takes effect at the next start."), kLanguageNote);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    void loadLanguage() {
+        char value[16] = {};
+        ICQQueryPrfString(ICQQueryInifile(session()), platform::kLanguageApplication,
+                          platform::kLanguageKey, platform::kSystemLanguage, value, sizeof value);
+        const int row = m_language->findData(QString::fromUtf8(value).trimmed().toLower());
+        m_language->setCurrentIndex(row < 0 ? 0 : row);
+    }
+    void saveLanguage() {
+        platform::ProfileStore* store = platform::profileStore(ICQQueryInifile(session()));
+        if (store == nullptr)
+            return;
+        const std::string value = m_language->currentData().toString().toStdString();
+        store->write(platform::kLanguageApplication, platform::kLanguageKey, value.data(),
+                     value.size());
+    }
+
     QListWidget* m_list = nullptr;
+    QComboBox* m_language = nullptr;
 };
 
 }  // namespace

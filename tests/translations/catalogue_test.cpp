@@ -18,6 +18,7 @@ struct Entry {
     QString context, source, comment;
     QStringList translations;  // one, or one per plural form
     QString type;              // "unfinished", "vanished", "obsolete" or empty
+    bool numerus = false;
 };
 
 std::vector<Entry> readCatalogue(const QString& path) {
@@ -36,7 +37,10 @@ std::vector<Entry> readCatalogue(const QString& path) {
         if (name == QLatin1String("name"))
             context = xml.readElementText();
         else if (name == QLatin1String("message"))
-            entry = Entry{context, {}, {}, {}, {}};
+            entry = Entry{
+                context, {},
+                {},      {},
+                {},      xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
         else if (name == QLatin1String("source"))
             entry.source = xml.readElementText();
         else if (name == QLatin1String("comment"))
@@ -98,8 +102,7 @@ TEST_P(Catalogue, EveryTextIsTranslatedWhole) {
     for (const Entry& e : entries) {
         if (!e.type.isEmpty())
             problems += where(e) + ": " + e.type.toStdString() + "\n";
-        const bool plural = e.source.contains(QLatin1String("%n"));
-        if (plural && e.translations.size() != pluralForms)
+        if (e.numerus && e.translations.size() != pluralForms)
             problems += where(e) + ": wants " + std::to_string(pluralForms) + " plural forms\n";
         for (const QString& t : e.translations) {
             if (t.trimmed().isEmpty()) {
