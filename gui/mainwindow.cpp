@@ -204,7 +204,7 @@ QIcon MainWindow::iconNumber(int number) const {
 }
 
 void MainWindow::showMode(int32_t mode) {
-    char name[25] = {};
+    char name[64] = {};  // room for a translated name: Cyrillic takes two bytes a letter
     int cell = 7;
     cell = ICQQueryModeName(m_session, sizeof name, name);
     m_modeName = QString::fromUtf8(name);
@@ -298,7 +298,7 @@ void MainWindow::systemEvent(int event, int32_t mode) {
             showMode(mode);
             break;
         case SYSEVT_CONNECTING: {
-            char name[20] = {};
+            char name[64] = {};
             ICQQueryModeName(m_session, sizeof name, name);
             m_modeName = QString::fromUtf8(name);
             applyTitleRule(m_modeName);
@@ -354,7 +354,7 @@ void MainWindow::pendingIndication(uint32_t uin, ICQMessage* message) {
             const char* name = user != nullptr ? ICQQueryUserNick(user) : system.constData();
             ICQQueryMsgTitle(m_session, message, name, sizeof title, title);
         } else {
-            ICQQueryModeName(m_session, 25, title);
+            ICQQueryModeName(m_session, sizeof title, title);
         }
         setWindowTitle(
             QString("%1 - %2").arg(m_session->uin).arg(QString::fromUtf8(title)).left(59));

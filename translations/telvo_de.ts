@@ -1216,7 +1216,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Locale.Code-page translation</source>
         <comment>8004</comment>
         <extracomment>options notebook: tab text, full stop, page title</extracomment>
-        <translation>Sprache.Umkodierung</translation>
+        <translation>Sprache.Sprache und Umkodierung</translation>
     </message>
     <message>
         <source>Error &apos;%s&apos; sending packet</source>
@@ -1486,13 +1486,13 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Always</source>
         <comment>4120</comment>
         <extracomment>authorization column of the search results</extracomment>
-        <translation>Immer</translation>
+        <translation>Nicht nötig</translation>
     </message>
     <message>
         <source>Authorize</source>
         <comment>4121</comment>
         <extracomment>authorization column of the search results</extracomment>
-        <translation>Autorisieren</translation>
+        <translation>Nötig</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2218,7 +2218,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Authorize</source>
-        <translation>Autorisieren</translation>
+        <translation>Autorisierung</translation>
     </message>
     <message>
         <source>Start Search</source>
@@ -2370,7 +2370,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>CPS:</source>
-        <translation>Zeichen/s:</translation>
+        <translation>Bytes/s:</translation>
     </message>
     <message>
         <source>Speed:</source>

@@ -1216,7 +1216,7 @@ you&apos;ve forgotten your password?</source>
         <source>Locale.Code-page translation</source>
         <comment>8004</comment>
         <extracomment>options notebook: tab text, full stop, page title</extracomment>
-        <translation>Язык.Перекодировка</translation>
+        <translation>Язык.Язык и перекодировка</translation>
     </message>
     <message>
         <source>Error &apos;%s&apos; sending packet</source>
@@ -1486,13 +1486,13 @@ you&apos;ve forgotten your password?</source>
         <source>Always</source>
         <comment>4120</comment>
         <extracomment>authorization column of the search results</extracomment>
-        <translation>Всегда</translation>
+        <translation>Не нужна</translation>
     </message>
     <message>
         <source>Authorize</source>
         <comment>4121</comment>
         <extracomment>authorization column of the search results</extracomment>
-        <translation>Авторизовать</translation>
+        <translation>Нужна</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2222,7 +2222,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Authorize</source>
-        <translation>Авторизовать</translation>
+        <translation>Авторизация</translation>
     </message>
     <message>
         <source>Start Search</source>

@@ -125,7 +125,7 @@ class AwayPage final : public OptionPage {
         int selectRow = -1;
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT && modes[i] != -1; ++i) {
             const int32_t mode = modes[i];
-            char name[20];
+            char name[64];
             ICQQueryModeText(s, mode, sizeof name, name);
             if (mode != 0x0000 && mode != 0x0020) {
                 char text[kAwayTextBytes + 1];
