@@ -2442,11 +2442,11 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Always accept</source>
-        <translation>Immer annehmen</translation>
+        <translation>Dateien immer annehmen</translation>
     </message>
     <message>
         <source>Always resume</source>
-        <translation>Immer fortsetzen</translation>
+        <translation>Dateien immer fortsetzen</translation>
     </message>
     <message>
         <source>Enable log</source>

@@ -2447,11 +2447,11 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Always accept</source>
-        <translation>Всегда принимать</translation>
+        <translation>Всегда принимать файлы</translation>
     </message>
     <message>
         <source>Always resume</source>
-        <translation>Всегда докачивать</translation>
+        <translation>Всегда докачивать файлы</translation>
     </message>
     <message>
         <source>Enable log</source>
