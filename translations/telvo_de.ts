@@ -1201,12 +1201,6 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <translation>Fehler beim Beenden eines Threads</translation>
     </message>
     <message>
-        <source>Internal failure in encript() - Bad packet size</source>
-        <comment>7507</comment>
-        <extracomment>alert box text</extracomment>
-        <translation>Interner Fehler in encript(): falsche Paketgröße</translation>
-    </message>
-    <message>
         <source>Network.Server/Connection Configuration</source>
         <comment>8000</comment>
         <extracomment>options notebook: tab text, full stop, page title</extracomment>
@@ -1271,6 +1265,12 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <comment>3017</comment>
         <extracomment>connection line; %s is the reason, %d the seconds</extracomment>
         <translation>%s: neuer Versuch in %d s</translation>
+    </message>
+    <message>
+        <source>Internal failure in encrypt() - Bad packet size</source>
+        <comment>7507</comment>
+        <extracomment>alert box text</extracomment>
+        <translation>Interner Fehler in encrypt(): falsche Paketgröße</translation>
     </message>
 </context>
 <context>

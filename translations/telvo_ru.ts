@@ -1201,12 +1201,6 @@ you&apos;ve forgotten your password?</source>
         <translation>Ошибка при завершении потока</translation>
     </message>
     <message>
-        <source>Internal failure in encript() - Bad packet size</source>
-        <comment>7507</comment>
-        <extracomment>alert box text</extracomment>
-        <translation>Внутренняя ошибка в encript(): неверный размер пакета</translation>
-    </message>
-    <message>
         <source>Network.Server/Connection Configuration</source>
         <comment>8000</comment>
         <extracomment>options notebook: tab text, full stop, page title</extracomment>
@@ -1271,6 +1265,12 @@ you&apos;ve forgotten your password?</source>
         <comment>3017</comment>
         <extracomment>connection line; %s is the reason, %d the seconds</extracomment>
         <translation>%s: повтор через %d с</translation>
+    </message>
+    <message>
+        <source>Internal failure in encrypt() - Bad packet size</source>
+        <comment>7507</comment>
+        <extracomment>alert box text</extracomment>
+        <translation>Внутренняя ошибка в encrypt(): неверный размер пакета</translation>
     </message>
 </context>
 <context>

@@ -360,7 +360,7 @@ constexpr TableEntry kStrings[] = {
     {7506, QT_TRANSLATE_NOOP3("CoreStrings", "Error in thread finalization", "7506")},
     //: alert box text
     {7507,
-     QT_TRANSLATE_NOOP3("CoreStrings", "Internal failure in encript() - Bad packet size", "7507")},
+     QT_TRANSLATE_NOOP3("CoreStrings", "Internal failure in encrypt() - Bad packet size", "7507")},
     //: options notebook: tab text, full stop, page title
     {8000, QT_TRANSLATE_NOOP3("CoreStrings", "Network.Server/Connection Configuration", "8000")},
     //: options notebook: tab text, full stop, page title
