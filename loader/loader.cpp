@@ -81,11 +81,15 @@ int runLoader(int argc, char** argv) {
     std::optional<std::string> language =
         store != nullptr ? store->read(platform::kLanguageApplication, platform::kLanguageKey)
                          : std::nullopt;
-    platform::installTranslations(platform::chooseLanguage(
+    const QString chosen = platform::chooseLanguage(
         QString::fromStdString(language.value_or(platform::kSystemLanguage)), [](const char* name) {
             const char* value = std::getenv(name);
             return std::string(value != nullptr ? value : "");
-        }));
+        });
+    if (!platform::installTranslations(chosen))
+        std::fprintf(stderr, "telvo: no %s translation in %s; the interface stays English\n",
+                     chosen.toUtf8().constData(),
+                     platform::translationsFolder().toUtf8().constData());
 
     CommandLineEffects effects;
     effects.beep = [] { QApplication::beep(); };

@@ -92,23 +92,24 @@ bool installTranslations(const QString& language, const QString& folder) {
     // English is the source; its catalogue only holds the plural forms
     const bool english = language == shippedLanguages().first();
 
-    if (!english) {
-        g_qt = new QTranslator;
-        if (g_qt->load(QStringLiteral("qtbase_") + language,
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(g_qt);
-        else
-            removeTranslator(g_qt);
-    }
-
     g_telvo = new QTranslator;
     if (!g_telvo->load(QStringLiteral("telvo_") + language, folder)) {
         removeTranslator(g_telvo);
+        // half a language is worse than none: Qt's buttons stay English too
+        if (!english)
+            installTranslations(shippedLanguages().first(), folder);
         return false;
     }
     QCoreApplication::installTranslator(g_telvo);
-    if (!english)
-        setTextTranslator(&fromQt);
+    if (english)
+        return true;
+    g_qt = new QTranslator;
+    if (g_qt->load(QStringLiteral("qtbase_") + language,
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(g_qt);
+    else
+        removeTranslator(g_qt);
+    setTextTranslator(&fromQt);
     return true;
 }
 

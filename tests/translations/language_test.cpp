@@ -126,8 +126,12 @@ TEST(Language, ATranslationIsCutAtACharacterBoundary) {
 }
 
 TEST(Language, AMissingCatalogueLeavesEnglish) {
+    ASSERT_TRUE(installTranslations("ru"));
     EXPECT_FALSE(installTranslations("de", "/nonexistent"));
     EXPECT_EQ(core(107), "Read Next");
+    // Qt's own texts do not stay behind in the language that was there before
+    EXPECT_EQ(telvo::gui::standardButtonText(QDialogButtonBox::Cancel).remove('&').toStdString(),
+              "Cancel");
     installTranslations("en");
 }
 
