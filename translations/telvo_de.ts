@@ -1343,6 +1343,17 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
 </context>
 <context>
+    <name>DesktopObjects</name>
+    <message>
+        <source>Ask for UIN/password</source>
+        <translation>Nach UIN und Passwort fragen</translation>
+    </message>
+    <message>
+        <source>Telvo Main program</source>
+        <translation>Telvo-Hauptprogramm</translation>
+    </message>
+</context>
+<context>
     <name>DialogStrings</name>
     <message>
         <source>Ask Authorization to %s (ICQ# %d)</source>

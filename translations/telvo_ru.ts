@@ -1343,6 +1343,17 @@ you&apos;ve forgotten your password?</source>
     </message>
 </context>
 <context>
+    <name>DesktopObjects</name>
+    <message>
+        <source>Ask for UIN/password</source>
+        <translation>Запросить UIN и пароль</translation>
+    </message>
+    <message>
+        <source>Telvo Main program</source>
+        <translation>Telvo — основная программа</translation>
+    </message>
+</context>
+<context>
     <name>DialogStrings</name>
     <message>
         <source>Ask Authorization to %s (ICQ# %d)</source>
