@@ -121,11 +121,11 @@
     <name>AwayWindow</name>
     <message>
         <source>User is unavailable (%1)</source>
-        <translation>Benutzer ist nicht erreichbar (%1)</translation>
+        <translation>Kontakt ist nicht erreichbar (%1)</translation>
     </message>
     <message>
         <source>User is Currently not available</source>
-        <translation>Benutzer ist gerade nicht erreichbar</translation>
+        <translation>Kontakt ist gerade nicht erreichbar</translation>
     </message>
     <message>
         <source>ICQ#:</source>
@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>Don&apos;t show for this user</source>
-        <translation>Für diesen Benutzer nicht mehr anzeigen</translation>
+        <translation>Für diesen Kontakt nicht mehr anzeigen</translation>
     </message>
 </context>
 <context>
@@ -272,13 +272,13 @@
         <source>User&apos;s information saved on server</source>
         <comment>7</comment>
         <extracomment>alert box text</extracomment>
-        <translation>Benutzerangaben auf dem Server gespeichert</translation>
+        <translation>Ihre Angaben wurden auf dem Server gespeichert</translation>
     </message>
     <message>
         <source>Can&apos;t update user&apos;s information on server</source>
         <comment>8</comment>
         <extracomment>alert box text</extracomment>
-        <translation>Benutzerangaben können auf dem Server nicht aktualisiert werden</translation>
+        <translation>Ihre Angaben können auf dem Server nicht aktualisiert werden</translation>
     </message>
     <message>
         <source>Authorization mode changed on server</source>
@@ -764,13 +764,13 @@
         <source>Delete user %d</source>
         <comment>6115</comment>
         <extracomment>title of the question before removing a contact</extracomment>
-        <translation>Benutzer %d löschen</translation>
+        <translation>Kontakt %d löschen</translation>
     </message>
     <message>
         <source>Remove user %s from contact list?</source>
         <comment>6116</comment>
         <extracomment>question before removing a contact</extracomment>
-        <translation>Benutzer %s aus der Kontaktliste entfernen?</translation>
+        <translation>Kontakt %s aus der Kontaktliste entfernen?</translation>
     </message>
     <message>
         <source>New release detected.Please, verify your configuration</source>
@@ -2433,7 +2433,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Ignore user</source>
-        <translation>Benutzer ignorieren</translation>
+        <translation>Kontakt ignorieren</translation>
     </message>
     <message>
         <source>Enable Helpers</source>

@@ -121,11 +121,11 @@
     <name>AwayWindow</name>
     <message>
         <source>User is unavailable (%1)</source>
-        <translation>Пользователь недоступен (%1)</translation>
+        <translation>Контакт недоступен (%1)</translation>
     </message>
     <message>
         <source>User is Currently not available</source>
-        <translation>Пользователь сейчас недоступен</translation>
+        <translation>Контакт сейчас недоступен</translation>
     </message>
     <message>
         <source>ICQ#:</source>
@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>Don&apos;t show for this user</source>
-        <translation>Не показывать для этого пользователя</translation>
+        <translation>Не показывать для этого контакта</translation>
     </message>
 </context>
 <context>
@@ -272,13 +272,13 @@
         <source>User&apos;s information saved on server</source>
         <comment>7</comment>
         <extracomment>alert box text</extracomment>
-        <translation>Данные пользователя сохранены на сервере</translation>
+        <translation>Ваши данные сохранены на сервере</translation>
     </message>
     <message>
         <source>Can&apos;t update user&apos;s information on server</source>
         <comment>8</comment>
         <extracomment>alert box text</extracomment>
-        <translation>Не удалось обновить данные пользователя на сервере</translation>
+        <translation>Не удалось обновить ваши данные на сервере</translation>
     </message>
     <message>
         <source>Authorization mode changed on server</source>
@@ -578,7 +578,7 @@
         <source>Send URL to %s</source>
         <comment>6005</comment>
         <extracomment>message window title; %s is the contact&apos;s nick</extracomment>
-        <translation>Отправить URL для %s</translation>
+        <translation>Отправка URL для %s</translation>
     </message>
     <message>
         <source>Chat Request from %s</source>
@@ -764,13 +764,13 @@
         <source>Delete user %d</source>
         <comment>6115</comment>
         <extracomment>title of the question before removing a contact</extracomment>
-        <translation>Удаление пользователя %d</translation>
+        <translation>Удаление контакта %d</translation>
     </message>
     <message>
         <source>Remove user %s from contact list?</source>
         <comment>6116</comment>
         <extracomment>question before removing a contact</extracomment>
-        <translation>Удалить пользователя %s из списка контактов?</translation>
+        <translation>Удалить контакт %s из списка контактов?</translation>
     </message>
     <message>
         <source>New release detected.Please, verify your configuration</source>
@@ -2268,7 +2268,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>seconds (0 disable)</source>
-        <translation>с (0 — никогда)</translation>
+        <translation>секунд (0 — никогда)</translation>
     </message>
     <message>
         <source>Don&apos;t show my IP address to other users</source>
@@ -2438,7 +2438,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Ignore user</source>
-        <translation>Игнорировать пользователя</translation>
+        <translation>Игнорировать контакт</translation>
     </message>
     <message>
         <source>Enable Helpers</source>
