@@ -120,7 +120,7 @@ void dispatchPacket(ICQSession* session, const uint8_t* packet, size_t length, u
                     uint16_t port) {
     uint16_t command = v5::get16(packet + 7);
     if (command == kCmdAck) {
-        acknowledged(session, v5::get16(packet + 11));
+        acknowledged(session, v5::get32(packet + 3), v5::get16(packet + 9), v5::get16(packet + 11));
         return;
     }
     const uint8_t* parameters = packet + v5::kServerHeaderSize;
@@ -143,7 +143,7 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
     }
     v5::ServerHeader header;
     v5::parseServerHeader(data, length, header);
-    if (header.sessionId != session->sessionId.load()) {
+    if (header.sessionId != session->sessionId.load() || header.sessionId == kNoSession) {
         dumpPacket(session, nullptr, "Invalid session number received", length, data, address,
                    port);
         return;
@@ -156,15 +156,22 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
     if (address == session->hostAddress.load() && !fromServer(session, address, port))
         return;
     session->silentMinutes.store(0);
+    ProtocolState* protocol = state(session);
+    if (protocol != nullptr)
+        protocol->unansweredRounds.store(0);
     if (header.command == kCmdAck) {
-        acknowledged(session, header.sequence2);
+        acknowledged(session, header.sessionId, header.sequence1, header.sequence2);
         return;
     }
     postToMain(session, UM_PACKET, kTrafficIndication, static_cast<TelvoParam>(length));
     sendAck(session, address, port, header.sequence1, header.sequence2);
+    // a repeat (its acknowledgement was lost) is acknowledged again, handled once;
+    // only this thread reads packets, so the window needs no lock
     uint32_t both = v5::get32(data + 9);
-    if (session->lastReceived.exchange(both) == both)
+    session->lastReceived.store(both);
+    if (protocol != nullptr && !protocol->received.admit(header.sessionId, both))
         return;
+    HandlingPacket handling(header.sessionId);
     if (header.command == kCmdCombined)
         splitCombined(session, data, length, address, port);
     else
