@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 
 #include "chatwin/library.h"
 #include "gui/imagebutton.h"
+#include "gui/windowkeys.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -69,6 +71,8 @@ ChatWindow::ChatWindow(ICQChatSession* chat) : gui::QtWindow(nullptr, Qt::Window
     m_entry = new QLineEdit(this);
     gui::setControlId(m_entry, CHATWIN_ENTRY);
     m_entry->setMaxLength(kMaxEntry);
+    m_entry->setAccessibleName(QCoreApplication::translate("ChatWindow", "Your line"));
+    gui::closeWithKeys(this);
     connect(m_entry, &QLineEdit::returnPressed, this, [this] { sendLine(); });
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     gui::setControlId(m_scrollBar, CHATWIN_SCROLL);

@@ -48,6 +48,8 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     auto* birthday = new QHBoxLayout;
     QListWidget* month = makeList(kMonth);
     QListWidget* day = makeList(kDay);
+    month->setAccessibleName(QCoreApplication::translate("CurrentUserWindow", "Birthday month"));
+    day->setAccessibleName(QCoreApplication::translate("CurrentUserWindow", "Birthday day"));
     month->setFixedHeight(90);
     day->setFixedHeight(90);
     day->setMaximumWidth(70);
@@ -207,6 +209,7 @@ AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::
     form->addRow(tr("Nick:"), makeEdit(250, 19, true));
     auto* message = tagged(new QPlainTextEdit, 255);
     message->setReadOnly(true);
+    message->setAccessibleName(QCoreApplication::translate("AwayWindow", "Message"));
     m_text = message;
     auto* buttons = new QHBoxLayout;
     QCheckBox* hide = makeCheck(125, tr("Don't show for this user"));

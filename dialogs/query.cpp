@@ -14,6 +14,7 @@
 
 #include "dialogs/dialogwindow.h"
 #include "dialogs/widgets.h"
+#include "gui/awaytextedit.h"
 #include "gui/standardbuttons.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -50,9 +51,10 @@ class QueryDialog final : public QDialog {
         m_nick->setText(QString::fromUtf8(nick != nullptr ? nick : ""));
         form->addRow(tr("ICQ#:"), m_uin);
         form->addRow(tr("Nick:"), m_nick);
-        m_text = tagged(new QPlainTextEdit, 255);
+        m_text = tagged(new gui::AwayTextEdit, 255);
         m_text->setObjectName("text");
-        m_text->setPlainText(QString::fromUtf8(text));
+        m_text->setAccessibleName(QCoreApplication::translate("QueryDialog", "Text"));
+        m_text->setKeptText(QString::fromUtf8(text));
         m_text->setReadOnly(true);
         m_save = makeCheck(125, tr("Save Text"));
         m_save->setObjectName("saveText");
@@ -106,7 +108,7 @@ class QueryDialog final : public QDialog {
     int m_size;
     QLineEdit* m_uin = nullptr;
     QLineEdit* m_nick = nullptr;
-    QPlainTextEdit* m_text = nullptr;
+    gui::AwayTextEdit* m_text = nullptr;
     QCheckBox* m_save = nullptr;
 };
 

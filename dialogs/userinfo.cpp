@@ -108,12 +108,13 @@ class InfoPage final : public DialogWindow {
                 sex->addStretch();
                 form->addRow(tr("Sex:"), sex);
                 auto* sound = new QHBoxLayout;
-                sound->addWidget(makeEdit(265), 1);
+                QLineEdit* soundFile = makeEdit(265);
+                sound->addWidget(soundFile, 1);
                 QPushButton* browse = makeButton(107, tr("Browse"));
                 QPushButton* play = makeButton(110, tr("Play"));
                 sound->addWidget(browse);
                 sound->addWidget(play);
-                form->addRow(tr("Online sound:"), sound);
+                form->addRow(makeLabelFor(tr("Online sound:"), soundFile), sound);
                 form->addRow("", makeLabel({}, 267));
                 connect(browse, &QPushButton::clicked, this, [this, browse] {
                     browse->setEnabled(false);
@@ -158,9 +159,12 @@ class InfoPage final : public DialogWindow {
                 form->addRow(tr("Position:"), makeEdit(107));
                 form->addRow(tr("Web page:"), makeEdit(108));
                 break;
-            case 4155:
-                layout->addWidget(tagged(new QPlainTextEdit, 101), 1);
+            case 4155: {
+                auto* about = tagged(new QPlainTextEdit, 101);
+                about->setAccessibleName(QCoreApplication::translate("UserInfoWindow", "About"));
+                layout->addWidget(about, 1);
                 break;
+            }
             case 4159:
                 form->addRow(tr("URL:"), makeEdit(102));
                 form->addRow(tr("Description:"), makeEdit(101));

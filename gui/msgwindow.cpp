@@ -130,6 +130,7 @@ void MessageWindow::createControls() {
     setControlId(room, kLabelRoom);
     room->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     room->hide();
+    createCodepageControl();
     auto* urgent = new QCheckBox(tr("Urgent"), this);
     setControlId(urgent, kCheckUrgent);
     urgent->hide();
@@ -201,7 +202,9 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 m_uin = m_user->uin.load();
                 ICQPostMessage(m_session, 4111, TelvoParam(m_uin), 0);
             }
+            refreshCodepage();
             layout();
+            restoreDraft();
             return 0;
         case UM_TITLE:
             if (first != 0)
@@ -216,6 +219,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 m_message->window.store(handle());
                 m_type = m_message->type.load();
             }
+            refreshCodepage();
             layout();
             return 0;
         case UM_SETTEXT: {
@@ -233,6 +237,8 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 setFieldText(id, localDateOrTime(id, value));
             } else if (controls().hasControl(id)) {
                 setFieldText(id, value);
+                if (id == kFieldUin)
+                    refreshCodepage();
             }
             return 0;
         }
@@ -339,6 +345,11 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
     // send or toggle again with every repeat.
     if (isFunctionKey(event))
         return;
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        keepDraft();
+        close();
+        return;
+    }
     QtWindow::keyPressEvent(event);
 }
 
@@ -392,6 +403,8 @@ void MessageWindow::keyReleaseEvent(QKeyEvent* event) {
             functionKey(event->key());
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        keepDraft();
     if (!checkShortcutKey(m_session, handle(), event))
         QtWindow::keyReleaseEvent(event);
 }

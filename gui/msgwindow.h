@@ -50,6 +50,8 @@ enum MsgIds {
     kLabelExtra = 389,
     // Beyond the classic set: the room left before the byte limit.
     kLabelRoom = 390,
+    // The contact's code page.
+    kComboCodepage = 391,
     kFirstPluginButton = 9000,
 };
 
@@ -81,7 +83,15 @@ class MessageWindow : public QtWindow {
     // A button command, as if clicked.
     void command(int id);
     void layout();
+    // The names a screen reader gives the fields of this window type (msgfieldnames.cpp).
+    void nameFields();
     void countText();
+    // A typed message closed with Esc or Ctrl+W waits for the next compose
+    // window of the contact (msgdraft.cpp).
+    void keepDraft();
+    void restoreDraft();
+    static bool hasDraft(ICQSession* session, uint32_t uin);
+    static void forgetDrafts(ICQSession* session);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -100,6 +110,19 @@ class MessageWindow : public QtWindow {
     void updateButtons();
     void setType(int type);
     void send(bool server);
+    // codepage -1: the contact's
+    void sendIn(bool server, int codepage);
+    // The code-page control and the check before sending (msgcodepage.cpp).
+    bool showsCodepage() const;
+    uint32_t contactUin() const;
+    void createCodepageControl();
+    void refreshCodepage();
+    void chooseCodepage(int codepage);
+    void redecodeShown();
+    void placeCodepage(int x, int width, int height);
+    // True when the text needs another code page: the user is asked, and the
+    // send goes on from the answer.
+    bool askForCodepage(bool server, const QByteArray& body, const QByteArray& second);
     // 5363: the file specification of a request matched nothing.
     void noFileMatches(int error);
     void quoteText();

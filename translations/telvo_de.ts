@@ -139,6 +139,10 @@
         <source>Don&apos;t show for this user</source>
         <translation>Für diesen Kontakt nicht mehr anzeigen</translation>
     </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>ChatStrings</name>
@@ -199,6 +203,10 @@
         <source>Show the peer&apos;s lines in my colours</source>
         <translation>Zeilen des Gegenübers in meinen Farben zeigen</translation>
     </message>
+    <message>
+        <source>Your line</source>
+        <translation>Ihre Zeile</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLine</name>
@@ -228,6 +236,24 @@
     <message>
         <source>Filter</source>
         <translation>Filter</translation>
+    </message>
+</context>
+<context>
+    <name>ContactList</name>
+    <message>
+        <source>Contacts</source>
+        <translation>Kontakte</translation>
+    </message>
+    <message>
+        <source>awaiting authorization</source>
+        <translation>wartet auf Autorisierung</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unread</source>
+        <translation>
+            <numerusform>%n ungelesen</numerusform>
+            <numerusform>%n ungelesen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1272,6 +1298,144 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <extracomment>alert box text</extracomment>
         <translation>Interner Fehler in encrypt(): falsche Paketgröße</translation>
     </message>
+    <message>
+        <source>1252.Western (1252)</source>
+        <comment>6211</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1252.Westeuropäisch (1252)</translation>
+    </message>
+    <message>
+        <source>1253.Greek (1253)</source>
+        <comment>6212</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1253.Griechisch (1253)</translation>
+    </message>
+    <message>
+        <source>1254.Turkish (1254)</source>
+        <comment>6213</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1254.Türkisch (1254)</translation>
+    </message>
+    <message>
+        <source>1255.Hebrew (1255)</source>
+        <comment>6214</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1255.Hebräisch (1255)</translation>
+    </message>
+    <message>
+        <source>1256.Arabic (1256)</source>
+        <comment>6215</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1256.Arabisch (1256)</translation>
+    </message>
+    <message>
+        <source>1257.Baltic (1257)</source>
+        <comment>6216</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1257.Baltisch (1257)</translation>
+    </message>
+    <message>
+        <source>943.Japanese (Shift-JIS)</source>
+        <comment>6217</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>943.Japanisch (Shift-JIS)</translation>
+    </message>
+    <message>
+        <source>1386.Chinese Simplified (GBK)</source>
+        <comment>6218</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1386.Chinesisch, vereinfacht (GBK)</translation>
+    </message>
+    <message>
+        <source>950.Chinese Traditional (Big5)</source>
+        <comment>6219</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>950.Chinesisch, traditionell (Big5)</translation>
+    </message>
+    <message>
+        <source>949.Korean (EUC-KR)</source>
+        <comment>6220</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>949.Koreanisch (EUC-KR)</translation>
+    </message>
+    <message>
+        <source>1208.Unicode (UTF-8)</source>
+        <comment>6221</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1208.Unicode (UTF-8)</translation>
+    </message>
+    <message>
+        <source>Code page:</source>
+        <comment>6225</comment>
+        <extracomment>label before the code-page choice of the message window</extracomment>
+        <translation>Zeichensatz:</translation>
+    </message>
+    <message>
+        <source>Account default (%s)</source>
+        <comment>6226</comment>
+        <extracomment>code-page choice: the account&apos;s own code page; %s is its name</extracomment>
+        <translation>Standard des Kontos (%s)</translation>
+    </message>
+    <message>
+        <source>cannot be sent in %s: %s</source>
+        <comment>6227</comment>
+        <extracomment>why a text cannot be sent; the first %s is the code page, the second the characters</extracomment>
+        <translation>nicht in %s sendbar: %s</translation>
+    </message>
+    <message>
+        <source>These characters cannot be sent in %s: %s</source>
+        <comment>6228</comment>
+        <extracomment>warning in the message window; the first %s is the code page, the second the characters</extracomment>
+        <translation>Diese Zeichen lassen sich nicht in %s senden: %s</translation>
+    </message>
+    <message>
+        <source>Send in:</source>
+        <comment>6229</comment>
+        <extracomment>label before the code-page choice for sending</extracomment>
+        <translation>Senden in:</translation>
+    </message>
+    <message>
+        <source>Code page of contact...</source>
+        <comment>6230</comment>
+        <extracomment>menu entry that opens the contact&apos;s code-page choice</extracomment>
+        <translation>Zeichensatz des Kontakts…</translation>
+    </message>
+    <message>
+        <source>Chosen in the profile</source>
+        <comment>6231</comment>
+        <extracomment>where the default code page comes from on the Locale page</extracomment>
+        <translation>Im Profil gewählt</translation>
+    </message>
+    <message>
+        <source>From your language (%s)</source>
+        <comment>6232</comment>
+        <extracomment>where the default code page comes from; %s is the language</extracomment>
+        <translation>Nach Ihrer Sprache (%s)</translation>
+    </message>
+    <message>
+        <source>From your country (%s)</source>
+        <comment>6233</comment>
+        <extracomment>where the default code page comes from; %s is the country</extracomment>
+        <translation>Nach Ihrem Land (%s)</translation>
+    </message>
+    <message>
+        <source>Western: no rule for your language (%s)</source>
+        <comment>6234</comment>
+        <extracomment>where the default code page comes from; %s is the language</extracomment>
+        <translation>Westeuropäisch: keine Regel für Ihre Sprache (%s)</translation>
+    </message>
+    <message>
+        <source>Some characters cannot be sent in this code page</source>
+        <comment>6235</comment>
+        <extracomment>warning under the code-page choice</extracomment>
+        <translation>Manche Zeichen lassen sich in diesem Zeichensatz nicht senden</translation>
+    </message>
+    <message>
+        <source>Read as</source>
+        <comment>6236</comment>
+        <extracomment>label before the code page a received text is read as</extracomment>
+        <translation>Lesen als</translation>
+    </message>
 </context>
 <context>
     <name>CurrentUserWindow</name>
@@ -1318,6 +1482,14 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Birthday month</source>
+        <translation>Geburtsmonat</translation>
+    </message>
+    <message>
+        <source>Birthday day</source>
+        <translation>Geburtstag (Tag)</translation>
     </message>
 </context>
 <context>
@@ -1615,6 +1787,13 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
 </context>
 <context>
+    <name>EventPage</name>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+</context>
+<context>
     <name>ExistingFileDialog</name>
     <message>
         <source>Name:</source>
@@ -1709,6 +1888,41 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Later messages are not shown.</source>
         <translation>Neuere Nachrichten werden nicht angezeigt.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>Search</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>From date</source>
+        <translation>Ab Datum</translation>
+    </message>
+    <message>
+        <source>To date</source>
+        <translation>Bis Datum</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Conversation</source>
+        <translation>Gespräch</translation>
     </message>
 </context>
 <context>
@@ -1839,6 +2053,193 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
 </context>
 <context>
+    <name>KeyboardHelp</name>
+    <message>
+        <source>Every window</source>
+        <translation>Jedes Fenster</translation>
+    </message>
+    <message>
+        <source>Tab, Shift+Tab</source>
+        <translation>Tab, Umschalt+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous control</source>
+        <translation>Nächstes oder voriges Element</translation>
+    </message>
+    <message>
+        <source>Space, Enter</source>
+        <translation>Leertaste, Eingabe</translation>
+    </message>
+    <message>
+        <source>Press the focused button</source>
+        <translation>Die gewählte Schaltfläche drücken</translation>
+    </message>
+    <message>
+        <source>Esc, Ctrl+W</source>
+        <translation>Esc, Strg+W</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Das Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Main window</source>
+        <translation>Hauptfenster</translation>
+    </message>
+    <message>
+        <source>F10, Alt</source>
+        <translation>F10, Alt</translation>
+    </message>
+    <message>
+        <source>Open the main menu</source>
+        <translation>Das Hauptmenü öffnen</translation>
+    </message>
+    <message>
+        <source>Up, Down, Home, End</source>
+        <translation>Auf, Ab, Pos1, Ende</translation>
+    </message>
+    <message>
+        <source>Choose a contact</source>
+        <translation>Einen Kontakt wählen</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Open the contact&apos;s message window</source>
+        <translation>Das Nachrichtenfenster des Kontakts öffnen</translation>
+    </message>
+    <message>
+        <source>Menu, Shift+F10</source>
+        <translation>Menü, Umschalt+F10</translation>
+    </message>
+    <message>
+        <source>Open the contact&apos;s menu</source>
+        <translation>Das Menü des Kontakts öffnen</translation>
+    </message>
+    <message>
+        <source>F11</source>
+        <translation>F11</translation>
+    </message>
+    <message>
+        <source>Redraw the contact list</source>
+        <translation>Die Kontaktliste neu zeichnen</translation>
+    </message>
+    <message>
+        <source>F12</source>
+        <translation>F12</translation>
+    </message>
+    <message>
+        <source>Connect again</source>
+        <translation>Erneut verbinden</translation>
+    </message>
+    <message>
+        <source>Menus</source>
+        <translation>Menüs</translation>
+    </message>
+    <message>
+        <source>Up, Down</source>
+        <translation>Auf, Ab</translation>
+    </message>
+    <message>
+        <source>Move between items</source>
+        <translation>Zwischen den Einträgen wechseln</translation>
+    </message>
+    <message>
+        <source>Enter, Space</source>
+        <translation>Eingabe, Leertaste</translation>
+    </message>
+    <message>
+        <source>Choose the item</source>
+        <translation>Den Eintrag wählen</translation>
+    </message>
+    <message>
+        <source>First letter</source>
+        <translation>Anfangsbuchstabe</translation>
+    </message>
+    <message>
+        <source>Go to the item, or choose it when it is the only one</source>
+        <translation>Zum Eintrag springen, ihn wählen, wenn er der einzige ist</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Close the menu</source>
+        <translation>Das Menü schließen</translation>
+    </message>
+    <message>
+        <source>Message window</source>
+        <translation>Nachrichtenfenster</translation>
+    </message>
+    <message>
+        <source>Ctrl+Enter</source>
+        <translation>Strg+Eingabe</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>F2, F4, F6</source>
+        <translation>F2, F4, F6</translation>
+    </message>
+    <message>
+        <source>Send through the server, next message, reply</source>
+        <translation>Über den Server senden, nächste Nachricht, antworten</translation>
+    </message>
+    <message>
+        <source>F8</source>
+        <translation>F8</translation>
+    </message>
+    <message>
+        <source>The contact&apos;s history</source>
+        <translation>Der Verlauf des Kontakts</translation>
+    </message>
+    <message>
+        <source>Close; a typed message is kept for the next opening</source>
+        <translation>Schließen; eine begonnene Nachricht bleibt für das nächste Öffnen erhalten</translation>
+    </message>
+    <message>
+        <source>Away message</source>
+        <translation>Abwesenheitsnachricht</translation>
+    </message>
+    <message>
+        <source>New line</source>
+        <translation>Neue Zeile</translation>
+    </message>
+    <message>
+        <source>Save the text</source>
+        <translation>Den Text speichern</translation>
+    </message>
+    <message>
+        <source>Keep the text as it was</source>
+        <translation>Den Text unverändert lassen</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Next control</source>
+        <translation>Nächstes Element</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Tastatur</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>Does</source>
+        <translation>Wirkung</translation>
+    </message>
+</context>
+<context>
     <name>KitStrings</name>
     <message>
         <source>URL.URL Messages</source>
@@ -1917,6 +2318,13 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <comment>7610</comment>
         <extracomment>status name in the status menu</extracomment>
         <translation>Offline</translation>
+    </message>
+</context>
+<context>
+    <name>LineEdit</name>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
     </message>
 </context>
 <context>
@@ -2063,6 +2471,26 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>%1: this window is not available in this version yet.</source>
         <translation>%1: Dieses Fenster gibt es in dieser Version noch nicht.</translation>
     </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Tastatur</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Skripte</translation>
+    </message>
+    <message>
+        <source>Main menu</source>
+        <translation>Hauptmenü</translation>
+    </message>
 </context>
 <context>
     <name>MessageWindow</name>
@@ -2126,6 +2554,22 @@ Haben Sie Ihr Passwort vergessen?</translation>
             <numerusform>%1 Bytes frei (Server), %2 direkt</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
 </context>
 <context>
     <name>NatPage</name>
@@ -2163,6 +2607,13 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
 </context>
 <context>
+    <name>OptionsNotebook</name>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+</context>
+<context>
     <name>QueryDialog</name>
     <message>
         <source>Confirm operation</source>
@@ -2179,6 +2630,10 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Save Text</source>
         <translation>Text speichern</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
     </message>
 </context>
 <context>
@@ -2246,6 +2701,10 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Message</source>
         <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
     </message>
 </context>
 <context>
@@ -2391,6 +2850,18 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Skip</source>
         <translation>Überspringen</translation>
     </message>
+    <message>
+        <source>File number</source>
+        <translation>Dateinummer</translation>
+    </message>
+    <message>
+        <source>Current file</source>
+        <translation>Aktuelle Datei</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Alle Dateien</translation>
+    </message>
 </context>
 <context>
     <name>UnreadIndicator</name>
@@ -2516,6 +2987,10 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über mich</translation>
     </message>
 </context>
 <context>

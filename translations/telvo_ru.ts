@@ -139,6 +139,10 @@
         <source>Don&apos;t show for this user</source>
         <translation>Не показывать для этого контакта</translation>
     </message>
+    <message>
+        <source>Message</source>
+        <translation>Сообщение</translation>
+    </message>
 </context>
 <context>
     <name>ChatStrings</name>
@@ -199,6 +203,10 @@
         <source>Show the peer&apos;s lines in my colours</source>
         <translation>Показывать строки собеседника моими цветами</translation>
     </message>
+    <message>
+        <source>Your line</source>
+        <translation>Ваша строка</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLine</name>
@@ -228,6 +236,25 @@
     <message>
         <source>Filter</source>
         <translation>Фильтр</translation>
+    </message>
+</context>
+<context>
+    <name>ContactList</name>
+    <message>
+        <source>Contacts</source>
+        <translation>Контакты</translation>
+    </message>
+    <message>
+        <source>awaiting authorization</source>
+        <translation>ожидает авторизации</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unread</source>
+        <translation>
+            <numerusform>%n непрочитанное</numerusform>
+            <numerusform>%n непрочитанных</numerusform>
+            <numerusform>%n непрочитанных</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1272,6 +1299,144 @@ you&apos;ve forgotten your password?</source>
         <extracomment>alert box text</extracomment>
         <translation>Внутренняя ошибка в encrypt(): неверный размер пакета</translation>
     </message>
+    <message>
+        <source>1252.Western (1252)</source>
+        <comment>6211</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1252.Западноевропейская (1252)</translation>
+    </message>
+    <message>
+        <source>1253.Greek (1253)</source>
+        <comment>6212</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1253.Греческая (1253)</translation>
+    </message>
+    <message>
+        <source>1254.Turkish (1254)</source>
+        <comment>6213</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1254.Турецкая (1254)</translation>
+    </message>
+    <message>
+        <source>1255.Hebrew (1255)</source>
+        <comment>6214</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1255.Иврит (1255)</translation>
+    </message>
+    <message>
+        <source>1256.Arabic (1256)</source>
+        <comment>6215</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1256.Арабская (1256)</translation>
+    </message>
+    <message>
+        <source>1257.Baltic (1257)</source>
+        <comment>6216</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1257.Балтийская (1257)</translation>
+    </message>
+    <message>
+        <source>943.Japanese (Shift-JIS)</source>
+        <comment>6217</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>943.Японская (Shift-JIS)</translation>
+    </message>
+    <message>
+        <source>1386.Chinese Simplified (GBK)</source>
+        <comment>6218</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1386.Китайская упрощённая (GBK)</translation>
+    </message>
+    <message>
+        <source>950.Chinese Traditional (Big5)</source>
+        <comment>6219</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>950.Китайская традиционная (Big5)</translation>
+    </message>
+    <message>
+        <source>949.Korean (EUC-KR)</source>
+        <comment>6220</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>949.Корейская (EUC-KR)</translation>
+    </message>
+    <message>
+        <source>1208.Unicode (UTF-8)</source>
+        <comment>6221</comment>
+        <extracomment>code page on the Locale page; keep the number before the full stop</extracomment>
+        <translation>1208.Юникод (UTF-8)</translation>
+    </message>
+    <message>
+        <source>Code page:</source>
+        <comment>6225</comment>
+        <extracomment>label before the code-page choice of the message window</extracomment>
+        <translation>Кодировка:</translation>
+    </message>
+    <message>
+        <source>Account default (%s)</source>
+        <comment>6226</comment>
+        <extracomment>code-page choice: the account&apos;s own code page; %s is its name</extracomment>
+        <translation>По умолчанию для учётной записи (%s)</translation>
+    </message>
+    <message>
+        <source>cannot be sent in %s: %s</source>
+        <comment>6227</comment>
+        <extracomment>why a text cannot be sent; the first %s is the code page, the second the characters</extracomment>
+        <translation>нельзя отправить в %s: %s</translation>
+    </message>
+    <message>
+        <source>These characters cannot be sent in %s: %s</source>
+        <comment>6228</comment>
+        <extracomment>warning in the message window; the first %s is the code page, the second the characters</extracomment>
+        <translation>Эти символы нельзя отправить в %s: %s</translation>
+    </message>
+    <message>
+        <source>Send in:</source>
+        <comment>6229</comment>
+        <extracomment>label before the code-page choice for sending</extracomment>
+        <translation>Отправить в:</translation>
+    </message>
+    <message>
+        <source>Code page of contact...</source>
+        <comment>6230</comment>
+        <extracomment>menu entry that opens the contact&apos;s code-page choice</extracomment>
+        <translation>Кодировка контакта…</translation>
+    </message>
+    <message>
+        <source>Chosen in the profile</source>
+        <comment>6231</comment>
+        <extracomment>where the default code page comes from on the Locale page</extracomment>
+        <translation>Выбрана в профиле</translation>
+    </message>
+    <message>
+        <source>From your language (%s)</source>
+        <comment>6232</comment>
+        <extracomment>where the default code page comes from; %s is the language</extracomment>
+        <translation>По вашему языку (%s)</translation>
+    </message>
+    <message>
+        <source>From your country (%s)</source>
+        <comment>6233</comment>
+        <extracomment>where the default code page comes from; %s is the country</extracomment>
+        <translation>По вашей стране (%s)</translation>
+    </message>
+    <message>
+        <source>Western: no rule for your language (%s)</source>
+        <comment>6234</comment>
+        <extracomment>where the default code page comes from; %s is the language</extracomment>
+        <translation>Западноевропейская: для вашего языка (%s) правила нет</translation>
+    </message>
+    <message>
+        <source>Some characters cannot be sent in this code page</source>
+        <comment>6235</comment>
+        <extracomment>warning under the code-page choice</extracomment>
+        <translation>Некоторые символы нельзя отправить в этой кодировке</translation>
+    </message>
+    <message>
+        <source>Read as</source>
+        <comment>6236</comment>
+        <extracomment>label before the code page a received text is read as</extracomment>
+        <translation>Читать как</translation>
+    </message>
 </context>
 <context>
     <name>CurrentUserWindow</name>
@@ -1318,6 +1483,14 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Options</source>
         <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Birthday month</source>
+        <translation>Месяц рождения</translation>
+    </message>
+    <message>
+        <source>Birthday day</source>
+        <translation>День рождения (число)</translation>
     </message>
 </context>
 <context>
@@ -1615,6 +1788,13 @@ you&apos;ve forgotten your password?</source>
     </message>
 </context>
 <context>
+    <name>EventPage</name>
+    <message>
+        <source>Events</source>
+        <translation>События</translation>
+    </message>
+</context>
+<context>
     <name>ExistingFileDialog</name>
     <message>
         <source>Name:</source>
@@ -1709,6 +1889,41 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Later messages are not shown.</source>
         <translation>Более поздние сообщения не показаны.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Контакт</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Направление</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>From date</source>
+        <translation>С даты</translation>
+    </message>
+    <message>
+        <source>To date</source>
+        <translation>По дату</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Результаты</translation>
+    </message>
+    <message>
+        <source>Conversation</source>
+        <translation>Переписка</translation>
     </message>
 </context>
 <context>
@@ -1839,6 +2054,193 @@ you&apos;ve forgotten your password?</source>
     </message>
 </context>
 <context>
+    <name>KeyboardHelp</name>
+    <message>
+        <source>Every window</source>
+        <translation>Любое окно</translation>
+    </message>
+    <message>
+        <source>Tab, Shift+Tab</source>
+        <translation>Tab, Shift+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous control</source>
+        <translation>Следующий или предыдущий элемент</translation>
+    </message>
+    <message>
+        <source>Space, Enter</source>
+        <translation>Пробел, Enter</translation>
+    </message>
+    <message>
+        <source>Press the focused button</source>
+        <translation>Нажать выбранную кнопку</translation>
+    </message>
+    <message>
+        <source>Esc, Ctrl+W</source>
+        <translation>Esc, Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Close the window</source>
+        <translation>Закрыть окно</translation>
+    </message>
+    <message>
+        <source>Main window</source>
+        <translation>Главное окно</translation>
+    </message>
+    <message>
+        <source>F10, Alt</source>
+        <translation>F10, Alt</translation>
+    </message>
+    <message>
+        <source>Open the main menu</source>
+        <translation>Открыть главное меню</translation>
+    </message>
+    <message>
+        <source>Up, Down, Home, End</source>
+        <translation>Вверх, Вниз, Home, End</translation>
+    </message>
+    <message>
+        <source>Choose a contact</source>
+        <translation>Выбрать контакт</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Open the contact&apos;s message window</source>
+        <translation>Открыть окно сообщений контакта</translation>
+    </message>
+    <message>
+        <source>Menu, Shift+F10</source>
+        <translation>Menu, Shift+F10</translation>
+    </message>
+    <message>
+        <source>Open the contact&apos;s menu</source>
+        <translation>Открыть меню контакта</translation>
+    </message>
+    <message>
+        <source>F11</source>
+        <translation>F11</translation>
+    </message>
+    <message>
+        <source>Redraw the contact list</source>
+        <translation>Перерисовать список контактов</translation>
+    </message>
+    <message>
+        <source>F12</source>
+        <translation>F12</translation>
+    </message>
+    <message>
+        <source>Connect again</source>
+        <translation>Подключиться снова</translation>
+    </message>
+    <message>
+        <source>Menus</source>
+        <translation>Меню</translation>
+    </message>
+    <message>
+        <source>Up, Down</source>
+        <translation>Вверх, Вниз</translation>
+    </message>
+    <message>
+        <source>Move between items</source>
+        <translation>Переход между пунктами</translation>
+    </message>
+    <message>
+        <source>Enter, Space</source>
+        <translation>Enter, пробел</translation>
+    </message>
+    <message>
+        <source>Choose the item</source>
+        <translation>Выбрать пункт</translation>
+    </message>
+    <message>
+        <source>First letter</source>
+        <translation>Первая буква</translation>
+    </message>
+    <message>
+        <source>Go to the item, or choose it when it is the only one</source>
+        <translation>Перейти к пункту, а если он единственный — выбрать его</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Close the menu</source>
+        <translation>Закрыть меню</translation>
+    </message>
+    <message>
+        <source>Message window</source>
+        <translation>Окно сообщений</translation>
+    </message>
+    <message>
+        <source>Ctrl+Enter</source>
+        <translation>Ctrl+Enter</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Отправить</translation>
+    </message>
+    <message>
+        <source>F2, F4, F6</source>
+        <translation>F2, F4, F6</translation>
+    </message>
+    <message>
+        <source>Send through the server, next message, reply</source>
+        <translation>Отправить через сервер, следующее сообщение, ответить</translation>
+    </message>
+    <message>
+        <source>F8</source>
+        <translation>F8</translation>
+    </message>
+    <message>
+        <source>The contact&apos;s history</source>
+        <translation>История контакта</translation>
+    </message>
+    <message>
+        <source>Close; a typed message is kept for the next opening</source>
+        <translation>Закрыть; набранное сообщение сохранится до следующего открытия</translation>
+    </message>
+    <message>
+        <source>Away message</source>
+        <translation>Сообщение об отсутствии</translation>
+    </message>
+    <message>
+        <source>New line</source>
+        <translation>Новая строка</translation>
+    </message>
+    <message>
+        <source>Save the text</source>
+        <translation>Сохранить текст</translation>
+    </message>
+    <message>
+        <source>Keep the text as it was</source>
+        <translation>Оставить текст без изменений</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Next control</source>
+        <translation>Следующий элемент</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавиатура</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Клавиши</translation>
+    </message>
+    <message>
+        <source>Does</source>
+        <translation>Действие</translation>
+    </message>
+</context>
+<context>
     <name>KitStrings</name>
     <message>
         <source>URL.URL Messages</source>
@@ -1917,6 +2319,13 @@ you&apos;ve forgotten your password?</source>
         <comment>7610</comment>
         <extracomment>status name in the status menu</extracomment>
         <translation>Не в сети</translation>
+    </message>
+</context>
+<context>
+    <name>LineEdit</name>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
     </message>
 </context>
 <context>
@@ -2063,6 +2472,26 @@ you&apos;ve forgotten your password?</source>
         <source>%1: this window is not available in this version yet.</source>
         <translation>%1: это окно в данной версии пока недоступно.</translation>
     </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавиатура</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Статус</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Контакт</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Сценарии</translation>
+    </message>
+    <message>
+        <source>Main menu</source>
+        <translation>Главное меню</translation>
+    </message>
 </context>
 <context>
     <name>MessageWindow</name>
@@ -2130,6 +2559,22 @@ you&apos;ve forgotten your password?</source>
             <numerusform>Осталось %1 байт (сервер), %2 напрямую</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Message</source>
+        <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
+    </message>
 </context>
 <context>
     <name>NatPage</name>
@@ -2167,6 +2612,13 @@ you&apos;ve forgotten your password?</source>
     </message>
 </context>
 <context>
+    <name>OptionsNotebook</name>
+    <message>
+        <source>Pages</source>
+        <translation>Страницы</translation>
+    </message>
+</context>
+<context>
     <name>QueryDialog</name>
     <message>
         <source>Confirm operation</source>
@@ -2183,6 +2635,10 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Save Text</source>
         <translation>Сохранить текст</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Текст</translation>
     </message>
 </context>
 <context>
@@ -2250,6 +2706,10 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Message</source>
         <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Результаты</translation>
     </message>
 </context>
 <context>
@@ -2395,6 +2855,18 @@ you&apos;ve forgotten your password?</source>
         <source>Skip</source>
         <translation>Пропустить</translation>
     </message>
+    <message>
+        <source>File number</source>
+        <translation>Номер файла</translation>
+    </message>
+    <message>
+        <source>Current file</source>
+        <translation>Текущий файл</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Все файлы</translation>
+    </message>
 </context>
 <context>
     <name>UnreadIndicator</name>
@@ -2521,6 +2993,10 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Options</source>
         <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О себе</translation>
     </message>
 </context>
 <context>

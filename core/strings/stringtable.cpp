@@ -233,6 +233,53 @@ constexpr TableEntry kStrings[] = {
     {6209, QT_TRANSLATE_NOOP3("CoreStrings", "1283.Apple Cyrillic", "6209")},
     //: code page on the Locale page; keep the number before the full stop
     {6210, QT_TRANSLATE_NOOP3("CoreStrings", "1025.Cyrillic - EBCDIC", "6210")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6211, QT_TRANSLATE_NOOP3("CoreStrings", "1252.Western (1252)", "6211")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6212, QT_TRANSLATE_NOOP3("CoreStrings", "1253.Greek (1253)", "6212")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6213, QT_TRANSLATE_NOOP3("CoreStrings", "1254.Turkish (1254)", "6213")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6214, QT_TRANSLATE_NOOP3("CoreStrings", "1255.Hebrew (1255)", "6214")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6215, QT_TRANSLATE_NOOP3("CoreStrings", "1256.Arabic (1256)", "6215")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6216, QT_TRANSLATE_NOOP3("CoreStrings", "1257.Baltic (1257)", "6216")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6217, QT_TRANSLATE_NOOP3("CoreStrings", "943.Japanese (Shift-JIS)", "6217")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6218, QT_TRANSLATE_NOOP3("CoreStrings", "1386.Chinese Simplified (GBK)", "6218")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6219, QT_TRANSLATE_NOOP3("CoreStrings", "950.Chinese Traditional (Big5)", "6219")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6220, QT_TRANSLATE_NOOP3("CoreStrings", "949.Korean (EUC-KR)", "6220")},
+    //: code page on the Locale page; keep the number before the full stop
+    {6221, QT_TRANSLATE_NOOP3("CoreStrings", "1208.Unicode (UTF-8)", "6221")},
+    //: label before the code-page choice of the message window
+    {6225, QT_TRANSLATE_NOOP3("CoreStrings", "Code page:", "6225")},
+    //: code-page choice: the account's own code page; %s is its name
+    {6226, QT_TRANSLATE_NOOP3("CoreStrings", "Account default (%s)", "6226")},
+    //: why a text cannot be sent; the first %s is the code page, the second the characters
+    {6227, QT_TRANSLATE_NOOP3("CoreStrings", "cannot be sent in %s: %s", "6227")},
+    //: warning in the message window; the first %s is the code page, the second the characters
+    {6228, QT_TRANSLATE_NOOP3("CoreStrings", "These characters cannot be sent in %s: %s", "6228")},
+    //: label before the code-page choice for sending
+    {6229, QT_TRANSLATE_NOOP3("CoreStrings", "Send in:", "6229")},
+    //: menu entry that opens the contact's code-page choice
+    {6230, QT_TRANSLATE_NOOP3("CoreStrings", "Code page of contact...", "6230")},
+    //: where the default code page comes from on the Locale page
+    {6231, QT_TRANSLATE_NOOP3("CoreStrings", "Chosen in the profile", "6231")},
+    //: where the default code page comes from; %s is the language
+    {6232, QT_TRANSLATE_NOOP3("CoreStrings", "From your language (%s)", "6232")},
+    //: where the default code page comes from; %s is the country
+    {6233, QT_TRANSLATE_NOOP3("CoreStrings", "From your country (%s)", "6233")},
+    //: where the default code page comes from; %s is the language
+    {6234, QT_TRANSLATE_NOOP3("CoreStrings", "Western: no rule for your language (%s)", "6234")},
+    //: warning under the code-page choice
+    {6235,
+     QT_TRANSLATE_NOOP3("CoreStrings", "Some characters cannot be sent in this code page", "6235")},
+    //: label before the code page a received text is read as
+    {6236, QT_TRANSLATE_NOOP3("CoreStrings", "Read as", "6236")},
     {6250, {"8.Helv", nullptr}},
     {6251, {"8.Courier", nullptr}},
     {6252, {"8.Helv", nullptr}},

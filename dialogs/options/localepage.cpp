@@ -1,15 +1,16 @@
 // The core's code-page translation page.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
 #include "platform/profile/profilestore.h"
 #include "platform/translations.h"
+#include "telvo/codepage.h"
 #include "telvo/core.h"
 #include "telvo/kit.h"
 
@@ -18,43 +19,43 @@ namespace telvo::dialogs {
 namespace {
 
 constexpr int kFirstCodepageString = 6200;
-constexpr int kLastCodepageString = 6210;
-constexpr int kLanguageLabel = 104, kLanguageBox = 105, kLanguageNote = 106;
-
-// The remote code page a country's users mostly write in, when none is set.
-int32_t countryDefault() {
-    switch (QLocale::system().territory()) {
-        case QLocale::Brazil:
-            return 1004;
-        case QLocale::Russia:
-            return 1251;
-        case QLocale::Poland:
-            return 1250;
-        default:
-            return 0;
-    }
-}
+constexpr int kLastCodepageString = 6224;
+constexpr int kIdChosen = 104;
+constexpr int kLanguageLabel = 105, kLanguageBox = 106, kLanguageNote = 107;
+constexpr int kNotSet = -1;
 
 class LocalePage final : public OptionPage {
     Q_DECLARE_TR_FUNCTIONS(LocalePage)
 
   public:
     explicit LocalePage(QWidget* parent) : OptionPage(parent) {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeLabel(tr("Remote code page:"), 101));
+        auto* page = new QVBoxLayout(this);
+        auto* group = new QGroupBox(coreText(6225, "Code page:"), this);
+        page->addWidget(group, 1);
+        auto* layout = new QVBoxLayout(group);
+        QLabel* remote = makeLabel(tr("Remote code page:"), 101);
+        layout->addWidget(remote);
         m_list = makeList(102);
+        remote->setBuddy(m_list);
         layout->addWidget(m_list, 1);
+        // what is in use and why: the profile, or the user's language or country
+        QLabel* chosen = makeLabel(QString(), kIdChosen);
+        chosen->setWordWrap(true);
+        layout->addWidget(chosen);
         QCheckBox* dcplus = makeCheck(103, tr("Use the DCPLUS translation library"));
         connect(dcplus, &QCheckBox::toggled, this, [this] { updateList(); });
         layout->addWidget(dcplus);
-        addLanguageChoice(layout);
+        addLanguageChoice(page);
     }
 
   protected:
     void load() override {
-        int32_t codepage = ICQLoadLong(session(), "cpg:Windows", -1);
-        if (codepage == -1)
-            codepage = countryDefault();
+        m_stored = ICQLoadLong(session(), "cpg:Windows", kNotSet);
+        const codepage::DefaultChoice choice = codepage::accountChoice(session());
+        const int32_t codepage = m_stored == kNotSet ? choice.codepage : m_stored;
+        m_default = choice.codepage;
+        controls().setText(kIdChosen, codepage::codepageName(choice.codepage) + ": " +
+                                          codepage::choiceReason(choice));
         m_list->clear();
         int selected = 0;
         for (int id = kFirstCodepageString; id <= kLastCodepageString; ++id) {
@@ -76,7 +77,9 @@ class LocalePage final : public OptionPage {
         loadLanguage();
     }
     void save() override {
-        if (QListWidgetItem* item = m_list->currentItem())
+        // the default stays a default, so a change of language still counts
+        if (QListWidgetItem* item = m_list->currentItem();
+            item && (m_stored != kNotSet || item->data(Qt::UserRole).toInt() != m_default))
             ICQSaveLong(session(), "cpg:Windows", item->data(Qt::UserRole).toInt());
         ICQSaveLong(session(), "DCPLUS", controls().checked(103) ? 1 : 0);
         saveLanguage();
@@ -125,6 +128,8 @@ class LocalePage final : public OptionPage {
 
     QListWidget* m_list = nullptr;
     QComboBox* m_language = nullptr;
+    int32_t m_stored = kNotSet;  // "cpg:Windows" as the page found it
+    int32_t m_default = 0;
 };
 
 }  // namespace

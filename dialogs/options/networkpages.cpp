@@ -29,7 +29,7 @@ class ServerPage final : public OptionPage {
         auto* retry = new QHBoxLayout;
         m_reconnect = tagged(new QSpinBox, 170);
         m_reconnect->setRange(0, kReconnectMax);
-        retry->addWidget(new QLabel(tr("Retry every")));
+        retry->addWidget(makeLabelFor(tr("Retry every"), m_reconnect));
         retry->addWidget(m_reconnect);
         retry->addWidget(new QLabel(tr("seconds (0 disable)")));
         retry->addStretch();

@@ -12,6 +12,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/awaytextedit.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/options.h"
@@ -70,10 +71,10 @@ class AwayPage final : public OptionPage {
   public:
     explicit AwayPage(QWidget* parent) : OptionPage(parent) {
         m_modes = makeList(101);
-        m_editor = tagged(new QPlainTextEdit, 102);
+        m_editor = tagged(new gui::AwayTextEdit, 102);
         auto* messages = new QGridLayout;
-        messages->addWidget(new QLabel(tr("Mode:")), 0, 0);
-        messages->addWidget(new QLabel(tr("Message")), 0, 1);
+        messages->addWidget(makeLabelFor(tr("Mode:"), m_modes), 0, 0);
+        messages->addWidget(makeLabelFor(tr("Message"), m_editor), 0, 1);
         messages->addWidget(m_modes, 1, 0);
         messages->addWidget(m_editor, 1, 1);
         messages->setColumnStretch(1, 1);
@@ -85,7 +86,7 @@ class AwayPage final : public OptionPage {
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             boxes->addWidget(makeCheck(kFirstModeBox + i, {}));
         auto* lockup = new QGridLayout;
-        lockup->addWidget(new QLabel(tr("Change to:")), 0, 0);
+        lockup->addWidget(makeLabelFor(tr("Change to:"), m_targets), 0, 0);
         lockup->addWidget(m_targets, 1, 0);
         lockup->addWidget(makeGroup(tr("Enabled modes"), boxes), 0, 1, 2, 1);
         lockup->setColumnStretch(1, 1);
@@ -98,9 +99,9 @@ class AwayPage final : public OptionPage {
             *box = tagged(new QSpinBox, box == &m_awayIdle ? kIdAwayIdle : kIdNaIdle);
             (*box)->setRange(0, kMaxIdleMinutes);
         }
-        idle->addWidget(new QLabel(tr("Away after")));
+        idle->addWidget(makeLabelFor(tr("Away after"), m_awayIdle));
         idle->addWidget(m_awayIdle);
-        idle->addWidget(new QLabel(tr("N/A after")));
+        idle->addWidget(makeLabelFor(tr("N/A after"), m_naIdle));
         idle->addWidget(m_naIdle);
         idle->addWidget(new QLabel(tr("minutes (0 never)")));
         idle->addStretch();
@@ -190,13 +191,13 @@ class AwayPage final : public OptionPage {
             return;
         }
         m_shown = item->data(Qt::UserRole).toInt();
-        m_editor->setPlainText(QString::fromStdString(m_texts[m_shown]));
+        m_editor->setKeptText(QString::fromStdString(m_texts[m_shown]));
         m_editor->setEnabled(true);
     }
 
     QListWidget* m_modes = nullptr;
     QListWidget* m_targets = nullptr;
-    QPlainTextEdit* m_editor = nullptr;
+    gui::AwayTextEdit* m_editor = nullptr;
     std::map<int32_t, std::string> m_texts;
     int32_t m_shown = -1;
 };

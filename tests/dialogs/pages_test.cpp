@@ -313,15 +313,36 @@ TEST_F(Pages, LocalePageChoosesTheLanguageOfTheNextStart) {
         "Locale", {},
         [&](TelvoWindow p) {
             // nothing stored follows the system
-            EXPECT_EQ(controlText(p, 105), "System language");
-            EXPECT_FALSE(controlText(p, 106).empty());
+            EXPECT_EQ(controlText(p, 106), "System language");
+            EXPECT_FALSE(controlText(p, 107).empty());
         },
-        [&](TelvoWindow p) { platform::selectControlItem(p, 105, 3); });
+        [&](TelvoWindow p) { platform::selectControlItem(p, 106, 3); });
     EXPECT_EQ(language(), "ru");
     roundTrip(
-        "Locale", {}, [&](TelvoWindow p) { EXPECT_EQ(controlText(p, 105), "Русский"); },
-        [&](TelvoWindow p) { platform::selectControlItem(p, 105, 0); });
+        "Locale", {}, [&](TelvoWindow p) { EXPECT_EQ(controlText(p, 106), "Русский"); },
+        [&](TelvoWindow p) { platform::selectControlItem(p, 106, 0); });
     EXPECT_EQ(language(), "system");
+}
+
+TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {
+    const char* saved = std::getenv("LANG");
+    const std::string before = saved ? saved : "";
+    ::setenv("LANG", "cs_CZ.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    roundTrip(
+        "Locale", {},
+        [&](TelvoWindow p) {
+            EXPECT_EQ(platform::controlItemText(p, 102, platform::controlSelectedItem(p, 102)),
+                      "ISO 8859-2 (Latin2/PN)");
+            EXPECT_EQ(controlText(p, 104), "ISO 8859-2 (Latin2/PN): From your language (cs_CZ)");
+        },
+        [&](TelvoWindow) {});
+    EXPECT_EQ(userKey("cpg:Windows"), "<unset>") << "saved unchanged, it stays the language's";
+    if (saved)
+        ::setenv("LANG", before.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 }  // namespace

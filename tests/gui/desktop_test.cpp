@@ -160,8 +160,8 @@ class DesktopTest : public ::testing::Test {
         return found;
     }
     std::string ctlUnread(const char* options = "", const char* before = "") {
-        std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " +
-                              before + std::to_string(kAlice) + " unread " + options;
+        std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " + before +
+                              std::to_string(kAlice) + " unread " + options;
         std::string out;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[256];
@@ -209,6 +209,13 @@ class DesktopTest : public ::testing::Test {
     platform::RecordingWindow m_bobWindow;
     gui::MainWindow* m_main = nullptr;
 };
+
+TEST_F(DesktopTest, AFieldOfAStructuredTextShowsWholeWithoutReplacementCharacters) {
+    logOnBoth();
+    ASSERT_NE(ICQMsgServer(m_bob, 0, kAlice, MSG_URL, "Grüße, the test file", "sendme.bin"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_fake->calls().size() == 1; }));
+    EXPECT_EQ(m_fake->calls()[0].body, QString::fromUtf8("Grüße, the test file"));
+}
 
 TEST_F(DesktopTest, OneNotificationPerContactAnsweredInlineAndWithdrawnWhenRead) {
     logOnBoth();

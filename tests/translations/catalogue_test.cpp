@@ -114,9 +114,10 @@ TEST_P(Catalogue, EveryTextIsTranslatedWhole) {
             const QString key = keyBeforeStop(e);
             if (!key.isEmpty() && !t.startsWith(key))
                 problems += where(e) + ": must begin with \"" + key.toStdString() + "\"\n";
-            // tab texts and captions end at the first full stop
-            if (e.source.contains('.') && e.context.endsWith(QLatin1String("Strings")) &&
-                e.source.indexOf('.') < e.source.size() - 1 && !t.contains('.'))
+            // tab texts and captions end at the first full stop ("Tab.Title", not "More...")
+            static const QRegularExpression split(QStringLiteral("^[^.]+\\.[^. ]"));
+            if (e.context.endsWith(QLatin1String("Strings")) && split.match(e.source).hasMatch() &&
+                !t.contains('.'))
                 problems += where(e) + ": lost the full stop that splits it\n";
         }
     }

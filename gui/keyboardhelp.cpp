@@ -1,0 +1,81 @@
+#include "gui/keyboardhelp.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace telvo::gui {
+
+namespace {
+// the texts of this file, in one context for translators
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(KeyboardHelp)
+};
+}  // namespace
+
+std::vector<std::pair<QString, std::vector<KeyHelp>>> keyboardHelp() {
+    return {
+        {Texts::tr("Every window"),
+         {{Texts::tr("Tab, Shift+Tab"), Texts::tr("Next or previous control")},
+          {Texts::tr("Space, Enter"), Texts::tr("Press the focused button")},
+          {Texts::tr("Esc, Ctrl+W"), Texts::tr("Close the window")}}},
+        {Texts::tr("Main window"),
+         {{Texts::tr("F10, Alt"), Texts::tr("Open the main menu")},
+          {Texts::tr("Up, Down, Home, End"), Texts::tr("Choose a contact")},
+          {Texts::tr("Enter"), Texts::tr("Open the contact's message window")},
+          {Texts::tr("Menu, Shift+F10"), Texts::tr("Open the contact's menu")},
+          {Texts::tr("F11"), Texts::tr("Redraw the contact list")},
+          {Texts::tr("F12"), Texts::tr("Connect again")}}},
+        {Texts::tr("Menus"),
+         {{Texts::tr("Up, Down"), Texts::tr("Move between items")},
+          {Texts::tr("Enter, Space"), Texts::tr("Choose the item")},
+          {Texts::tr("First letter"),
+           Texts::tr("Go to the item, or choose it when it is the only one")},
+          {Texts::tr("Esc"), Texts::tr("Close the menu")}}},
+        {Texts::tr("Message window"),
+         {{Texts::tr("Ctrl+Enter"), Texts::tr("Send")},
+          {Texts::tr("F2, F4, F6"), Texts::tr("Send through the server, next message, reply")},
+          {Texts::tr("F8"), Texts::tr("The contact's history")},
+          {Texts::tr("Esc"), Texts::tr("Close; a typed message is kept for the next opening")}}},
+        {Texts::tr("Away message"),
+         {{Texts::tr("Enter"), Texts::tr("New line")},
+          {Texts::tr("Ctrl+Enter"), Texts::tr("Save the text")},
+          {Texts::tr("Esc"), Texts::tr("Keep the text as it was")},
+          {Texts::tr("Tab"), Texts::tr("Next control")}}},
+    };
+}
+
+void showKeyboardHelp(QWidget* parent) {
+    auto* box = new QDialog(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("keyboardHelp");
+    box->setWindowTitle(Texts::tr("Keyboard"));
+    auto* list = new QTreeWidget(box);
+    list->setAccessibleName(Texts::tr("Keys"));
+    list->setColumnCount(2);
+    list->setHeaderLabels({Texts::tr("Keys"), Texts::tr("Does")});
+    list->setRootIsDecorated(false);
+    for (const auto& [window, keys] : keyboardHelp()) {
+        auto* group = new QTreeWidgetItem(list, {window});
+        QFont bold = group->font(0);
+        bold.setBold(true);
+        group->setFont(0, bold);
+        group->setFirstColumnSpanned(true);
+        for (const KeyHelp& key : keys) new QTreeWidgetItem(list, {key.keys, key.does});
+    }
+    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, box);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    box->resize(520, 440);
+    box->open();
+}
+
+}  // namespace telvo::gui
