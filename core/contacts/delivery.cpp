@@ -97,8 +97,9 @@ ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in, 
 
 // The system queue keeps no history: beyond its bound a message is not received.
 ICQMessage* fileForSystem(ICQSession* session, const Incoming& in, Kept* kept) {
-    RecordBuffer record = buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when,
-                                      in.text, in.original, static_cast<uint32_t>(in.codepage));
+    RecordBuffer record =
+        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text, in.original,
+                    static_cast<uint32_t>(in.codepage));
     std::memcpy(record.bytes.data(), &in.uin, sizeof in.uin);
     bool full = false;
     ICQSystemItem* item = appendToSystemQueue(session, record.bytes, &full);

@@ -84,8 +84,7 @@ int ICQMsgDirectIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16
         if (type == MSG_CHAT)
             return ICQRequestChat(session, window, uin, text);
         // never spaces for what the code page lacks: the sender chooses another
-        std::string whole =
-            std::string(text ? text : "") + (text2 ? std::string("\n") + text2 : "");
+        std::string whole = std::string(text ? text : "") + (text2 ? std::string("\n") + text2 : "");
         if (!unsendable(session, whole, uin, codepage).empty()) {
             postWarning(session, window, kUnsendableText, 772, kTag);
             return 0;

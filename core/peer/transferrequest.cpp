@@ -173,9 +173,10 @@ bool refuseFile(ICQSession* session, const std::shared_ptr<PeerConnection>& conn
                 uint32_t sequence, const char* reason) {
     TrailerHead head = trailerHead(session, *connection, 0, false);
     head.statusCode = 1;
-    Bytes packet = encodeMessage(session->uin, PEER_CMD_ACK, MSG_FILE,
-                                 toRemote(session, reason ? reason : "", connection->uin),
-                                 fileAnswerTrailer(head, 0, sequence));
+    Bytes packet =
+        encodeMessage(session->uin, PEER_CMD_ACK, MSG_FILE,
+                      toRemote(session, reason ? reason : "", connection->uin),
+                      fileAnswerTrailer(head, 0, sequence));
     return connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end()));
 }
 
@@ -237,9 +238,9 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         Bytes trailer =
             fileRequestTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), name,
                                static_cast<uint32_t>(total), sequence);
-        Bytes packet =
-            encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_FILE,
-                          toRemote(session, description ? description : "", uin), trailer);
+        Bytes packet = encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_FILE,
+                                     toRemote(session, description ? description : "", uin),
+                                     trailer);
         if (packet.size() - 2 > kMaxPeerPacket ||
             !connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end())))
             return 0;

@@ -65,7 +65,8 @@ std::string networkBody(ICQSession* session, uint32_t uin, int codepage, const c
 int messageRoom(ICQSession* session, const char* text, const char* secondText, bool direct) {
     size_t limit = direct ? ICQ_MSG_MAX : serverMessageLimit(session);
     // the text and its zero must fit
-    size_t used = networkBody(session, 0, codepage::kContactsCodepage, text, secondText).size() + 1;
+    size_t used =
+        networkBody(session, 0, codepage::kContactsCodepage, text, secondText).size() + 1;
     return static_cast<int>(limit) - static_cast<int>(used);
 }
 
@@ -141,8 +142,9 @@ extern "C" int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t ui
     }
 }
 
-extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
-                              const char* text, const char* secondText, int codepage) {
+extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin,
+                              uint16_t type, const char* text, const char* secondText,
+                              int codepage) {
     if (session == nullptr)
         return 0;
     try {

@@ -160,8 +160,8 @@ class DesktopTest : public ::testing::Test {
         return found;
     }
     std::string ctlUnread(const char* options = "", const char* before = "") {
-        std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " + before +
-                              std::to_string(kAlice) + " unread " + options;
+        std::string command = std::string(std::getenv("TELVO_TEST_BIN")) + "/telvo-ctl " +
+                              before + std::to_string(kAlice) + " unread " + options;
         std::string out;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[256];

@@ -8,6 +8,7 @@
 #include "platform/commandchannel.h"
 #include "telvo/commandblock.h"
 #include "telvo/protocol.h"
+
 #include "tools-cli/telvo-ctl/unreadcommand.h"
 
 namespace telvo::ctl {
@@ -161,9 +162,9 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         if (codepage.size() > kMaxCodepageName)
             return fail("unknown code page: " + codepage);
         if (!codepage.empty() && text.size() + codepage.size() + 1 > kMaxText)
-            return fail(
-                "text too long: " + std::to_string(text.size() + codepage.size() + 1 - kMaxText) +
-                " bytes too many");
+            return fail("text too long: " +
+                        std::to_string(text.size() + codepage.size() + 1 - kMaxText) +
+                        " bytes too many");
         // the session reads the code page's name after the text's zero
         request.block = blockFor(1, *other, 9 + text.size() + 1 + codepage.size() + 1);
         request.block[7] = 1;  // a normal message
@@ -250,8 +251,7 @@ std::string refusal(const std::vector<uint8_t>& block) {
                 return "not sent: the UIN is not in the contact list";
             case ICQ_SEND_UNSENDABLE:
                 if (block.size() > ICQ_SEND_TEXT_AT) {
-                    const char* why =
-                        reinterpret_cast<const char*>(block.data() + ICQ_SEND_TEXT_AT);
+                    const char* why = reinterpret_cast<const char*>(block.data() + ICQ_SEND_TEXT_AT);
                     return std::string(why, strnlen(why, block.size() - ICQ_SEND_TEXT_AT));
                 }
                 return "not sent: the code page lacks characters of the text";
