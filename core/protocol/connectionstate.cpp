@@ -6,15 +6,31 @@
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "telvo/protocol.h"
+#include "telvo/strings.h"
 
 namespace telvo::protocol {
 
 namespace {
 
-std::string retrying(const char* what, int32_t retryIn) {
+// Texts of the core's table; a translation may move the inserts around.
+constexpr int kTextOnline = 1005, kTextOffline = 1007;
+constexpr int kTextConnecting = 3010, kTextConnectingTo = 3011, kTextRejected = 3012,
+              kTextBusy = 3013, kTextNetworkError = 3014, kTextSentAway = 3015,
+              kTextNoAnswer = 3016, kTextRetrying = 3017, kTextSuspended = 3018;
+
+// The text with its first marker ("%s", "%d") replaced by insert.
+std::string fill(std::string text, const char* marker, const std::string& insert) {
+    const size_t at = text.find(marker);
+    if (at != std::string::npos)
+        text.replace(at, 2, insert);
+    return text;
+}
+
+std::string retrying(int id, int32_t retryIn) {
     if (retryIn <= 0)
-        return what;
-    return std::string(what) + ": retrying in " + std::to_string(retryIn) + " s";
+        return translatedCoreString(id);
+    return fill(fill(translatedCoreString(kTextRetrying), "%s", translatedCoreString(id)), "%d",
+                std::to_string(retryIn));
 }
 
 }  // namespace
@@ -93,29 +109,27 @@ std::string connectionText(ICQSession* session) {
     }
     switch (now) {
         case ICQ_CONNECTION_ONLINE:
-            return "Online";
+            return translatedCoreString(kTextOnline);
         case ICQ_CONNECTION_CONNECTING:
             // the logon thread names the server a moment after it starts
             if (server.empty() || session->serverPort.load() == 0)
-                return "Connecting\u2026";
-            return "Connecting to " + server + ":" + std::to_string(session->serverPort.load()) +
-                   "\u2026";
+                return translatedCoreString(kTextConnecting);
+            return fill(translatedCoreString(kTextConnectingTo), "%s",
+                        server + ":" + std::to_string(session->serverPort.load()));
         case ICQ_CONNECTION_REJECTED:
-            return "Password rejected";
+            return translatedCoreString(kTextRejected);
         case ICQ_CONNECTION_STALLED:
-            return "Server not answering";
+            return translatedCoreString(kTextNoAnswer);
         case ICQ_CONNECTION_WAITING:
-            return retrying("Server busy (this UIN may be logged on elsewhere)", retryIn);
+            return retrying(kTextBusy, retryIn);
         case ICQ_CONNECTION_LOST:
             if (ending == Ending::NetworkError)
-                return "Network error: " + detail;
+                return fill(translatedCoreString(kTextNetworkError), "%s", detail);
             if (ending == Ending::Asleep)
-                return retrying("Suspended", retryIn);
-            return retrying(
-                ending == Ending::SentAway ? "Disconnected by the server" : "Server not answering",
-                retryIn);
+                return retrying(kTextSuspended, retryIn);
+            return retrying(ending == Ending::SentAway ? kTextSentAway : kTextNoAnswer, retryIn);
         default:
-            return "Offline";
+            return translatedCoreString(kTextOffline);
     }
 }
 
