@@ -2,7 +2,8 @@
 // each way) on the real clock: time from the status request to logged on,
 // and how many of 30 messages through telvo-server arrived, and how many
 // twice. The loss rates take turns, several rounds; min and median, and the
-// ratio to the same run's median without loss. Rates: "bench_loss 0 10 30 50".
+// ratio to the same run's median without loss. Rates and rounds:
+// "bench_loss --rounds=7 0 10 30 50".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,7 @@ using Steady = std::chrono::steady_clock;
 
 constexpr uint32_t kAlice = 1001;
 constexpr uint32_t kBob = 1002;
-constexpr int kRounds = 3;
+constexpr int kDefaultRounds = 3;
 constexpr int kMessages = 30;
 constexpr int kDelayMs = 50;
 constexpr auto kLogonLimit = std::chrono::seconds(60);
@@ -178,21 +179,28 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     std::vector<int> rates;
-    for (int i = 1; i < argc; ++i) rates.push_back(std::atoi(argv[i]));
+    int rounds = kDefaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word.rfind("--rounds=", 0) == 0)
+            rounds = std::max(1, std::atoi(word.c_str() + 9));
+        else
+            rates.push_back(std::atoi(argv[i]));
+    }
     if (rates.empty())
         rates = {0, 10, 30};
     if (rates.front() != 0)
         rates.insert(rates.begin(), 0);  // the reference
     Bench bench;
     std::map<int, std::vector<Run>> runs;
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         for (int rate : rates)
             runs[rate].push_back(bench.trial(rate, static_cast<uint32_t>(round * 100 + rate + 1)));
 
     std::printf(
         "loss each way, %d ms delay each way: status request to both logged on, %d messages; "
         "%d rounds, rates interleaved; ratio = median / median at 0 %%\n",
-        kDelayMs, kMessages, kRounds);
+        kDelayMs, kMessages, rounds);
     std::printf("%6s %10s %10s %8s %10s %10s\n", "loss %", "min ms", "median ms", "ratio",
                 "delivered", "duplicates");
     bool ok = true;
@@ -209,11 +217,11 @@ int main(int argc, char** argv) {
             duplicates += r.duplicates;
             loggedOn += r.loggedOn ? 1 : 0;
         }
-        ok = ok && loggedOn == kRounds && duplicates == 0 &&
-             (rate > 30 || delivered == kRounds * kMessages);
+        ok = ok && loggedOn == rounds && duplicates == 0 &&
+             (rate > 30 || delivered == rounds * kMessages);
         std::printf("%6d %10.1f %10.1f %8.2f %5d/%-4d %10d\n", rate,
                     *std::min_element(ms.begin(), ms.end()), median(ms), median(ms) / median(base),
-                    delivered, kRounds * kMessages, duplicates);
+                    delivered, rounds * kMessages, duplicates);
     }
     std::fflush(stdout);
     return ok ? 0 : 1;
