@@ -54,7 +54,9 @@ QString alertText(int messageId, const QString& insert) {
     ICQLoadMsg(nullptr, messageId, sizeof buffer, buffer);
     if (buffer[0] != 0)
         return fillInsert(QString::fromUtf8(buffer), insert);
-    return QString("Can't load message %1:%2").arg(messageId).arg(insert);
+    return QCoreApplication::translate("Alerts", "Can't load message %1:%2")
+        .arg(messageId)
+        .arg(insert);
 }
 
 QMessageBox* showAlert(ICQSession* session, TelvoWindow window, uint32_t message, TelvoParam first,
@@ -78,7 +80,7 @@ QMessageBox* showAlert(ICQSession* session, TelvoWindow window, uint32_t message
     auto* box =
         new QMessageBox(message == UM_WARNING ? QMessageBox::Warning : QMessageBox::Critical,
                         "Telvo", text, QMessageBox::Ok, owner);
-    box->setDetailedText(QCoreApplication::translate("Alert", "Code for support: %1").arg(code));
+    box->setDetailedText(QCoreApplication::translate("Alerts", "Code for support: %1").arg(code));
     if (session != nullptr)
         ICQWriteSysLog(session, "Alert %s: %s", code.toUtf8().constData(),
                        text.toUtf8().constData());

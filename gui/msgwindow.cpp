@@ -62,7 +62,7 @@ constexpr int kKeyF8 = Qt::Key_F8;  // the contact's history
 
 MessageWindow::MessageWindow(ICQSession* session, int type)
     : QtWindow(nullptr, Qt::Window), m_type(type & 0xFFFF), m_session(session) {
-    setWindowTitle("Telvo Message");
+    setWindowTitle(tr("Telvo Message"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colours::paleGray());
@@ -137,18 +137,15 @@ void MessageWindow::createControls() {
     auto* conversation = new ConversationView(this);
     setControlId(conversation, kConversation);
     conversation->hide();
-    auto* off =
-        new QLabel(QCoreApplication::translate(
-                       "MessageWindow",
-                       "History is off for this contact: only this session's messages are shown."),
-                   this);
+    auto* off = new QLabel(
+        tr("History is off for this contact: only this session's messages are shown."), this);
     setControlId(off, kLabelHistoryOff);
     off->setWordWrap(true);
     off->hide();
-    auto* urgent = new QCheckBox(coreText(kCheckUrgent, "Urgent"), this);
+    auto* urgent = new QCheckBox(tr("Urgent"), this);
     setControlId(urgent, kCheckUrgent);
     urgent->hide();
-    auto* autoOpen = new QCheckBox(coreText(kCheckAutoOpen, "AutoOpen"), this);
+    auto* autoOpen = new QCheckBox(tr("Auto-Open"), this);
     setControlId(autoOpen, kCheckAutoOpen);
     autoOpen->hide();
     QObject::connect(autoOpen, &QCheckBox::clicked, this, [this](bool on) {

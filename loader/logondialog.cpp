@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "gui/standardbuttons.h"
+
 namespace telvo::loader {
 
 namespace {
@@ -33,7 +35,7 @@ std::string firstChars(const QString& text) {
 
 LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     : QDialog(parent), m_parameters(parameters) {
-    setWindowTitle(QStringLiteral("TELVO Startup"));
+    setWindowTitle(tr("Telvo Startup"));
     setModal(true);
     setWindowIcon(QApplication::windowIcon());
 
@@ -51,7 +53,7 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     m_password->setObjectName(kPasswordField);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(kPasswordChars);
-    m_save = new QCheckBox(QStringLiteral("Save Password"), this);
+    m_save = new QCheckBox(tr("Save Password"), this);
     m_save->setObjectName(kSavePassword);
     m_save->setChecked(false);
     parameters->savePassword = false;
@@ -62,16 +64,15 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
                                                           : parameters->server),
         this);
     m_server->setObjectName(kServerField);
-    m_server->setToolTip(
-        QCoreApplication::translate("LogonDialog", "The server and its port, as host:port"));
+    m_server->setToolTip(tr("The server and its port, as host:port"));
     setTabOrder(m_password, m_server);
     setTabOrder(m_server, m_save);
-    auto* serverLabel = new QLabel(QCoreApplication::translate("LogonDialog", "Server:"), this);
+    auto* serverLabel = new QLabel(tr("Server:"), this);
     serverLabel->setBuddy(m_server);
 
-    auto* uinLabel = new QLabel(QStringLiteral("User's UIN:"), this);
+    auto* uinLabel = new QLabel(tr("User's UIN:"), this);
     uinLabel->setBuddy(m_uin);
-    auto* passwordLabel = new QLabel(QStringLiteral("Password:"), this);
+    auto* passwordLabel = new QLabel(tr("Password:"), this);
     passwordLabel->setBuddy(m_password);
     grid->addWidget(uinLabel, 0, 0);
     grid->addWidget(m_uin, 0, 1);
@@ -82,12 +83,12 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     grid->addWidget(m_save, 3, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* logonButton = new QPushButton(QStringLiteral("Logon"), this);
+    auto* logonButton = new QPushButton(tr("Logon"), this);
     logonButton->setObjectName(kLogonButton);
     logonButton->setDefault(true);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancelButton = new QPushButton(gui::standardButtonText(QDialogButtonBox::Cancel), this);
     cancelButton->setObjectName(kCancelButton);
-    auto* newUser = new QPushButton(QStringLiteral("New User"), this);
+    auto* newUser = new QPushButton(tr("New User"), this);
     newUser->setObjectName(kNewUserButton);
     newUser->setEnabled(false);
     buttons->addWidget(logonButton);

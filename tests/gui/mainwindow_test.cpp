@@ -84,6 +84,7 @@ TEST_F(GuiTest, AlertBoxIsTitledTelvoWithItsCodeInTheDetails) {
     EXPECT_FALSE(box->text().isEmpty());
     EXPECT_EQ(box->text().indexOf("CONTACT"), -1);
     EXPECT_NE(box->detailedText().indexOf("CONTACT[0006:0158]"), -1);
+    saveScreenshot(box, "alert-box.png");
     box->close();
 
     // An id without a string still explains itself.
