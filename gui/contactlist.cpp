@@ -102,6 +102,8 @@ void ContactList::appendRow(ICQUser* user, const QString& nick) {
 
 void ContactList::endRebuild() {
     m_rebuilding = false;
+    // a list of many contacts keeps no room for a third more
+    m_rows.shrink_to_fit();
     updateScroll();
     setUpdatesEnabled(true);
     announceChanges();
