@@ -341,9 +341,9 @@ void MessageWindow::countText() {
 void MessageWindow::showBeyondBound(uint64_t inHistory, uint64_t notReceived) {
     QStringList parts;
     if (inHistory > 0)
-        parts << QString("%1 more in history").arg(inHistory);
+        parts << tr("%n more in history", "", int(std::min<uint64_t>(inHistory, INT32_MAX)));
     if (notReceived > 0)
-        parts << QString("%1 more not received").arg(notReceived);
+        parts << tr("%n more not received", "", int(std::min<uint64_t>(notReceived, INT32_MAX)));
     QString text = parts.join(", ");
     if (text == m_beyondBound)
         return;

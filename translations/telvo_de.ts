@@ -2643,6 +2643,20 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
+    <message numerus="yes">
+        <source>%n more in history</source>
+        <translation>
+            <numerusform>%n weitere Nachricht im Verlauf</numerusform>
+            <numerusform>%n weitere Nachrichten im Verlauf</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more not received</source>
+        <translation>
+            <numerusform>%n weitere Nachricht nicht empfangen</numerusform>
+            <numerusform>%n weitere Nachrichten nicht empfangen</numerusform>
+        </translation>
+    </message>
     <message>
         <source>History is off for this contact: only this session&apos;s messages are shown.</source>
         <translation>Der Verlauf ist für diesen Kontakt aus: nur die Nachrichten dieser Sitzung werden gezeigt.</translation>
