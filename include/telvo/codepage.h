@@ -81,9 +81,9 @@ struct Decoded {
 // non-ASCII bytes, else 0. Kept 0xFE separators split the fields first.
 int detectCodepage(std::string_view raw, Separators keep = Separators::TranslateAll,
                    size_t minimum = kDetectMinimum);
-// Decodes text received from uin: the contact's own code page, else what
-// detection names (three messages in a row become the contact's, when
-// remember), else the account's.
+// Decodes text received from uin: the contact's own code page (a single-byte
+// one yields to valid UTF-8), else what detection names (three messages in a
+// row become the contact's, when remember), else the account's.
 Decoded decodeFrom(ICQSession* session, uint32_t uin, std::string_view raw,
                    Separators keep = Separators::TranslateAll, bool remember = true);
 // Fields of one reply (user details) decoded together: detection sees them all.

@@ -130,6 +130,8 @@ TEST_F(ContactCodepageTest, OwnCodePageWinsAndDetectionRemembersAfterThreeInARow
     // chosen by the user, then back to the account's
     EXPECT_EQ(ICQSetUserCodepage(m_session, 2001, 1251), 1);
     EXPECT_EQ(codepage::decodeFrom(m_session, 2001, "\xe4\xe0").text, "да");
+    // a newer client of the contact's writes UTF-8: that reads right too
+    EXPECT_EQ(codepage::decodeFrom(m_session, 2001, "Ёжик").text, "Ёжик");
     EXPECT_EQ(ICQSetUserCodepage(m_session, 2001, 4242), 0);
     EXPECT_EQ(ICQSetUserCodepage(m_session, 3003, 1251), 0);  // not a contact
     EXPECT_EQ(ICQSetUserCodepage(m_session, 2001, -1), 1);
