@@ -106,6 +106,15 @@ class TwoProgramsTest : public ::testing::Test {
         result.err = readFile(out + ".err");
         return result;
     }
+    // What uin has from the other once it arrives (status 0), else the last answer.
+    static Output readArrival(const char* uin, const char* from) {
+        Output read;
+        waitFor([&] {
+            read = ctl({uin, "read", from});
+            return read.status == 0;
+        });
+        return read;
+    }
     static bool waitFor(const std::function<bool()>& predicate) {
         return support::waitUntil(predicate, kProcessWait, std::chrono::milliseconds(50));
     }
@@ -172,12 +181,8 @@ TEST_F(TwoProgramsTest, InfoShowsTheServersDetails) {
 TEST_F(TwoProgramsTest, UrlArrivesAndReadEmptiesTheQueue) {
     const std::string url = "http://example.org/page?a=1&b=2";
     ASSERT_EQ(ctl({"1001", "send-url", "1002", url, "A page to see"}).status, 0);
-    Output read;
-    ASSERT_TRUE(waitFor([&] {
-        read = ctl({"1002", "read", "1001"});
-        return read.status == 0;
-    })) << read.err
-        << logs();
+    Output read = readArrival("1002", "1001");
+    ASSERT_EQ(read.status, 0) << read.err << logs();
     EXPECT_NE(read.out.rfind("url ", 0), std::string::npos) << read.out;
     EXPECT_NE(read.out.find("\nA page to see\n" + url + "\n"), std::string::npos) << read.out;
     // taken from the queue: nothing more is pending, as the window would show
@@ -303,12 +308,8 @@ TEST_F(TwoProgramsTest, SendRefusesCharactersTheCodePageLacksUnlessAnotherCarrie
               "telvo-ctl: unknown code page: klingon\n");
 
     ASSERT_EQ(ctl({"1001", "send", "1002", "Ärger привет", "--codepage", "utf-8"}).status, 0);
-    Output read;
-    ASSERT_TRUE(waitFor([&] {
-        read = ctl({"1002", "read", "1001"});
-        return read.status == 0;
-    })) << read.err
-        << logs();
+    Output read = readArrival("1002", "1001");
+    ASSERT_EQ(read.status, 0) << read.err << logs();
     EXPECT_NE(read.out.find("\nÄrger привет\n"), std::string::npos) << read.out;
     // the one message in UTF-8 left the contact's own code page alone
     EXPECT_EQ(ctl({"1001", "--json", "codepage", "1002"}).out,
