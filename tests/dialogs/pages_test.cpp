@@ -7,6 +7,7 @@
 #include "dialogfixture.h"
 #include "platform/controls.h"
 #include "telvo/user.h"
+#include "tests/support/localescope.h"
 
 namespace telvo::test {
 namespace {
@@ -302,11 +303,7 @@ TEST_F(Pages, LocalePageSavesTheChosenCodepage) {
 }
 
 TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {
-    const char* saved = std::getenv("LANG");
-    const std::string before = saved ? saved : "";
-    ::setenv("LANG", "cs_CZ.UTF-8", 1);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
+    support::LocaleScope czech("cs_CZ.UTF-8");
     roundTrip(
         "Locale", {},
         [&](TelvoWindow p) {
@@ -316,10 +313,6 @@ TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {
         },
         [&](TelvoWindow) {});
     EXPECT_EQ(userKey("cpg:Windows"), "<unset>") << "saved unchanged, it stays the language's";
-    if (saved)
-        ::setenv("LANG", before.c_str(), 1);
-    else
-        ::unsetenv("LANG");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "protocolfixture.h"
 #include "telvo/codepage.h"
 #include "telvo/message.h"
+#include "tests/support/localescope.h"
 
 namespace telvo::test {
 namespace {
@@ -91,6 +92,54 @@ TEST_F(CodepagesTest, EachCodePageArrivesAsTheReceiverShowsIt) {
         EXPECT_EQ(codepage::decodeAs(messageOriginal(message), c.senderCodepage,
                                      codepage::Separators::TranslateAll),
                   c.text);
+    }
+}
+
+// Each side with the defaults of its own language: a sentence arrives whole,
+// or a word or two does after one choice of the sender's code page.
+TEST_F(CodepagesTest, ClientsInDifferentLanguagesReadEachOtherWithTheDefaultsOrOneChoice) {
+    const struct {
+        const char* senderLanguage;
+        const char* receiverLanguage;
+        const char* text;
+        int choice;  // what the receiver chooses for the sender, 0 when none is needed
+    } cases[] = {
+        {"ru_RU.UTF-8", "en_GB.UTF-8", "Привет! Приезжай к нам в субботу на дачу.", 0},
+        {"ru_RU.UTF-8", "en_GB.UTF-8", "Да, хорошо", 1251},
+        {"cs_CZ.UTF-8", "de_DE.UTF-8", "Dobrý den, zítra přijedu vlakem kolem páté hodiny.", 1250},
+        {"de_DE.UTF-8", "ru_RU.UTF-8", "Grüße aus München! Morgen fahren wir früh los.", 1252},
+        {"el_GR.UTF-8", "en_GB.UTF-8", "Καλημέρα, θα έρθεις αύριο στο σπίτι μας;", 0},
+        {"ja_JP.UTF-8", "en_GB.UTF-8", "こんにちは、明日の会議は午後三時からです。", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.senderLanguage) + " to " + c.receiverLanguage + ": " + c.text);
+        {
+            support::LocaleScope sender(c.senderLanguage);
+            codepage::loadCodepageSettings(m_alice->session);
+        }
+        {
+            support::LocaleScope receiver(c.receiverLanguage);
+            codepage::loadCodepageSettings(m_bob->session);
+        }
+        ASSERT_EQ(ICQSetUserCodepage(m_alice->session, kBob, -1), 1);
+        ASSERT_EQ(ICQSetUserCodepage(m_bob->session, kAlice, -1), 1);
+        ASSERT_EQ(ICQMsgServer(m_alice->session, 0, kBob, MSG_TEXT, c.text, nullptr), 1);
+        ICQMessage* message = nextArrival();
+        ASSERT_NE(message, nullptr);
+        if (c.choice == 0) {
+            EXPECT_STREQ(message->text, c.text);
+            continue;
+        }
+        EXPECT_STRNE(message->text, c.text) << "a guess the detector is not trusted with";
+        // one choice: what came reads right, and so does what comes next
+        ASSERT_EQ(ICQSetUserCodepage(m_bob->session, kAlice, c.choice), 1);
+        EXPECT_EQ(codepage::decodeAs(messageOriginal(message), c.choice,
+                                     codepage::Separators::TranslateAll),
+                  c.text);
+        ASSERT_EQ(ICQMsgServer(m_alice->session, 0, kBob, MSG_TEXT, c.text, nullptr), 1);
+        message = nextArrival();
+        ASSERT_NE(message, nullptr);
+        EXPECT_STREQ(message->text, c.text);
     }
 }
 
