@@ -126,7 +126,8 @@ RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t 
     std::memcpy(message->text, text.data(), text.size());
     message->codepage = codepage;
     message->originalLength = static_cast<uint32_t>(original.size());
-    std::memcpy(message->text + text.size() + 1, original.data(), original.size());
+    if (!original.empty())
+        std::memcpy(message->text + text.size() + 1, original.data(), original.size());
     return record;
 }
 
