@@ -22,7 +22,9 @@ ChatPage::ChatPage(QWidget* parent) : gui::QtWindow(parent) {
     gui::setControlId(m_minutes, kHideMinutes);
     m_minutes->setRange(0, 3600);
     auto* hide = new QHBoxLayout;
-    hide->addWidget(new QLabel(chatText(9002)));
+    auto* hideLabel = new QLabel(chatText(9002));
+    hideLabel->setBuddy(m_minutes);
+    hide->addWidget(hideLabel);
     hide->addWidget(m_minutes);
     hide->addWidget(new QLabel(chatText(9003)));
     hide->addStretch();

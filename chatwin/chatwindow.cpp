@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "chatwin/library.h"
 #include "gui/codepagechoice.h"
 #include "gui/imagebutton.h"
+#include "gui/windowkeys.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -71,6 +73,8 @@ ChatWindow::ChatWindow(ICQChatSession* chat) : gui::QtWindow(nullptr, Qt::Window
     m_entry = new QLineEdit(this);
     gui::setControlId(m_entry, CHATWIN_ENTRY);
     m_entry->setMaxLength(kMaxEntry);
+    m_entry->setAccessibleName(QCoreApplication::translate("ChatWindow", "Your line"));
+    gui::closeWithKeys(this);
     connect(m_entry, &QLineEdit::returnPressed, this, [this] { sendLine(); });
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     gui::setControlId(m_scrollBar, CHATWIN_SCROLL);

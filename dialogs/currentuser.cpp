@@ -47,6 +47,8 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     auto* birthday = new QHBoxLayout;
     QListWidget* month = makeList(kMonth);
     QListWidget* day = makeList(kDay);
+    month->setAccessibleName(QCoreApplication::translate("CurrentUserWindow", "Birthday month"));
+    day->setAccessibleName(QCoreApplication::translate("CurrentUserWindow", "Birthday day"));
     month->setFixedHeight(90);
     day->setFixedHeight(90);
     day->setMaximumWidth(70);
@@ -205,6 +207,7 @@ AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::
     form->addRow("Nick:", makeEdit(250, 19, true));
     auto* message = tagged(new QPlainTextEdit, 255);
     message->setReadOnly(true);
+    message->setAccessibleName(QCoreApplication::translate("AwayWindow", "Message"));
     m_text = message;
     auto* buttons = new QHBoxLayout;
     QCheckBox* hide = makeCheck(125, "Don't show for this user");

@@ -13,6 +13,7 @@
 
 #include "dialogs/dialogwindow.h"
 #include "dialogs/widgets.h"
+#include "gui/awaytextedit.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/session.h"
@@ -46,9 +47,10 @@ class QueryDialog final : public QDialog {
         m_nick->setText(QString::fromUtf8(nick != nullptr ? nick : ""));
         form->addRow("ICQ#:", m_uin);
         form->addRow("Nick:", m_nick);
-        m_text = tagged(new QPlainTextEdit, 255);
+        m_text = tagged(new gui::AwayTextEdit, 255);
         m_text->setObjectName("text");
-        m_text->setPlainText(QString::fromUtf8(text));
+        m_text->setAccessibleName(QCoreApplication::translate("QueryDialog", "Text"));
+        m_text->setKeptText(QString::fromUtf8(text));
         m_text->setReadOnly(true);
         m_save = makeCheck(125, "Save Text");
         m_save->setObjectName("saveText");
@@ -102,7 +104,7 @@ class QueryDialog final : public QDialog {
     int m_size;
     QLineEdit* m_uin = nullptr;
     QLineEdit* m_nick = nullptr;
-    QPlainTextEdit* m_text = nullptr;
+    gui::AwayTextEdit* m_text = nullptr;
     QCheckBox* m_save = nullptr;
 };
 

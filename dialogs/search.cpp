@@ -1,6 +1,7 @@
 #include "dialogs/search.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -84,10 +85,22 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     m_results->setUniformRowHeights(true);
     const int widths[] = {95, 110, 75, 75, 180, 80};
     for (int i = 0; i < 6; ++i) m_results->setColumnWidth(i, widths[i]);
-    m_results->setStyleSheet(
-        "QTreeWidget { background: black; color: #00c000; }"
-        "QTreeWidget::item:selected { background: #800000; color: white; }");
+    m_results->setAccessibleName(QCoreApplication::translate("SearchWindow", "Results"));
     connect(m_results, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
+    // the row the keyboard reaches is the chosen one, as a click would make it
+    connect(m_results, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current) {
+        if (current != nullptr && !current->isSelected())
+            current->setSelected(true);
+    });
+    // Enter on a result adds it, or asks for the authorization it needs, rather
+    // than searching again
+    gui::setEnterActivatesItems(m_results);
+    connect(m_results, &QTreeWidget::itemActivated, this, [this] {
+        if (controls().enabled(kAdd))
+            addUser();
+        else if (controls().enabled(kAuthorize))
+            authorize();
+    });
 
     auto* buttons = new QVBoxLayout;
     auto button = [this, buttons](int id, const char* label, void (SearchWindow::*action)()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -105,12 +106,13 @@ class InfoPage final : public DialogWindow {
                 sex->addStretch();
                 form->addRow("Sex:", sex);
                 auto* sound = new QHBoxLayout;
-                sound->addWidget(makeEdit(265), 1);
+                QLineEdit* soundFile = makeEdit(265);
+                sound->addWidget(soundFile, 1);
                 QPushButton* browse = makeButton(107, "Browse");
                 QPushButton* play = makeButton(110, "Play");
                 sound->addWidget(browse);
                 sound->addWidget(play);
-                form->addRow("Online sound:", sound);
+                form->addRow(makeLabelFor("Online sound:", soundFile), sound);
                 form->addRow("", makeLabel({}, 267));
                 connect(browse, &QPushButton::clicked, this, [this, browse] {
                     browse->setEnabled(false);
@@ -155,9 +157,12 @@ class InfoPage final : public DialogWindow {
                 form->addRow("Position:", makeEdit(107));
                 form->addRow("Web page:", makeEdit(108));
                 break;
-            case 4155:
-                layout->addWidget(tagged(new QPlainTextEdit, 101), 1);
+            case 4155: {
+                auto* about = tagged(new QPlainTextEdit, 101);
+                about->setAccessibleName(QCoreApplication::translate("UserInfoWindow", "About"));
+                layout->addWidget(about, 1);
                 break;
+            }
             case 4159:
                 form->addRow("URL:", makeEdit(102));
                 form->addRow("Description:", makeEdit(101));

@@ -46,6 +46,12 @@ inline QListWidget* makeList(int id) {
 inline QLabel* makeLabel(const QString& text, int id = 0) {
     return tagged(new QLabel(text), id);
 }
+// A label that names field for a screen reader (and moves the focus to it).
+inline QLabel* makeLabelFor(const QString& text, QWidget* field) {
+    auto* label = new QLabel(text);
+    label->setBuddy(field);
+    return label;
+}
 // A form whose labels line up on the right, as every page of the notebook has it.
 inline QFormLayout* makeForm() {
     auto* form = new QFormLayout;

@@ -1,14 +1,18 @@
 #include "gui/contactlist.h"
 
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include "gui/accessibility.h"
 #include "gui/artwork.h"
 #include "gui/contactfilter.h"
 #include "gui/palette.h"
 #include "telvo/gui.h"
+#include "telvo/kit.h"
 #include "telvo/user.h"
 
 namespace telvo::gui {
@@ -16,6 +20,7 @@ namespace telvo::gui {
 namespace {
 constexpr int kMarkWidth = 10;
 constexpr uint32_t kAwaitingAuthorization = UF_WAITAUTH;
+constexpr uint32_t kRefusedAuthorization = UF_REFUSED;
 constexpr uint32_t kMarkHomepage = 0x200000;
 constexpr uint32_t kMarkBirthday = 0x80000;
 constexpr uint32_t kMarkOne = 0x40000;
@@ -31,6 +36,54 @@ ContactList::ContactList(QWidget* parent) : QAbstractScrollArea(parent) {
     pal.setColor(QPalette::Window, colours::paleGray());
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(false);
+    installAccessibility();
+}
+
+void ContactList::setUnread(const std::vector<std::pair<uint32_t, uint32_t>>& counts) {
+    m_unread.clear();
+    for (const auto& [uin, count] : counts) m_unread[uin] = count;
+    announceChanges();
+}
+
+QString ContactList::spokenRow(int index) const {
+    if (index < 0 || index >= shownCount())
+        return {};
+    const Row& row = shownRow(index);
+    if (row.user == nullptr)
+        return row.nick;
+    char status[32] = {};
+    ICQQueryModeText(session, row.user->mode.load(std::memory_order_relaxed), sizeof status,
+                     status);
+    QString text = row.nick;
+    if (status[0] != 0)
+        text += ", " + QString::fromUtf8(status);
+    if (row.user->flags.load(std::memory_order_relaxed) & kAwaitingAuthorization)
+        text += ", " + QCoreApplication::translate("ContactList", "awaiting authorization");
+    auto unread = m_unread.find(row.user->uin.load(std::memory_order_relaxed));
+    if (unread != m_unread.end() && unread->second > 0)
+        text += ", " + QCoreApplication::translate("ContactList", "%n unread", nullptr,
+                                                   int(unread->second));
+    return text;
+}
+
+QRect ContactList::rowRect(int index) const {
+    return QRect(0, (index - topIndex()) * kRowHeight, viewport()->width(), kRowHeight);
+}
+
+void ContactList::announceChanges() {
+    // the names are only worth making while a screen reader listens
+    if (!QAccessible::isActive() || m_rebuilding)
+        return;
+    std::vector<QString> now(static_cast<size_t>(shownCount()));
+    for (int i = 0; i < shownCount(); ++i) now[size_t(i)] = spokenRow(i);
+    if (now.size() != m_spoken.size()) {
+        announceRowsChanged(this);
+    } else {
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != m_spoken[i])
+                announceRowName(this, int(i));
+    }
+    m_spoken.swap(now);
 }
 
 void ContactList::beginRebuild() {
@@ -51,6 +104,7 @@ void ContactList::endRebuild() {
     m_rebuilding = false;
     updateScroll();
     setUpdatesEnabled(true);
+    announceChanges();
 }
 
 void ContactList::setFilter(const QString& text) {
@@ -71,6 +125,7 @@ void ContactList::setFilter(const QString& text) {
             }
     updateScroll();
     viewport()->update();
+    announceChanges();
 }
 
 void ContactList::applyFilter(bool narrowing) {
@@ -173,6 +228,8 @@ void ContactList::select(int index) {
             verticalScrollBar()->setValue(m_selected - visible + 1);
     }
     viewport()->update();
+    if (hasFocus())
+        announceCurrentRow(this, m_selected);
 }
 
 void ContactList::clear() {
@@ -235,9 +292,17 @@ void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool 
     if (!row.nick.isEmpty()) {
         QRect textRect(r.left() + 20, r.top(), right - r.left() - 20, r.height());
         if (textRect.width() > 0) {
+            p.save();
             p.setPen(text);
+            // a contact who refused authorization stays listed, struck through
+            if (flags & kRefusedAuthorization) {
+                QFont struck = p.font();
+                struck.setStrikeOut(true);
+                p.setFont(struck);
+            }
             QString shown = p.fontMetrics().elidedText(row.nick, Qt::ElideRight, textRect.width());
             p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+            p.restore();
         }
     }
 }
@@ -253,6 +318,10 @@ void ContactList::paintEvent(QPaintEvent*) {
             break;
         // The row's top is lowered by one so neighbouring rows keep a seam.
         paintRow(p, QRect(0, y + 1, width, kRowHeight - 1), shownRow(i), i == m_selected);
+        if (i == m_selected && hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));
+            p.drawRect(QRect(0, y + 1, width - 1, kRowHeight - 2));
+        }
     }
 }
 
@@ -284,8 +353,36 @@ void ContactList::mouseReleaseEvent(QMouseEvent* event) {
         onContextClick(event->position().toPoint());
 }
 
+void ContactList::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_selected < 0 && shownCount() > 0)
+        select(0);
+    else
+        announceCurrentRow(this, m_selected);
+}
+
 void ContactList::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey) {
+        if (m_selected >= 0 && onMenuKey)
+            onMenuKey(rowRect(m_selected).center());
+        return;
+    }
     switch (event->key()) {
+        case Qt::Key_Home:
+            select(0);
+            return;
+        case Qt::Key_End:
+            select(shownCount() - 1);
+            return;
+        case Qt::Key_PageUp:
+            select(std::max(0, m_selected - std::max(1, viewport()->height() / kRowHeight)));
+            return;
+        case Qt::Key_PageDown:
+            select(std::min(shownCount() - 1,
+                            m_selected + std::max(1, viewport()->height() / kRowHeight)));
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (selectedUser() && onOpen)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -45,9 +46,19 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
     void clearSelection();
 
     uint32_t unknownMask = 0;
+    // Names the statuses in the rows a screen reader reads (null: the built-in names).
+    ICQSession* session = nullptr;
+    // Unread messages per UIN, read out with the rows.
+    void setUnread(const std::vector<std::pair<uint32_t, uint32_t>>& counts);
+    // "Nick, status[, N unread]" of a shown row.
+    QString spokenRow(int index) const;
+    // A shown row in the viewport's coordinates.
+    QRect rowRect(int index) const;
     // Enter or double click on a row; right button released at a point of the list.
     std::function<void(ICQUser*)> onOpen;
     std::function<void(const QPoint&)> onContextClick;
+    // The Menu key or Shift+F10, at the selected row.
+    std::function<void(const QPoint&)> onMenuKey;
 
     // ListControl
     int count() const override { return shownCount(); }
@@ -68,8 +79,11 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
+    // Tells a screen reader what changed since it last read the rows.
+    void announceChanges();
     void updateScroll();
     int rowAt(int y) const;
     void applyFilter(bool narrowing);
@@ -82,6 +96,8 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
     int m_selected = -1;
     bool m_rebuilding = false;
     uint32_t m_pressedUin = 0;  // under the pointer at the last button-1 press
+    std::unordered_map<uint32_t, uint32_t> m_unread;
+    std::vector<QString> m_spoken;  // the rows as last announced
 };
 
 }  // namespace telvo::gui

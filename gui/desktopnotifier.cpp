@@ -194,7 +194,7 @@ void DesktopNotifier::unreadChanged(uint32_t uin) {
     if (uin == 0) {
         pending = m_session->systemEvents != nullptr && listCount(m_session->systemEvents) > 0;
     } else if (ICQUser* user = ICQQueryUser(m_session, uin)) {
-        pending = user->messageQueue != nullptr && listCount(user->messageQueue) > 0;
+        pending = listCount(userQueue(user)) > 0;
     }
     if (pending)
         return;
@@ -240,7 +240,7 @@ void DesktopNotifier::reply(uint32_t id, const QString& text) {
 
 // Answering reads the answered message and the older ones before it.
 void DesktopNotifier::readUpTo(ICQUser* user, ICQMessage* answered) {
-    LockedList* queue = user->messageQueue;
+    LockedList* queue = userQueue(user);
     if (queue == nullptr)
         return;
     bool inQueue = false;

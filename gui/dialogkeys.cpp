@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@ namespace telvo::gui {
 namespace {
 
 constexpr const char* kCancelProperty = "telvoCancel";
+constexpr const char* kActivatesProperty = "telvoEnterActivates";
 
 bool pressable(const QAbstractButton* button) {
     return button != nullptr && button->isVisibleTo(button->window()) && button->isEnabled();
@@ -88,6 +90,11 @@ void setCancelButton(QAbstractButton* button) {
         button->setProperty(kCancelProperty, true);
 }
 
+void setEnterActivatesItems(QWidget* view) {
+    if (view != nullptr)
+        view->setProperty(kActivatesProperty, true);
+}
+
 bool dialogKey(QWidget* window, QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier)
@@ -105,6 +112,10 @@ bool dialogKey(QWidget* window, QKeyEvent* event) {
     QWidget* focus = window->focusWidget();
     if (focus != nullptr && multiLine(focus))
         return false;
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus);
+        view != nullptr && view->property(kActivatesProperty).toBool() &&
+        view->currentIndex().isValid())
+        return true;
     auto* focused = qobject_cast<QPushButton*>(focus);
     QPushButton* target =
         pressable(focused)

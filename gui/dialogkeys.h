@@ -11,6 +11,9 @@ namespace telvo::gui {
 
 // Marks the button that Esc presses in its window.
 void setCancelButton(QAbstractButton* button);
+// Marks an item view whose items Enter activates (its own signal), so that
+// Enter on an item does not press the window's default button.
+void setEnterActivatesItems(QWidget* view);
 // Enter or Esc for the dialog window; true when a button was pressed. Enter in
 // a multi-line field and keys with modifiers other than the keypad's are left
 // to the field.

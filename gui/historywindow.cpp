@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 
 #include "common/lockedlist.h"
+#include "gui/accessibility.h"
+#include "gui/windowkeys.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
 #include "gui/texts.h"
@@ -138,6 +140,24 @@ HistoryWindow* HistoryWindow::open(ICQSession* session, uint32_t uin) {
     window->raise();
     window->activateWindow();
     return window;
+}
+
+// What a screen reader says for the controls whose label is not beside them.
+void HistoryWindow::nameControls() {
+    const std::pair<const char*, const char*> names[] = {
+        {"query", QT_TRANSLATE_NOOP("HistoryWindow", "Search")},
+        {"contact", QT_TRANSLATE_NOOP("HistoryWindow", "Contact")},
+        {"direction", QT_TRANSLATE_NOOP("HistoryWindow", "Direction")},
+        {"type", QT_TRANSLATE_NOOP("HistoryWindow", "Type")},
+        {"from", QT_TRANSLATE_NOOP("HistoryWindow", "From date")},
+        {"to", QT_TRANSLATE_NOOP("HistoryWindow", "To date")},
+        {"results", QT_TRANSLATE_NOOP("HistoryWindow", "Results")},
+        {"transcript", QT_TRANSLATE_NOOP("HistoryWindow", "Conversation")},
+    };
+    for (const auto& [object, name] : names)
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(object)))
+            w->setAccessibleName(QCoreApplication::translate("HistoryWindow", name));
+    nameStockControls(this);
 }
 
 HistoryWindow::HistoryWindow(ICQSession* session)
@@ -289,6 +309,9 @@ HistoryWindow::HistoryWindow(ICQSession* session)
             m_typing->start();
         });
     });
+
+    nameControls();
+    closeWithKeys(this);
 
     // the window reads the session: it goes with the main window, which goes
     // before the session is freed

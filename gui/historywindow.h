@@ -46,6 +46,7 @@ class HistoryWindow : public QWidget {
 
   private:
     HistoryWindow(ICQSession* session);
+    void nameControls();
     void showConversation(uint32_t uin, const uint64_t* target);
     void searchNow();
     void searchFinished(uint64_t generation, platform::SearchResult result);

@@ -1,10 +1,13 @@
 #include "gui/imagebutton.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "gui/accessibility.h"
 #include "gui/artwork.h"
 #include "gui/frames.h"
 #include "gui/palette.h"
@@ -20,8 +23,51 @@ ImageButton::ImageButton(QWidget* parent, int id, TelvoWindow owner, const QStri
     setControlId(this, id);
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    installAccessibility();
     resize(0, 0);
+}
+
+namespace {
+bool pressKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier &&
+           (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter);
+}
+}  // namespace
+
+void ImageButton::activate() {
+    if (!isEnabled())
+        return;
+    platform::postMessage(m_owner, kWmCommand, m_id, kCommandFromButton);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) {
+        m_byKeyboard = true;
+        activate();
+    }
+}
+
+void ImageButton::keyReleaseEvent(QKeyEvent* event) {
+    // the window's own keys must not see the release of a key that pressed the button
+    if (!pressKey(event))
+        QWidget::keyReleaseEvent(event);
+}
+
+void ImageButton::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ImageButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void ImageButton::setCell(int cell) {
@@ -47,11 +93,18 @@ QSize ImageButton::sizeHint() const {
 
 bool ImageButton::setCheck(int value) {
     bool was = (m_state & Checked) != 0;
+    m_checkable = true;
     if (value == 1)
         m_state |= Checked;
     else
         m_state &= ~Checked;
     update();
+    if (was != isChecked()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     return was;
 }
 
@@ -86,6 +139,7 @@ void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
         return;
     m_state &= ~Pressed;
     update();
+    m_byKeyboard = false;
     if (rect().contains(event->position().toPoint()))
         platform::postMessage(m_owner, kWmCommand, m_id, kCommandFromButton);
 }
@@ -105,7 +159,8 @@ void ImageButton::leaveEvent(QEvent* event) {
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect all = rect();
-    p.fillRect(all, colours::paleGray());
+    const QPalette& pal = palette();
+    p.fillRect(all, pal.color(QPalette::Button));
 
     // Content: 4 in from left, right and bottom, 5 from the top.
     QRect content(all.left() + 4, all.top() + 5, all.width() - 8, all.height() - 9);
@@ -134,13 +189,19 @@ void ImageButton::paintEvent(QPaintEvent*) {
         target.moveCenter(QRectF(content).center());
         p.drawPixmap(target.topLeft(), m_image);
     } else {
-        p.setPen(colours::white());
+        p.setPen(pal.color(QPalette::Light));
         p.drawText(textRect, flags, m_text);
-        p.setPen((m_state & Disabled) ? colours::darkGray() : colours::black());
+        p.setPen(pal.color((m_state & Disabled) ? QPalette::Disabled : QPalette::Active,
+                           QPalette::ButtonText));
         p.drawText(textRect.translated(-1, -1), flags, m_text);
     }
+    if (hasFocus()) {
+        QPen focus(pal.color(QPalette::Highlight), 1, Qt::DotLine);
+        p.setPen(focus);
+        p.drawRect(all.adjusted(3, 3, -4, -4));
+    }
 
-    p.setPen((m_state & Hover) ? colours::black() : colours::paleGray());
+    p.setPen((m_state & Hover) ? pal.color(QPalette::ButtonText) : pal.color(QPalette::Button));
     p.drawRect(all.adjusted(0, 0, -1, -1));
     QRect inner = all.adjusted(1, 1, -2, -2);
     bool pressed = m_state & Pressed, hover = m_state & Hover;

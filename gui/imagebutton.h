@@ -1,5 +1,6 @@
 // A flat button with an optional status cell and text, or an image; it posts
-// its owner a command (0x20, id, 0x00010001) when button 1 is released over it.
+// its owner a command (0x20, id, 0x00010001) when button 1 is released over it,
+// or when it has the focus and Space or Enter is pressed.
 #pragma once
 
 #include <QPixmap>
@@ -34,6 +35,12 @@ class ImageButton : public QWidget {
     bool setCheck(int value);
     // BM_CLICK: mp1 not 0 releases, 0 presses; no command.
     void click(int release);
+    // Posts the command as a click does (keyboard and screen readers).
+    void activate();
+    // A button that was ever checked or unchecked reads as a toggle.
+    bool isCheckable() const { return m_checkable; }
+    // The last command came from a key, not the pointer.
+    bool byKeyboard() const { return m_byKeyboard; }
     // Room for the cell and the whole text, with the press offset.
     QSize sizeHint() const override;
     bool isChecked() const { return (m_state & Checked) != 0; }
@@ -49,6 +56,10 @@ class ImageButton : public QWidget {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     Q_OBJECT
@@ -59,6 +70,8 @@ class ImageButton : public QWidget {
     TelvoWindow m_owner;
     QPixmap m_image;
     bool m_centred;
+    bool m_checkable = false;
+    bool m_byKeyboard = false;
 };
 
 }  // namespace telvo::gui

@@ -3,6 +3,7 @@
 // every change of a queue.
 #include <QSystemTrayIcon>
 
+#include "gui/contactlist.h"
 #include "gui/desktopnotifier.h"
 #include "gui/mainwindow.h"
 
@@ -18,6 +19,12 @@ void MainWindow::setUpUnread() {
 
 void MainWindow::refreshUnread(uint32_t uin) {
     m_unread = queryUnread(m_session);
+    if (m_list != nullptr) {
+        std::vector<std::pair<uint32_t, uint32_t>> counts;
+        for (const ICQUnread& contact : m_unread.contacts)
+            counts.emplace_back(contact.uin, contact.count);
+        m_list->setUnread(counts);
+    }
     if (m_titleCount != nullptr)
         m_titleCount->setCount(m_unread.total);
     updateTray();

@@ -8,12 +8,14 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "gui/accessibility.h"
 #include "gui/artwork.h"
 #include "gui/connectionline.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
 #include "gui/desktopnotifier.h"
 #include "gui/imagebutton.h"
+#include "gui/msgwindow.h"
 #include "gui/palette.h"
 #include "gui/popupmenu.h"
 #include "gui/shortcutkeys.h"
@@ -53,6 +55,7 @@ MainWindow::MainWindow(ICQSession* session, TelvoProfile profile)
 }
 
 MainWindow::~MainWindow() {
+    MessageWindow::forgetDrafts(m_session);
     for (PopupMenu*& menu : m_menus) {
         delete menu;
         menu = nullptr;
@@ -105,6 +108,7 @@ void MainWindow::createControls() {
     make(kIdAll, "All", 15, true);
     ImageButton* logo = make(kIdLogo, "", -1, true);
     logo->setImage(stripPixmap(ICQ_BMP_LOGO));
+    logo->setToolTip(mainMenuName());
     logo->setGeometry(3, 30, 187, 413);
     make(kIdMode, "Initializing", 7, false);
     make(kIdSystem, "System", 10, true);
@@ -117,6 +121,7 @@ void MainWindow::createControls() {
     };
     m_list = new ContactList(this);
     m_list->unknownMask = m_unknownMask;
+    m_list->session = m_session;
     m_list->onOpen = [this](ICQUser* user) {
         if (user != nullptr)
             ICQUserClick(user, 1);
@@ -124,9 +129,13 @@ void MainWindow::createControls() {
     m_list->onContextClick = [this](const QPoint& point) {
         contextClick(m_list->viewport()->mapTo(this, point));
     };
+    m_list->onMenuKey = [this](const QPoint& point) {
+        contextClick(m_list->viewport()->mapTo(this, point), true);
+    };
     auto* filter = new ContactFilter(this);
     connect(filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_list->setFilter(text); });
+    nameStockControls(this);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -369,7 +378,7 @@ void MainWindow::buttonCommand(int id) {
             ICQSetFilter(m_session, kFilterAll);
             break;
         case kIdLogo:
-            menu(kMenuMain)->popup(0xFFFF);
+            openMainMenu(button(kIdLogo) != nullptr && button(kIdLogo)->byKeyboard());
             break;
         case kIdMode:
             if (m_connection != nullptr)
@@ -574,7 +583,22 @@ void MainWindow::setUpTray() {
     m_tray->show();
 }
 
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    m_altAlone = event->key() == Qt::Key_Alt && event->modifiers() == Qt::AltModifier;
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+        openMainMenu(true);
+        return;
+    }
+    QtWindow::keyPressEvent(event);
+}
+
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    // Alt pressed and released alone opens the main menu, as a menu bar would
+    if (event->key() == Qt::Key_Alt && m_altAlone) {
+        m_altAlone = false;
+        openMainMenu(true);
+        return;
+    }
     if (!checkShortcutKey(m_session, handle(), event))
         QtWindow::keyReleaseEvent(event);
 }

@@ -68,8 +68,12 @@ class MainWindow : public QtWindow {
 
     // The set-up steps of 4106 (controls, menus, helpers) and registration.
     void setUp();
-    // The right click of the list at a point of the list (user menu).
-    void contextClick(const QPoint& point);
+    // The right click of the list at a point of the list (user menu); the
+    // keyboard's menu keys highlight its first item.
+    void contextClick(const QPoint& point, bool byKeyboard = false);
+    // The logo button's menu; F10 and Alt open it with its first item highlighted.
+    void openMainMenu(bool byKeyboard);
+    static QString mainMenuName();
     // A menu command (4116).
     void menuCommand(uint32_t first, const char* text);
     // The "window is not there yet" notice for commands whose window comes later.
@@ -84,9 +88,11 @@ class MainWindow : public QtWindow {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
+    void popupByKeyboard(int windowId, uint16_t mask, const QPoint& at);
     void layout();
     void updateMinimumSize();
     QString identity(uint32_t uin) const;
@@ -133,6 +139,7 @@ class MainWindow : public QtWindow {
     ConnectionLine* m_connection = nullptr;
     QString m_modeName;
     bool m_shutDown = false;
+    bool m_altAlone = false;  // Alt went down and nothing else since
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     QString m_trayState;

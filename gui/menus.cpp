@@ -2,6 +2,7 @@
 // helpers of "HELPERS.DAT" and the command files of the scripts folder.
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
@@ -14,6 +15,7 @@
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
 #include "gui/historywindow.h"
+#include "gui/keyboardhelp.h"
 #include "gui/mainwindow.h"
 #include "gui/popupmenu.h"
 #include "gui/texts.h"
@@ -28,7 +30,8 @@ constexpr int kMaxCommandFiles = 128;
 constexpr int kMaxHelperLine = 254;
 constexpr uint16_t kHelperBase = 0xF100;
 constexpr uint16_t kCommandFileBase = 0xF200;
-constexpr uint16_t kHistoryCommand = 1150;  // opens the history window
+constexpr uint16_t kHistoryCommand = 1150;   // opens the history window
+constexpr uint16_t kKeyboardCommand = 1151;  // lists the keys
 
 struct MenuRow {
     int menu;
@@ -53,6 +56,7 @@ const MenuRow kMenuRows[] = {
     {kMenuMain, 1127, "Configure", 0x01},
     {kMenuMain, 1128, "Current User", 0x01},
     {kMenuMain, kHistoryCommand, "History", 0x01},
+    {kMenuMain, kKeyboardCommand, QT_TRANSLATE_NOOP("MainWindow", "Keyboard"), 0x01},
     {kMenuMain, 1126, "About Telvo", 0x01},
     {kMenuMain, 1138, "Disconnect", 0x01},
 };
@@ -81,8 +85,35 @@ void MainWindow::createMenus() {
                                  m_modeTexts[row]);
     menu(kMenuMode)->addItem(kCommandRetryNow, kModeMaskRetry, "Retry now");
     for (const MenuRow& row : kMenuRows)
-        menu(row.menu)->addItem(row.id, row.mask, QString::fromUtf8(row.text));
+        menu(row.menu)->addItem(row.id, row.mask,
+                                row.id == kKeyboardCommand
+                                    ? QCoreApplication::translate("MainWindow", row.text)
+                                    : QString::fromUtf8(row.text));
     menu(kMenuUser)->addItem(kCodepageCommand, 0x01, coreText(6230, "Code page of contact..."));
+    menu(kMenuMode)->setAccessibleName(QCoreApplication::translate("MainWindow", "Status"));
+    menu(kMenuUser)->setAccessibleName(QCoreApplication::translate("MainWindow", "Contact"));
+    menu(kMenuMain)->setAccessibleName(mainMenuName());
+    menu(kMenuScripts)->setAccessibleName(QCoreApplication::translate("MainWindow", "Scripts"));
+}
+
+QString MainWindow::mainMenuName() {
+    return QCoreApplication::translate("MainWindow", "Main menu");
+}
+
+void MainWindow::popupByKeyboard(int windowId, uint16_t mask, const QPoint& at) {
+    PopupMenu* shown = menu(windowId);
+    shown->popupAt(mask, at);
+    shown->hoverItem(shown->shownItem(0));
+}
+
+void MainWindow::openMainMenu(bool byKeyboard) {
+    if (!byKeyboard) {
+        menu(kMenuMain)->popup(0xFFFF);
+        return;
+    }
+    QWidget* logo = control(kIdLogo);
+    const QPoint at = logo != nullptr ? logo->mapToGlobal(logo->rect().bottomLeft()) : pos();
+    popupByKeyboard(kMenuMain, 0xFFFF, at);
 }
 
 // "HELPERS.DAT": title,command[,icon file]; ';' starts a comment.
@@ -134,7 +165,7 @@ void MainWindow::loadCommandFiles() {
     }
 }
 
-void MainWindow::contextClick(const QPoint& point) {
+void MainWindow::contextClick(const QPoint& point, bool byKeyboard) {
     const QRect listRect = m_list->geometry();
     if (point.x() < listRect.left() || point.x() > listRect.right() + 1 ||
         point.y() < listRect.top() || point.y() > listRect.bottom() + 1)
@@ -157,7 +188,10 @@ void MainWindow::contextClick(const QPoint& point) {
         if (ICQCanConnect(m_session, user))
             mask |= 0x20;
     }
-    menu(kMenuUser)->popupAt(mask, mapToGlobal(point));
+    if (byKeyboard)
+        popupByKeyboard(kMenuUser, mask, mapToGlobal(point));
+    else
+        menu(kMenuUser)->popupAt(mask, mapToGlobal(point));
 }
 
 void MainWindow::notAvailable(const QString& what) {
@@ -328,6 +362,9 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
         case kHistoryCommand:
             // from the user menu with its contact, from the main menu without
             HistoryWindow::open(m_session, contact != nullptr ? contact->uin.load() : 0);
+            break;
+        case kKeyboardCommand:
+            showKeyboardHelp(this);
             break;
         case 1138:
             ICQDisconnect(m_session);

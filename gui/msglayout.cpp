@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include "gui/coreapi.h"
+#include "gui/dialogkeys.h"
 #include "gui/msgwindow.h"
 #include "telvo/codepage.h"
 #include "telvo/gui.h"
@@ -43,6 +44,7 @@ void MessageWindow::hideTypeControls() {
 void MessageWindow::layout() {
     if (!m_controls)
         return;
+    nameFields();
     const int cx = width(), cy = height();
     if (cx <= 0 || cy <= 0)
         return;
@@ -259,6 +261,8 @@ void MessageWindow::layout() {
         place(kLabelRoom, 0, 0, 0, 0);
     }
     updateButtons();
+    // Tab follows the fields as they are read, not the order they were made in
+    orderTabsVisually(this);
 }
 
 int MessageWindow::roomLeft(bool server) const {

@@ -204,6 +204,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             }
             refreshCodepage();
             layout();
+            restoreDraft();
             return 0;
         case UM_TITLE:
             if (first != 0)
@@ -344,6 +345,11 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
     // send or toggle again with every repeat.
     if (isFunctionKey(event))
         return;
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        keepDraft();
+        close();
+        return;
+    }
     QtWindow::keyPressEvent(event);
 }
 
@@ -397,6 +403,8 @@ void MessageWindow::keyReleaseEvent(QKeyEvent* event) {
             functionKey(event->key());
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        keepDraft();
     if (!checkShortcutKey(m_session, handle(), event))
         QtWindow::keyReleaseEvent(event);
 }

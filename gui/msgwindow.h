@@ -80,7 +80,15 @@ class MessageWindow : public QtWindow {
     // A button command, as if clicked.
     void command(int id);
     void layout();
+    // The names a screen reader gives the fields of this window type (msgfieldnames.cpp).
+    void nameFields();
     void countText();
+    // A typed message closed with Esc or Ctrl+W waits for the next compose
+    // window of the contact (msgdraft.cpp).
+    void keepDraft();
+    void restoreDraft();
+    static bool hasDraft(ICQSession* session, uint32_t uin);
+    static void forgetDrafts(ICQSession* session);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

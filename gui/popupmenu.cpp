@@ -1,11 +1,14 @@
 #include "gui/popupmenu.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
+#include "gui/accessibility.h"
 #include "gui/artwork.h"
 #include "gui/palette.h"
 #include "platform/windowregistry.h"
@@ -39,6 +42,7 @@ PopupMenu::PopupMenu(int windowId, TelvoWindow owner, int initialWidth)
     small.setPointSize(9);
     setFont(small);
     resize(0, 0);
+    installAccessibility();
 }
 
 void PopupMenu::addItem(uint16_t id, uint16_t mask, const QString& text, const QIcon& icon,
@@ -107,6 +111,95 @@ void PopupMenu::popupAt(uint16_t mask, const QPoint& pointer) {
     raise();
     activateWindow();
     update();
+    QAccessibleEvent event(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PopupMenu::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    QAccessibleEvent ended(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&ended);
+}
+
+const PopupMenu::Item* PopupMenu::shownItem(int index) const {
+    if (index < 0)
+        return nullptr;
+    // the first item sits at the bottom: the top row is the last shown one
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if ((it->mask & m_mask) && index-- == 0)
+            return &*it;
+    return nullptr;
+}
+
+int PopupMenu::shownIndex(const Item* item) const {
+    for (int i = 0; i < m_count; ++i)
+        if (shownItem(i) == item)
+            return i;
+    return -1;
+}
+
+QRect PopupMenu::itemRect(const Item* item) const {
+    if (item == nullptr || item->y == kNotShown)
+        return {};
+    return QRect(1, height() - item->y - kRowHeight, width() - 2, kRowHeight);
+}
+
+void PopupMenu::hoverItem(const Item* item) {
+    if (item == m_hovered)
+        return;
+    m_hovered = item;
+    update();
+    if (item != nullptr && isVisible()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(shownIndex(item));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void PopupMenu::keyPressEvent(QKeyEvent* event) {
+    const int current = shownIndex(m_hovered);
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            m_hovered = nullptr;
+            hide();
+            return;
+        case Qt::Key_Up:
+            hoverItem(shownItem(current <= 0 ? m_count - 1 : current - 1));
+            return;
+        case Qt::Key_Down:
+            hoverItem(shownItem(current < 0 || current + 1 >= m_count ? 0 : current + 1));
+            return;
+        case Qt::Key_Home:
+            hoverItem(shownItem(0));
+            return;
+        case Qt::Key_End:
+            hoverItem(shownItem(m_count - 1));
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (m_hovered != nullptr)
+                chooseItem(m_hovered);
+            return;
+        default:
+            break;
+    }
+    // a letter goes to the next item it starts; the only such item is chosen at once
+    const QString typed = event->text().trimmed();
+    if (typed.size() != 1 || !typed[0].isLetterOrNumber()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    std::vector<const Item*> starting;
+    for (int i = 1; i <= m_count; ++i) {
+        const Item* item = shownItem((current + i) % std::max(m_count, 1));
+        if (item != nullptr && item->visible.startsWith(typed, Qt::CaseInsensitive))
+            starting.push_back(item);
+    }
+    if (starting.size() == 1)
+        chooseItem(starting.front());
+    else if (!starting.empty())
+        hoverItem(starting.front());
 }
 
 void PopupMenu::layoutRows() {
@@ -160,15 +253,15 @@ void PopupMenu::paintEvent(QPaintEvent*) {
 }
 
 void PopupMenu::mouseMoveEvent(QMouseEvent* event) {
-    const Item* now = itemAt(event->position().toPoint());
-    if (now != m_hovered) {
-        m_hovered = now;
-        update();
-    }
+    hoverItem(itemAt(event->position().toPoint()));
 }
 
 void PopupMenu::chooseAt(const QPoint& point) {
-    m_hovered = itemAt(point);
+    chooseItem(itemAt(point));
+}
+
+void PopupMenu::chooseItem(const Item* chosen) {
+    m_hovered = chosen;
     hide();
     if (m_hovered == nullptr)
         return;

@@ -54,14 +54,23 @@ class PopupMenu : public QWidget {
     // Chooses the item under a point of the menu (click of button 1).
     void chooseAt(const QPoint& point);
     const Item* itemAt(const QPoint& point) const;
+    // The shown items from the top row down (the order a reader and the arrow keys take).
+    const Item* shownItem(int index) const;
+    int shownIndex(const Item* item) const;
+    QRect itemRect(const Item* item) const;
+    // Highlights an item as the pointer or the arrow keys do.
+    void hoverItem(const Item* item);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
+    void chooseItem(const Item* item);
     void layoutRows();
 
     int m_windowId;

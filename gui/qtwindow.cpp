@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QThread>
 
+#include "gui/accessibility.h"
+#include "gui/windowkeys.h"
 #include "platform/qtwindow.h"
 #include "telvo/windows.h"
 
@@ -31,6 +33,8 @@ bool onInterfaceThread() {
 }
 
 QtWindow::QtWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    installAccessibility();
+    installButtonEnter();
     m_handle = platform::registerWindow(this, interfaceLoop());
     platform::registerControlHost(m_handle, &m_controls);
     std::lock_guard lock(g_mapMutex);

@@ -1,6 +1,7 @@
 #include "chatwin/transfer/transferwindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "chatwin/library.h"
+#include "gui/windowkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 #include "telvo/windows.h"
@@ -46,18 +48,25 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     const bool sending = transfer->direction == FILE_SENDING;
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
-    auto label = [](const char* text) {
+    // each label names the field after it for a screen reader
+    auto label = [](const char* text, QWidget* field) {
         auto* l = new QLabel(QString::fromUtf8(text));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(field);
         return l;
     };
-    grid->addWidget(label("Files:"), 0, 0);
-    grid->addWidget(addField(kFiles, {}), 0, 1, 1, 3);
-    grid->addWidget(addField(kFileNumber, "1/1"), 0, 4);
-    grid->addWidget(label("Current:"), 1, 0);
-    grid->addWidget(addField(kCurrent, {}), 1, 1, 1, 4);
-    grid->addWidget(label("Status:"), 2, 0);
-    grid->addWidget(addField(kStatus, "Starting"), 2, 1, 1, 4);
+    QWidget* files = addField(kFiles, {});
+    grid->addWidget(label("Files:", files), 0, 0);
+    grid->addWidget(files, 0, 1, 1, 3);
+    QWidget* number = addField(kFileNumber, "1/1");
+    number->setAccessibleName(QCoreApplication::translate("TransferWindow", "File number"));
+    grid->addWidget(number, 0, 4);
+    QWidget* current = addField(kCurrent, {});
+    grid->addWidget(label("Current:", current), 1, 0);
+    grid->addWidget(current, 1, 1, 1, 4);
+    QWidget* status = addField(kStatus, "Starting");
+    grid->addWidget(label("Status:", status), 2, 0);
+    grid->addWidget(status, 2, 1, 1, 4);
     auto* fileBar = new QProgressBar;
     auto* allBar = new QProgressBar;
     for (auto [bar, id] :
@@ -68,18 +77,25 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
         bar->setTextVisible(false);
         bar->setFixedHeight(14);
     }
+    fileBar->setAccessibleName(QCoreApplication::translate("TransferWindow", "Current file"));
+    allBar->setAccessibleName(QCoreApplication::translate("TransferWindow", "All files"));
     grid->addWidget(fileBar, 3, 1, 1, 2);
-    grid->addWidget(label("Size:"), 3, 3);
-    grid->addWidget(addField(kFileDone, "0"), 3, 4);
+    QWidget* fileDone = addField(kFileDone, "0");
+    grid->addWidget(label("Size:", fileDone), 3, 3);
+    grid->addWidget(fileDone, 3, 4);
     grid->addWidget(allBar, 4, 1, 1, 2);
-    grid->addWidget(label("Size:"), 4, 3);
-    grid->addWidget(addField(kTotal, "0"), 4, 4);
-    grid->addWidget(label("Elapsed:"), 5, 0);
-    grid->addWidget(addField(kElapsed, "00:00:00"), 5, 1);
-    grid->addWidget(label("Remaining:"), 5, 2);
-    grid->addWidget(addField(kRemaining, "00:00:00"), 5, 3);
-    grid->addWidget(label("CPS:"), 6, 0);
-    grid->addWidget(addField(kRate, "0"), 6, 1);
+    QWidget* total = addField(kTotal, "0");
+    grid->addWidget(label("Size:", total), 4, 3);
+    grid->addWidget(total, 4, 4);
+    QWidget* elapsed = addField(kElapsed, "00:00:00");
+    grid->addWidget(label("Elapsed:", elapsed), 5, 0);
+    grid->addWidget(elapsed, 5, 1);
+    QWidget* remaining = addField(kRemaining, "00:00:00");
+    grid->addWidget(label("Remaining:", remaining), 5, 2);
+    grid->addWidget(remaining, 5, 3);
+    QWidget* rate = addField(kRate, "0");
+    grid->addWidget(label("CPS:", rate), 6, 0);
+    grid->addWidget(rate, 6, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
@@ -89,6 +105,7 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     gui::setControlId(m_speed, kSpeed);
     m_speed->setRange(0, 100);
     m_speed->setPageStep(10);
+    speedLabel->setBuddy(m_speed);
     connect(m_speed, &QSlider::valueChanged, this, [this](int position) { speedMoved(position); });
     auto* speedRow = new QHBoxLayout;
     speedRow->addWidget(speedLabel);
@@ -140,6 +157,7 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     QSignalBlocker block(m_speed);
     m_speed->setValue(100 - int(std::min<uint32_t>(transfer->speed, 100)));
     resize(520, sizeHint().height());
+    gui::closeWithKeys(this);
 }
 
 TransferWindow::~TransferWindow() {

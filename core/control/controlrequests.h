@@ -27,6 +27,10 @@ enum : uint8_t {
     kReadMessage = 20,
     kHistoryFile = 21,
     kAwayText = 22,
+    kSystemQueue = 23,
+    kAuthRequest = 24,
+    kAuthGrant = 25,
+    kAuthDeny = 26,
     kContactCodepage = 40,
 };
 
@@ -47,6 +51,10 @@ int requestChat(ICQSession* session, std::vector<uint8_t>& block);
 int readMessage(ICQSession* session, std::vector<uint8_t>& block);
 int historyFile(ICQSession* session, std::vector<uint8_t>& block);
 int awayText(ICQSession* session, std::vector<uint8_t>& block);
+int readSystemQueue(ICQSession* session, std::vector<uint8_t>& block);
+int requestAuthorization(ICQSession* session, std::vector<uint8_t>& block);
+int grantAuthorization(ICQSession* session, std::vector<uint8_t>& block);
+int denyAuthorization(ICQSession* session, std::vector<uint8_t>& block);
 int contactCodepage(ICQSession* session, std::vector<uint8_t>& block);
 
 // Runs job on the interface thread when the program has one (windows are

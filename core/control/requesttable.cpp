@@ -29,6 +29,10 @@ constexpr Entry kRequests[] = {
     {kReadMessage, &readMessage},
     {kHistoryFile, &historyFile},
     {kAwayText, &awayText},
+    {kSystemQueue, &readSystemQueue},
+    {kAuthRequest, &requestAuthorization},
+    {kAuthGrant, &grantAuthorization},
+    {kAuthDeny, &denyAuthorization},
     {kContactCodepage, &contactCodepage},
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/peer/peeraddress.h"
 #include "core/peer/peerstate.h"
 #include "telvo/message.h"
 
@@ -164,16 +165,9 @@ uint32_t ICQQueryUserIP(ICQUser* user) {
     if (!user || !user->session)
         return 0;
     ICQSession* session = user->session;
-    uint32_t ip = user->ip;
-    uint32_t realIp = user->realIp;
-    if (ip == 0 && realIp == 0)
-        return 0;
-    if (ip != 0 && ip != session->publicAddress)
-        return ip;
-    // behind the same address translation: the contact's own address
-    if (realIp == 0 || realIp == session->hostAddress)
-        return kLoopback;
-    return realIp;
+    telvo::peer::OwnAddresses own{session->publicAddress, session->hostAddress,
+                                  &telvo::peer::onLocalNetwork};
+    return telvo::peer::choosePeerAddress({user->ip, user->realIp}, own);
 }
 
 }  // extern "C"

@@ -35,7 +35,7 @@ char* ICQLoadString(ICQSession*, const char*, int, char*, const char*) TELVO_WEA
 
 namespace telvo::contacts {
 ICQUser* deliverMessage(ICQSession*, uint32_t, uint16_t, const DateTime*, size_t, const char*,
-                        uint32_t, uint16_t) TELVO_WEAK;
+                        uint32_t, uint16_t, bool*) TELVO_WEAK;
 void updatePendingState(ICQUser*) TELVO_WEAK;
 }  // namespace telvo::contacts
 namespace telvo::history {
@@ -83,9 +83,11 @@ ICQUser* addUser(ICQSession* session, uint32_t uin) {
     return ICQAddUser(session, uin, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
-void deliver(ICQSession* session, uint32_t uin, uint16_t type, size_t length, const char* text,
+bool deliver(ICQSession* session, uint32_t uin, uint16_t type, size_t length, const char* text,
              uint32_t sequence, uint16_t flags) {
-    contacts::deliverMessage(session, uin, type, nullptr, length, text, sequence, flags);
+    bool kept = false;
+    contacts::deliverMessage(session, uin, type, nullptr, length, text, sequence, flags, &kept);
+    return kept;
 }
 
 void recordSent(ICQSession* session, uint32_t uin, uint16_t type, const char* text) {

@@ -47,6 +47,21 @@ std::vector<uint32_t> contactsWith(ICQSession* session, uint32_t flag) {
     return uins;
 }
 
+// 1100 has done its part once the chain went on: a server that never
+// acknowledges it would otherwise hear it every second for a minute.
+void forgetPendingCompletion(ICQSession* session) {
+    LockedList* list = session->pendingPackets;
+    if (list == nullptr)
+        return;
+    ListWalk walk(list);
+    for (void* element = listFirst(list); element != nullptr; element = listNext(list, element)) {
+        if (static_cast<PendingPacket*>(element)->command == kCmdLogonCompletion) {
+            listRemove(list, element);
+            return;
+        }
+    }
+}
+
 // Sends a list in packets of at most 100 UINs, a window of them at a time (the
 // rest leave as acknowledgements come); false when there was nothing to send.
 bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
@@ -402,6 +417,7 @@ void logonChain(ICQSession* session, uint16_t command) {
             if ((session->flags.load() & SF_LOGGED_ON) == 0)
                 break;
             if ((session->flags.fetch_or(SF_LIST_SENT) & SF_LIST_SENT) == 0) {
+                forgetPendingCompletion(session);
                 // a new user without contacts still completes the logon
                 if (!sendList(session, kCmdContactList, UF_CONFIRMED))
                     afterContactList(session);
@@ -428,12 +444,13 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
     auto lock = lockConnection(session);
     // a late reply for an attempt that was given up, or a second reply for
     // this one, is not a logon
-    if ((session->flags.load() & SF_CONNECTING) == 0 || length < 16)
+    if ((session->flags.load() & SF_CONNECTING) == 0)
         return;
     ProtocolState* protocol = state(session);
     if (protocol == nullptr || protocol->logonSeconds < 0)
         return;
-    uint32_t address = 0;
+    // a server that does not say how it sees us leaves our own idea
+    uint32_t address = session->hostAddress.load();
     v5::Reader reader(parameters, length);
     reader.skip(12);
     reader.raw32(address);
@@ -492,8 +509,8 @@ void passwordRejected(ICQSession* session) {
         return;
     noteEnding(session, Ending::Rejected);
     raiseEvent(session, ICQ_EVENT_REJECTED);
-    saveLong(session, "REMEMBERPW", 0);
-    session::forgetPassword(session->profile, session->uin);
+    // the saved password stays: a server at fault would otherwise cost every user
+    // theirs; the logon dialog replaces it when the user saves a new one
     // the alert follows once offline, so whoever reads the state meanwhile reads "rejected"
     leaveRejected(session);
 }

@@ -175,6 +175,7 @@ extern "C" ICQSession* ICQConfirmUser(ICQSession* session, ICQUser* user) {
         return session;
     try {
         uint32_t before = user->flags.fetch_or(UF_CONFIRMED);
+        user->flags.fetch_and(~(UF_WAITAUTH | UF_REFUSED));
         if ((before & UF_CONFIRMED) == 0 && connected(session)) {
             std::vector<uint8_t> parameters;
             telvo::v5::Writer(parameters).u32(user->uin.load());
@@ -182,7 +183,6 @@ extern "C" ICQSession* ICQConfirmUser(ICQSession* session, ICQUser* user) {
             if (ICQQueryReserved(session, "NoNotifyADD") == 0)
                 sendUserDetails(session, 0, user->uin.load(), kTypeAdded, "");
         }
-        user->flags.fetch_and(~UF_WAITAUTH);
         session->flags.fetch_or(SF_LIST_CHANGED);
         ICQRedrawUsers(session);
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
+#include "core/session/sessionwait.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/net.h"
@@ -22,7 +23,6 @@ namespace telvo::protocol {
 namespace {
 
 constexpr int kOpenRetryMs = 1000;
-constexpr int kSettleMs = 100;
 constexpr int kListLoadedRounds = 500;
 constexpr int kListLoadedRoundMs = 10;
 constexpr uint16_t kOldVersion = 3;
@@ -58,18 +58,24 @@ bool openSocket(ICQSession* session) {
     return false;
 }
 
+// The listener has its port already (startListener waits for it): the logon
+// waits only for the contact list, which goes out with it.
 void automaticLogon(ICQSession* session) {
-    clockOf(session)->sleepMs(kSettleMs);
     int32_t wanted = loadLong(session, "MODE", -1);
     session->wantedMode.store(wanted);
     if (wanted == -1)
         return;
-    // the contact list goes out with the logon, so it must be loaded first
-    for (int round = 0;
-         round < kListLoadedRounds && (session->flags.load() & SF_LIST_LOADED) == 0 &&
-         session->running.load() == 1;
-         ++round)
-        clockOf(session)->sleepMs(kListLoadedRoundMs);
+    auto listReady = [session] {
+        return (session->flags.load() & SF_LIST_LOADED) != 0 || session->running.load() != 1;
+    };
+    if (clockOf(session) == systemClock()) {
+        session::waitForSessionChange(
+            listReady, std::chrono::milliseconds(kListLoadedRounds * kListLoadedRoundMs));
+    } else {
+        // a clock a test moves by hand: its rounds, not real time
+        for (int round = 0; round < kListLoadedRounds && !listReady(); ++round)
+            clockOf(session)->sleepMs(kListLoadedRoundMs);
+    }
     ICQSetMode(session, wanted);
 }
 

@@ -60,6 +60,8 @@ struct SessionHooks {
     void (*saveContacts)(ICQSession* session) = nullptr;
     // Steps the contacts' blinking icons; true when any changed.
     bool (*blinkContacts)(ICQSession* session) = nullptr;
+    // True while a contact has messages waiting (its icon blinks).
+    bool (*contactsBlinking)(ICQSession* session) = nullptr;
     void (*rebuildContactView)(ICQSession* session) = nullptr;
     void (*contactsMinute)(ICQSession* session) = nullptr;
     // Every twelfth minute: stale user-database entries.

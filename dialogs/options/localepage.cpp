@@ -23,8 +23,10 @@ class LocalePage final : public OptionPage {
         auto* group = new QGroupBox(coreText(6225, "Code page:"), this);
         page->addWidget(group, 1);
         auto* layout = new QVBoxLayout(group);
-        layout->addWidget(makeLabel("Remote code page:", 101));
+        QLabel* remote = makeLabel("Remote code page:", 101);
+        layout->addWidget(remote);
         m_list = makeList(102);
+        remote->setBuddy(m_list);
         layout->addWidget(m_list, 1);
         // what is in use and why: the profile, or the user's language or country
         QLabel* chosen = makeLabel(QString(), kIdChosen);

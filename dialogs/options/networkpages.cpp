@@ -26,7 +26,7 @@ class ServerPage final : public OptionPage {
         auto* retry = new QHBoxLayout;
         m_reconnect = tagged(new QSpinBox, 170);
         m_reconnect->setRange(0, kReconnectMax);
-        retry->addWidget(new QLabel("Retry every"));
+        retry->addWidget(makeLabelFor("Retry every", m_reconnect));
         retry->addWidget(m_reconnect);
         retry->addWidget(new QLabel("seconds (0 disable)"));
         retry->addStretch();

@@ -66,6 +66,7 @@ OptionsNotebook::OptionsNotebook(ICQSession* session) : DialogWindow(nullptr, Qt
 
     m_tabs = new QListWidget;
     m_tabs->setObjectName("tabs");
+    m_tabs->setAccessibleName(QCoreApplication::translate("OptionsNotebook", "Pages"));
     m_tabs->setFixedWidth(170);
     m_tabs->setSpacing(2);
     m_stack = new QStackedWidget;

@@ -2,6 +2,7 @@
 // windows open by themselves and the icon and title change.
 #include <map>
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -31,12 +32,13 @@ class EventPage : public OptionPage {
               const QString& fieldLabel)
         : OptionPage(parent), m_prefix(prefix) {
         m_list = makeList(101);
+        m_list->setAccessibleName(QCoreApplication::translate("EventPage", "Events"));
         m_form = makeForm();
         m_form->addRow(eventLabel, makeEdit(102, 127, true));
         m_field = makeEdit(103, kFieldBytes);
         m_fieldRow = new QHBoxLayout;
         m_fieldRow->addWidget(m_field, 1);
-        m_form->addRow(fieldLabel, m_fieldRow);
+        m_form->addRow(makeLabelFor(fieldLabel, m_field), m_fieldRow);
         connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
     }
 

@@ -11,6 +11,7 @@
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "gui/awaytextedit.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/options.h"
@@ -65,10 +66,10 @@ class AwayPage final : public OptionPage {
   public:
     explicit AwayPage(QWidget* parent) : OptionPage(parent) {
         m_modes = makeList(101);
-        m_editor = tagged(new QPlainTextEdit, 102);
+        m_editor = tagged(new gui::AwayTextEdit, 102);
         auto* messages = new QGridLayout;
-        messages->addWidget(new QLabel("Mode:"), 0, 0);
-        messages->addWidget(new QLabel("Message"), 0, 1);
+        messages->addWidget(makeLabelFor("Mode:", m_modes), 0, 0);
+        messages->addWidget(makeLabelFor("Message", m_editor), 0, 1);
         messages->addWidget(m_modes, 1, 0);
         messages->addWidget(m_editor, 1, 1);
         messages->setColumnStretch(1, 1);
@@ -80,7 +81,7 @@ class AwayPage final : public OptionPage {
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             boxes->addWidget(makeCheck(kFirstModeBox + i, {}));
         auto* lockup = new QGridLayout;
-        lockup->addWidget(new QLabel("Change to:"), 0, 0);
+        lockup->addWidget(makeLabelFor("Change to:", m_targets), 0, 0);
         lockup->addWidget(m_targets, 1, 0);
         lockup->addWidget(makeGroup("Enabled modes", boxes), 0, 1, 2, 1);
         lockup->setColumnStretch(1, 1);
@@ -93,9 +94,9 @@ class AwayPage final : public OptionPage {
             *box = tagged(new QSpinBox, box == &m_awayIdle ? kIdAwayIdle : kIdNaIdle);
             (*box)->setRange(0, kMaxIdleMinutes);
         }
-        idle->addWidget(new QLabel("Away after"));
+        idle->addWidget(makeLabelFor("Away after", m_awayIdle));
         idle->addWidget(m_awayIdle);
-        idle->addWidget(new QLabel("N/A after"));
+        idle->addWidget(makeLabelFor("N/A after", m_naIdle));
         idle->addWidget(m_naIdle);
         idle->addWidget(new QLabel("minutes (0 never)"));
         idle->addStretch();
@@ -185,13 +186,13 @@ class AwayPage final : public OptionPage {
             return;
         }
         m_shown = item->data(Qt::UserRole).toInt();
-        m_editor->setPlainText(QString::fromStdString(m_texts[m_shown]));
+        m_editor->setKeptText(QString::fromStdString(m_texts[m_shown]));
         m_editor->setEnabled(true);
     }
 
     QListWidget* m_modes = nullptr;
     QListWidget* m_targets = nullptr;
-    QPlainTextEdit* m_editor = nullptr;
+    gui::AwayTextEdit* m_editor = nullptr;
     std::map<int32_t, std::string> m_texts;
     int32_t m_shown = -1;
 };

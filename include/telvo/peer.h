@@ -64,7 +64,8 @@ struct PeerServices {
     // "ACCEPTALL": adds a contact that arrived on its own.
     ICQUser* (*addUser)(ICQSession* session, uint32_t uin) = nullptr;
     // Files a received message; text in the remote code page, length bytes.
-    void (*deliverMessage)(ICQSession* session, uint32_t uin, uint16_t type, size_t length,
+    // False when it was kept nowhere (its queue is full and history off).
+    bool (*deliverMessage)(ICQSession* session, uint32_t uin, uint16_t type, size_t length,
                            const char* text, uint32_t sequence, uint16_t flags) = nullptr;
     // Records a sent message in history (direction 2).
     void (*recordSent)(ICQSession* session, uint32_t uin, uint16_t type,

@@ -97,8 +97,9 @@ TEST_F(Logon, RefusedPasswordWaitsForANewOneAndKeepsTheAskedStatus) {
     EXPECT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
     EXPECT_EQ(retryIn, 0);
     EXPECT_EQ(alice.mode(), -1);
-    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "0");
-    EXPECT_FALSE(get(kAlice, "PASSWORD").has_value());
+    // the saved password is kept for the user to replace
+    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "1");
+    EXPECT_EQ(get(kAlice, "PASSWORD"), "stored");
     EXPECT_EQ(get(kAlice, "MODE"), "17");
     // no retry with the refused password
     second(alice, 130);
@@ -146,16 +147,13 @@ TEST_F(Logon, ServerThatNeverAcknowledges1100StillCompletesTheLogon) {
     second(alice);  // the first resend of 1100
     ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 1);
-    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
-    // 1100 running out of resends never takes the session offline; each second
-    // comes once the rest of the chain was answered, as real seconds would
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) <= 1; }));
-        second(alice);
-    }
+    // once the chain went on, 1100 is not sent again: sent twice in all
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    for (int i = 0; i < 5; ++i) second(alice);
     EXPECT_TRUE(alice.loggedOn());
     EXPECT_EQ(alice.mode(), 0x00020000);
-    EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1100), 2);
+    EXPECT_EQ(alice.session->resendCount.load(), 1u);
 }
 
 TEST_F(Logon, UnacknowledgedPacketGoesOutFourTimesThenOffline) {
