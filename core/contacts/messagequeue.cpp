@@ -250,8 +250,8 @@ void updateSystemPending(ICQSession* session) {
 }
 
 RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t sequence,
-                         const DateTime& when, const std::string& text,
-                         std::string_view original, uint32_t codepage) {
+                         const DateTime& when, const std::string& text, std::string_view original,
+                         uint32_t codepage) {
     RecordBuffer record;
     record.m_offset = header;
     record.bytes.assign(header + sizeof(ICQMessage) + text.size() + 1 + original.size() + 1, '\0');

@@ -142,9 +142,8 @@ extern "C" int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t ui
     }
 }
 
-extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin,
-                              uint16_t type, const char* text, const char* secondText,
-                              int codepage) {
+extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                              const char* text, const char* secondText, int codepage) {
     if (session == nullptr)
         return 0;
     try {
