@@ -48,7 +48,6 @@ struct ListedCodepage {
     std::string name;  // "Western (1252)"
 };
 std::vector<ListedCodepage> listedCodepages();
-bool isListed(int codepage);
 // The listed name, else the number as text.
 std::string codepageName(int codepage);
 // A number, a listed name or a charset name ("1251", "KOI8-R", "utf-8",
