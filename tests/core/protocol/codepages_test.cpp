@@ -63,7 +63,10 @@ class CodepagesTest : public ProtocolTest {
         if (!waitUntil([&] { return m_bob->received(UM_USERMSG) > before; }, m_bob->window.get()))
             return nullptr;
         m_arrived = m_bob->received(UM_USERMSG);
-        LockedList* queue = contact(*m_bob, kAlice)->messageQueue;
+        LockedList* queue = userQueue(contact(*m_bob, kAlice));
+        if (queue == nullptr)
+            return nullptr;
+        ListWalk walk(queue);
         void* last = nullptr;
         for (void* at = listFirst(queue); at != nullptr; at = listNext(queue, at)) last = at;
         return static_cast<ICQMessage*>(last);
@@ -161,7 +164,7 @@ TEST_F(CodepagesTest, ThreeDetectedMessagesMakeTheContactsCodePageForTheAnswersT
     ASSERT_EQ(ICQMsgServer(m_bob->session, 0, kAlice, MSG_TEXT, "Уже дома, жду.", nullptr), 1);
     ASSERT_TRUE(
         waitUntil([&] { return m_alice->received(UM_USERMSG) == 1; }, m_alice->window.get()));
-    auto* answer = static_cast<ICQMessage*>(listFirst(contact(*m_alice, kBob)->messageQueue));
+    auto* answer = static_cast<ICQMessage*>(listFirst(userQueue(contact(*m_alice, kBob))));
     ASSERT_NE(answer, nullptr);
     EXPECT_STREQ(answer->text, "Уже дома, жду.");
 }
