@@ -185,6 +185,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             m_readNextEnabled = first != 0;
             if (QWidget* w = control(kBtnReadNext))
                 w->setEnabled(m_readNextEnabled);
+            showBeyondBound(uint64_t(second) & 0xFFFFFFFFu, uint64_t(second) >> 32);
             return 0;
         case UM_ONLINE:
             m_online = first != 0;

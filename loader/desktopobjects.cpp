@@ -120,6 +120,13 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+    std::error_code error;
+    fs::path first = fs::weakly_canonical(fs::absolute(a.empty() ? "." : a), error);
+    fs::path second = fs::weakly_canonical(fs::absolute(b.empty() ? "." : b), error);
+    return !error && first == second;
+}
+
 }  // namespace
 
 std::string launcherFolder() {
@@ -138,6 +145,13 @@ void makeDesktopObjects(platform::ProfileStore* profile, const std::string& exec
     }
     std::string uin = readText(profile, "MAIN", "UIN", "", 39);
     std::string folder = readText(profile, "MAIN", "ProgramPath", "./", 255);
+    // the entries start the program on its own folder's profile: a profile
+    // elsewhere (-p, as the demo and the tests use) gets none, nor its UIN's
+    if (!sameFolder(folder, folderOf(executable))) {
+        if (!uin.empty())
+            writeText(profile, uin, "OBJECT", "0");
+        return;
+    }
 
     bool folderExists = fs::exists(directoryFolder() + kFolderEntry);
     bool create = true;

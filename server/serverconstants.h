@@ -33,6 +33,7 @@ constexpr uint16_t kInvisibleList = 1700;
 constexpr uint16_t kVisibleList = 1710;
 
 constexpr int32_t kInvisibleBit = 0x100;
+constexpr uint16_t kTextMessage = 1;
 
 // the client's own schedule: once a second, 3 resends before the logon is
 // acknowledged, 60 after
@@ -58,5 +59,6 @@ constexpr int kReceiveBatch = 64;
 constexpr int kMaxDatagramsPerWake = 4096;  // timers run between bursts
 constexpr int kReceiveBufferBytes = 8 << 20;
 constexpr int kSendBatch = 64;
+constexpr int kNoAccountNoticesPerMinute = 10;  // per session
 
 }  // namespace telvo::server

@@ -54,6 +54,10 @@ struct Session {
     int resendsLeft = 0;
     bool dirty = false;  // has a queue to start at the end of the batch
 
+    // notices of messages to UINs without an account, this minute
+    Clock::time_point noticeMinute{};
+    int notices = 0;
+
     // A newcomer for the same UIN waits while this session is asked whether it lives.
     bool probing = false;
     std::optional<LogonRequest> held;

@@ -62,6 +62,8 @@ struct SessionHooks {
     bool (*blinkContacts)(ICQSession* session) = nullptr;
     // True while a contact has messages waiting (its icon blinks).
     bool (*contactsBlinking)(ICQSession* session) = nullptr;
+    // Once a second: gives memory back after bulk work on the list.
+    void (*contactsSecond)(ICQSession* session) = nullptr;
     void (*rebuildContactView)(ICQSession* session) = nullptr;
     void (*contactsMinute)(ICQSession* session) = nullptr;
     // Every twelfth minute: stale user-database entries.
