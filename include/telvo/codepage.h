@@ -67,7 +67,7 @@ std::string choiceReason(const DefaultChoice& choice);
 
 // ---- texts with one contact
 // Non-ASCII bytes a text needs before the detector's answer is taken.
-constexpr size_t kDetectMinimum = 12;
+constexpr size_t kDetectMinimum = 11;
 // How many texts in a row detected as one code page make it the contact's.
 constexpr int kDetectStreak = 3;
 

@@ -108,6 +108,7 @@ TEST_F(CodepagesTest, ClientsInDifferentLanguagesReadEachOtherWithTheDefaultsOrO
         int choice;  // what the receiver chooses for the sender, 0 when none is needed
     } cases[] = {
         {"ru_RU.UTF-8", "en_GB.UTF-8", "Привет! Приезжай к нам в субботу на дачу.", 0},
+        {"ru_RU.UTF-8", "en_GB.UTF-8", "привет Алиса", 0},
         {"ru_RU.UTF-8", "en_GB.UTF-8", "Да, хорошо", 1251},
         {"cs_CZ.UTF-8", "de_DE.UTF-8", "Dobrý den, zítra přijedu vlakem kolem páté hodiny.", 1250},
         {"de_DE.UTF-8", "ru_RU.UTF-8", "Grüße aus München! Morgen fahren wir früh los.", 1252},
