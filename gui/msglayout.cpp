@@ -1,6 +1,7 @@
 // The message window's layout step and enabling rules. Coordinates have their
 // origin at the client's bottom left, as placeOrHide takes them.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <QFontMetrics>
@@ -307,9 +308,12 @@ void MessageWindow::countText() {
         updateButtons();
     if (auto* label = dynamic_cast<QLabel*>(control(kLabelRoom))) {
         const int server = roomLeft(true), direct = roomLeft(false);
+        // %n would not show a count below zero: the form follows its size, %1 shows it
         QString text = (m_type & 0xF) == 2
-                           ? QString("%1 bytes left").arg(direct)
-                           : QString("%1 bytes left (server), %2 direct").arg(server).arg(direct);
+                           ? tr("%1 byte(s) left", "", std::abs(direct)).arg(direct)
+                           : tr("%1 byte(s) left (server), %2 direct", "", std::abs(server))
+                                 .arg(server)
+                                 .arg(direct);
         label->setText(text);
         label->setStyleSheet(server < 0 || direct < 0 ? "color: #a01010; font-weight: bold;" : "");
     }
@@ -320,9 +324,9 @@ void MessageWindow::countText() {
 void MessageWindow::showBeyondBound(uint64_t inHistory, uint64_t notReceived) {
     QStringList parts;
     if (inHistory > 0)
-        parts << QString("%1 more in history").arg(inHistory);
+        parts << tr("%n more in history", "", int(std::min<uint64_t>(inHistory, INT32_MAX)));
     if (notReceived > 0)
-        parts << QString("%1 more not received").arg(notReceived);
+        parts << tr("%n more not received", "", int(std::min<uint64_t>(notReceived, INT32_MAX)));
     QString text = parts.join(", ");
     if (text == m_beyondBound)
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include "gui/qtwindow.h"
@@ -62,6 +63,8 @@ constexpr uint32_t kMsgCount = 4111;
 constexpr uint32_t kMsgScriptOutput = 0x7101;
 
 class MessageWindow : public QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(MessageWindow)
+
   public:
     MessageWindow(ICQSession* session, int type);
     ~MessageWindow() override;

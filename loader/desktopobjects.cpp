@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QCoreApplication>
 #include <sys/stat.h>
 
 #include "platform/profile/profilestore.h"
@@ -14,6 +15,11 @@ namespace telvo::loader {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Launchers are named in the interface language of the start that made them.
+std::string launcherName(const char* english) {
+    return QCoreApplication::translate("DesktopObjects", english).toStdString();
+}
 
 constexpr const char* kFolderEntry = "telvo.directory";
 constexpr const char* kStartEntry = "telvo-start.desktop";
@@ -165,10 +171,14 @@ void makeDesktopObjects(platform::ProfileStore* profile, const std::string& exec
         writeText(profile, "MAIN", "Version", kVersion);
     }
     if (create || !fs::exists(launcherFolder() + kResetEntry))
-        writeProgram(kResetEntry, "Ask for UIN/password", executable, "-r", folder);
+        writeProgram(kResetEntry,
+                     launcherName(QT_TRANSLATE_NOOP("DesktopObjects", "Ask for UIN/password")),
+                     executable, "-r", folder);
     if (fs::exists(launcherFolder() + kStartEntry) && !create)
         return;
-    writeProgram(kStartEntry, "Telvo Main program", executable, "", folder);
+    writeProgram(kStartEntry,
+                 launcherName(QT_TRANSLATE_NOOP("DesktopObjects", "Telvo Main program")),
+                 executable, "", folder);
     if (!create)
         return;
     for (const char* name : kShadows) {

@@ -1,8 +1,10 @@
 // The options notebook "Main settings": a list of tabs beside the page on
-// top, the page's status line above it, "Ok" and "Cancel" below.
+// top, the page's status line above it, OK and Cancel below.
 #pragma once
 
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "dialogs/dialogwindow.h"
 
@@ -13,6 +15,8 @@ class QLabel;
 namespace telvo::dialogs {
 
 class OptionsNotebook final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(OptionsNotebook)
+
   public:
     explicit OptionsNotebook(ICQSession* session);
     ~OptionsNotebook() override;
