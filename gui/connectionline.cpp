@@ -62,6 +62,8 @@ QString ConnectionLine::buttonText() const {
             return tr("Busy (%1 s)").arg(m_retryIn);
         case ICQ_CONNECTION_REJECTED:
             return tr("Rejected");
+        case ICQ_CONNECTION_STALLED:
+            return tr("Not answering");
         default:
             return {};
     }

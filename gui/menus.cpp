@@ -237,7 +237,8 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             setMode(1);
             break;
         case 7:
-            ICQGoOffline(m_session);
+            // the user's Offline stays offline: no logon after the reconnect delay
+            ICQDisconnect(m_session);
             break;
         case 12:
             setMode(0x11);

@@ -113,8 +113,10 @@ int runLoader(int argc, char** argv) {
         uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);
     if (session != nullptr) {
 #ifdef TELVO_HAVE_QTDBUS
-        // after a suspend the old connection is gone: log on again at once
-        auto resume = platform::watchResume([session] { ICQRetryNow(session); });
+        // the goodbye goes before a suspend, so the server holds no dead
+        // session across it; after the wake-up the logon is at once
+        auto resume = platform::watchResume([session] { ICQRetryNow(session); }, {},
+                                            [session] { ICQPrepareForSleep(session); });
 #endif
         if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
             main = createMainWindow(session, profile);

@@ -13,6 +13,9 @@ packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbe
           man-db
           dpkg-dev
           file
+          lintian
+          devscripts
+          systemd
           qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do

@@ -139,6 +139,7 @@ void Server::run() {
         if (m_db->commit()) {
             m_outbox.insert(m_outbox.end(), std::make_move_iterator(m_storedAcks.begin()),
                             std::make_move_iterator(m_storedAcks.end()));
+            afterCommit(true);
         } else {
             if (!m_storedAcks.empty())
                 storeFailed(std::to_string(m_storedAcks.size()) + " messages not acknowledged (" +
@@ -146,6 +147,7 @@ void Server::run() {
                             static_cast<long>(m_storedAcks.size()));
             // the counter itself is written again with the next batch
             m_storeFailuresRecorded = -1;
+            afterCommit(false);
         }
         m_storedAcks.clear();
         if (m_db->damaged() && !m_damageReported) {
@@ -220,7 +222,7 @@ void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t
     for (LogonRequest& request : m_checks.takeDone()) onChecked(request);
     runTimers(Clock::now());
     endBatch();
-    m_db->commit();
+    afterCommit(m_db->commit());
     m_inBatch = false;
     m_outbox.clear();
     m_storedAcks.clear();
@@ -267,6 +269,13 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         onProbeAnswered(*session);
     if (header.command == kAck) {
         onAck(*session, header);
+        return;
+    }
+    if (!firstTime(*session, header)) {
+        log("repeat of " + std::to_string(header.uin) + " cmd " + std::to_string(header.command) +
+            ": acknowledged again");
+        // not before the commit: the first copy may be in this very batch
+        ack(header, address, port, true);
         return;
     }
     // a message is acknowledged once it is stored (onMessage)
@@ -367,6 +376,39 @@ void Server::endBatch() {
         if (!session->inFlight)
             sendNext(*session);
     }
+}
+
+bool Server::firstTime(Session& session, const v5::ClientHeader& header) {
+    uint32_t pair = uint32_t{header.sequence1} << 16 | header.sequence2;
+    if (!session.handled.insert(pair).second)
+        return false;
+    session.handledOrder.push_back(pair);
+    if (session.handledOrder.size() > kHandledWindow) {
+        session.handled.erase(session.handledOrder.front());
+        session.handledOrder.pop_front();
+    }
+    m_handledInBatch.push_back({session.uin, session.sessionId, pair});
+    return true;
+}
+
+void Server::afterCommit(bool committed) {
+    std::vector<Relay> relays;
+    relays.swap(m_relays);
+    std::vector<Handled> handled;
+    handled.swap(m_handledInBatch);
+    if (!committed) {
+        // nothing of the batch was kept: the resends are handled afresh
+        for (const Handled& one : handled) {
+            Session* session = live(one.uin);
+            if (session != nullptr && session->sessionId == one.sessionId)
+                session->handled.erase(one.pair);
+        }
+        return;
+    }
+    for (Relay& relay : relays)
+        if (Session* receiver = live(relay.to))
+            enqueue(*receiver, relay.command, std::move(relay.parameters), relay.messageId);
+    endBatch();
 }
 
 void Server::flushOutbox() {

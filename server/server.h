@@ -82,6 +82,11 @@ class Server {
     void runTimers(Clock::time_point now);
     void endBatch();
     void flushOutbox();
+    // After the batch's commit: what it stored goes to the receivers, or, when
+    // the commit failed, nothing does and the senders' repeats count as new.
+    void afterCommit(bool committed);
+    // False for a repeat of a packet the session already had handled.
+    bool firstTime(Session& session, const v5::ClientHeader& header);
     int pollTimeoutMs(Clock::time_point now) const;
     void log(const std::string& line);
     // Always logged (rate-limited) and counted for status.
@@ -184,6 +189,19 @@ class Server {
     std::vector<Datagram> m_outbox;
     std::vector<Datagram> m_deferred;    // of this wake, not from a live session
     std::vector<Datagram> m_storedAcks;  // sent once the batch is committed
+    struct Relay {
+        uint32_t to;
+        uint16_t command;
+        std::vector<uint8_t> parameters;
+        int64_t messageId;
+    };
+    std::vector<Relay> m_relays;  // stored messages to pass on once committed
+    struct Handled {
+        uint32_t uin;
+        uint32_t sessionId;
+        uint32_t pair;
+    };
+    std::vector<Handled> m_handledInBatch;
     Clock::time_point m_nextIdleWalk{};
     std::time_t m_nextExpiry = 0;
     bool m_inBatch = false;

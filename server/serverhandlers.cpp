@@ -170,8 +170,8 @@ void Server::onMessage(Session& session, const v5::ClientHeader& header, const u
                      " reached: the oldest stored message is dropped");
         dropMessage(to, oldest);
     }
-    if (Session* receiver = live(to))
-        enqueue(*receiver, kMessage, messageParameters(session.uin, type, text), id);
+    // passed on only once the commit kept it (afterCommit)
+    m_relays.push_back({to, kMessage, messageParameters(session.uin, type, text), id});
 }
 
 // The protocol has no "no such user": the sender reads it as a message in

@@ -72,9 +72,11 @@ void Server::checkLogon(LogonRequest request) {
         if (when == Clock::time_point::max())
             return;
         uint32_t address = request.address;
-        bool waiting = m_parkedLogons.count(address) != 0;
-        m_parkedLogons[address] = std::move(request);
-        if (!waiting)
+        auto [parked, fresh] = m_parkedLogons.try_emplace(address);
+        // the one it replaces is never checked: its password goes now
+        parked->second.password.assign(parked->second.password.size(), '\0');
+        parked->second = std::move(request);
+        if (fresh)
             m_parkedTimes.emplace(when, address);
         return;
     }

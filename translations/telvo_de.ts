@@ -230,6 +230,10 @@
         <source>Rejected</source>
         <translation>Abgewiesen</translation>
     </message>
+    <message>
+        <source>Not answering</source>
+        <translation>Keine Antwort</translation>
+    </message>
 </context>
 <context>
     <name>ContactFilter</name>
@@ -1435,6 +1439,12 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <comment>6236</comment>
         <extracomment>label before the code page a received text is read as</extracomment>
         <translation>Lesen als</translation>
+    </message>
+    <message>
+        <source>Suspended</source>
+        <comment>3018</comment>
+        <extracomment>connection line after the machine went to sleep</extracomment>
+        <translation>Ruhezustand</translation>
     </message>
 </context>
 <context>

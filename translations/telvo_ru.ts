@@ -230,6 +230,10 @@
         <source>Rejected</source>
         <translation>Отклонено</translation>
     </message>
+    <message>
+        <source>Not answering</source>
+        <translation>Нет ответа</translation>
+    </message>
 </context>
 <context>
     <name>ContactFilter</name>
@@ -1436,6 +1440,12 @@ you&apos;ve forgotten your password?</source>
         <comment>6236</comment>
         <extracomment>label before the code page a received text is read as</extracomment>
         <translation>Читать как</translation>
+    </message>
+    <message>
+        <source>Suspended</source>
+        <comment>3018</comment>
+        <extracomment>connection line after the machine went to sleep</extracomment>
+        <translation>Спящий режим</translation>
     </message>
 </context>
 <context>

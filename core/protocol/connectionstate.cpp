@@ -16,7 +16,7 @@ namespace {
 constexpr int kTextOnline = 1005, kTextOffline = 1007;
 constexpr int kTextConnecting = 3010, kTextConnectingTo = 3011, kTextRejected = 3012,
               kTextBusy = 3013, kTextNetworkError = 3014, kTextSentAway = 3015,
-              kTextNoAnswer = 3016, kTextRetrying = 3017;
+              kTextNoAnswer = 3016, kTextRetrying = 3017, kTextSuspended = 3018;
 
 // The text with its first marker ("%s", "%d") replaced by insert.
 std::string fill(std::string text, const char* marker, const std::string& insert) {
@@ -62,7 +62,10 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
     uint32_t flags = session->flags.load();
     int32_t mode = session->mode.load();
     if ((flags & SF_LOGGED_ON) != 0 && mode != -1) {
-        result = ICQ_CONNECTION_ONLINE;
+        ProtocolState* protocol = session->protocol;
+        bool silent =
+            protocol != nullptr && protocol->unansweredRounds.load() >= kStalledAfterRounds;
+        result = silent ? ICQ_CONNECTION_STALLED : ICQ_CONNECTION_ONLINE;
     } else if ((flags & SF_CONNECTING) != 0 || mode != -1 || session->logonThread.load() > 0) {
         result = ICQ_CONNECTION_CONNECTING;
     } else {
@@ -115,11 +118,15 @@ std::string connectionText(ICQSession* session) {
                         server + ":" + std::to_string(session->serverPort.load()));
         case ICQ_CONNECTION_REJECTED:
             return translatedCoreString(kTextRejected);
+        case ICQ_CONNECTION_STALLED:
+            return translatedCoreString(kTextNoAnswer);
         case ICQ_CONNECTION_WAITING:
             return retrying(kTextBusy, retryIn);
         case ICQ_CONNECTION_LOST:
             if (ending == Ending::NetworkError)
                 return fill(translatedCoreString(kTextNetworkError), "%s", detail);
+            if (ending == Ending::Asleep)
+                return retrying(kTextSuspended, retryIn);
             return retrying(ending == Ending::SentAway ? kTextSentAway : kTextNoAnswer, retryIn);
         default:
             return translatedCoreString(kTextOffline);

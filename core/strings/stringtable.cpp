@@ -131,6 +131,8 @@ constexpr TableEntry kStrings[] = {
     {3016, QT_TRANSLATE_NOOP3("CoreStrings", "Server not answering", "3016")},
     //: connection line; %s is the reason, %d the seconds
     {3017, QT_TRANSLATE_NOOP3("CoreStrings", "%s: retrying in %d s", "3017")},
+    //: connection line after the machine went to sleep
+    {3018, QT_TRANSLATE_NOOP3("CoreStrings", "Suspended", "3018")},
     //: message window title; %s is the contact's nick
     {6000, QT_TRANSLATE_NOOP3("CoreStrings", "Reply to %s", "6000")},
     //: message window title; %s is the contact's nick

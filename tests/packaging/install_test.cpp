@@ -254,6 +254,7 @@ TEST(Packages, DeclareDependenciesAndSetUpTheServiceDisabled) {
     EXPECT_NE(postinst.find("useradd --system"), std::string::npos);
     EXPECT_NE(postinst.find("/var/lib/telvo-server"), std::string::npos);
     EXPECT_EQ(postinst.find("enable"), std::string::npos);
+    EXPECT_NE(postinst.find("chmod 0600"), std::string::npos);  // older databases made private
     const std::string postrm = readFile(folder.file("control/postrm"));
     EXPECT_EQ(postrm.find("rm "), std::string::npos);
     EXPECT_EQ(postrm.find("userdel"), std::string::npos);

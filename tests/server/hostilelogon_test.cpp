@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include "serverfixture.h"
 #include "support/tempfolder.h"
 #include "support/wait.h"
@@ -348,6 +352,58 @@ TEST_F(HostileLogon, AFailedStoreIsLoggedNeverAcknowledgedAndCounted) {
         return status.find("store failures since start: 0") == std::string::npos &&
                status.find("store failures since start: ") != std::string::npos;
     })) << status;
+}
+
+TEST_F(HostileLogon, DamageFoundWhileRunningIsLoggedAndLogonsAreNoLongerAnswered) {
+    support::TempFolder folder("telvo-damage");
+    server::ServerOptions options;
+    options.database = folder.file("lan.db");
+    options.logFile = folder.file("server.log");
+    m_server = std::make_unique<LocalServer>(options);
+    ASSERT_TRUE(m_server->openStore());
+    m_server->accounts().addDemo();
+    ASSERT_TRUE(m_server->start());
+    RawClient alice(m_server->port(), 1001, 1);
+    ASSERT_GE(logOnLikeAClient(alice, "demo1"), 0);
+    alice.send(270, message(1002, "kept"));
+    ASSERT_TRUE(alice.acknowledged(alice.lastSequence(), milliseconds(2000)));
+
+    // another writer folds the log into the file and overwrites the messages'
+    // page there; its commit makes the server read the page again
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(options.database.c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto number = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(other, sql, -1, &statement, nullptr);
+        int value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return value;
+    };
+    int page = number("SELECT rootpage FROM sqlite_schema WHERE name = 'messages'");
+    int size = number("PRAGMA page_size");
+    ASSERT_GT(page, 1);
+    ASSERT_GT(size, 0);
+    {
+        int fd = ::open(options.database.c_str(), O_WRONLY);
+        std::string junk(static_cast<size_t>(size), '\x5A');
+        ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), off_t{page - 1} * size), size);
+        ::close(fd);
+    }
+    sqlite3_exec(other, "INSERT OR REPLACE INTO meta(key, value) VALUES('touched', '1')", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(other);
+
+    alice.send(270, message(1002, "after the damage"));
+    EXPECT_FALSE(alice.acknowledged(alice.lastSequence(), milliseconds(1500)));
+    EXPECT_TRUE(support::waitUntil([&] {
+        return folder.read("server.log").find("the database is damaged") != std::string::npos;
+    })) << folder.read("server.log");
+    RawClient bob(m_server->port(), 1002, 2, true, host(0, 0, 9));
+    bob.logon("demo2");
+    EXPECT_FALSE(bob.next(1500)) << "a damaged store answers no logon";
 }
 
 }  // namespace
