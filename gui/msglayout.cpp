@@ -293,8 +293,8 @@ int MessageWindow::roomLeft(bool server) const {
     if (m_session != nullptr) {
         const QByteArray body = fieldText(kFieldText).toUtf8();
         const QByteArray second = fieldText(kFieldSecond).toUtf8();
-        return ICQMessageRoom(m_session, body.constData(), url ? second.constData() : nullptr,
-                              server ? 0 : 1);
+        return ICQMessageRoomIn(m_session, contactUin(), body.constData(),
+                                url ? second.constData() : nullptr, server ? 0 : 1, -1);
     }
     // no session yet: the default limits over the local bytes, the zero counted
     const int limit = server ? kServerDefaultMax : kDirectMax;
