@@ -140,6 +140,14 @@ class Keyboard : public ::testing::Test {
     }
     // Tab to the contact list and select the contact by the arrow keys.
     void selectContact(uint32_t uin) {
+        // the list fills on the core's timer: the contact must be there to be chosen
+        ASSERT_TRUE(pumpUntil([&] {
+            for (int i = 0; i < m_main->list()->count(); ++i)
+                if (m_main->list()->shownRow(i).user != nullptr &&
+                    m_main->list()->shownRow(i).user->uin.load() == uin)
+                    return true;
+            return false;
+        }));
         ASSERT_TRUE(activate(m_main));
         ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, ICQ_ID_CONTACTLIST); }));
         press(Qt::Key_Home);
@@ -311,6 +319,8 @@ TEST_F(Keyboard, FindAndAddAContact) {
     ASSERT_TRUE(activate(search));
     ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, 251); }));
     type(QString::number(kBob));
+    // a user presses Enter once the window shows it can search
+    ASSERT_TRUE(pumpUntil([&] { return search->controls().enabled(105); }));
     press(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return search->results()->topLevelItemCount() > 0; }))
         << "no result";
