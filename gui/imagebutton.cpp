@@ -88,7 +88,9 @@ void ImageButton::setImage(const QPixmap& image) {
 QSize ImageButton::sizeHint() const {
     const int text = QFontMetrics(font()).horizontalAdvance(m_text) + 2;
     const int image = m_image.isNull() ? 0 : m_image.width();
-    return QSize(8 + 2 + std::max((m_cell != 0 ? 20 : 0) + text, image), 24);
+    // the text's line inside the 9 pixels of frame and press offset
+    const int height = QFontMetrics(font()).height() + 9;
+    return QSize(8 + 2 + std::max((m_cell != 0 ? 20 : 0) + text, image), height);
 }
 
 bool ImageButton::setCheck(int value) {
