@@ -29,9 +29,9 @@
 
 #include "common/lockedlist.h"
 #include "gui/accessibility.h"
-#include "gui/windowkeys.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
+#include "gui/windowkeys.h"
 #include "platform/queuedjob.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"

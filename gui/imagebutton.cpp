@@ -208,15 +208,15 @@ void ImageButton::paintEvent(QPaintEvent*) {
     QRect inner = all.adjusted(1, 1, -2, -2);
     bool pressed = m_state & Pressed, hover = m_state & Hover;
     if (m_state & Disabled)
-        drawFrame(p, inner, Frame::Engraved);
+        drawFrame(p, inner, Frame::Engraved, pal);
     else if (m_state & Checked)
-        drawFrame(p, inner, Frame::Sunken);
+        drawFrame(p, inner, Frame::Sunken, pal);
     else if (hover && pressed)
-        drawFrame(p, inner, Frame::Sunken);
+        drawFrame(p, inner, Frame::Sunken, pal);
     else if (hover)
-        drawFrame(p, inner, Frame::Raised);
+        drawFrame(p, inner, Frame::Raised, pal);
     else
-        drawFrame(p, inner, Frame::Engraved);
+        drawFrame(p, inner, Frame::Engraved, pal);
 }
 
 }  // namespace telvo::gui

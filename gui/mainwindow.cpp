@@ -48,9 +48,7 @@ MainWindow::MainWindow(ICQSession* session, TelvoProfile profile)
     setWindowTitle("Telvo");
     setWindowIcon(statusIcon(5));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colours::paleGray());
-    setPalette(pal);
+    colours::applyClassic(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
