@@ -20,6 +20,7 @@ namespace telvo::gui {
 namespace {
 constexpr int kMarkWidth = 10;
 constexpr uint32_t kAwaitingAuthorization = UF_WAITAUTH;
+constexpr uint32_t kRefusedAuthorization = UF_REFUSED;
 constexpr uint32_t kMarkHomepage = 0x200000;
 constexpr uint32_t kMarkBirthday = 0x80000;
 constexpr uint32_t kMarkOne = 0x40000;
@@ -305,9 +306,17 @@ void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool 
     if (!row.nick.isEmpty()) {
         QRect textRect(r.left() + 20, r.top(), right - r.left() - 20, r.height());
         if (textRect.width() > 0) {
+            p.save();
             p.setPen(text);
+            // a contact who refused authorization stays listed, struck through
+            if (flags & kRefusedAuthorization) {
+                QFont struck = p.font();
+                struck.setStrikeOut(true);
+                p.setFont(struck);
+            }
             QString shown = p.fontMetrics().elidedText(row.nick, Qt::ElideRight, textRect.width());
             p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+            p.restore();
         }
     }
 }

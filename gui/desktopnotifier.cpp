@@ -1,5 +1,7 @@
 #include "gui/desktopnotifier.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QPainter>
 
@@ -28,10 +30,12 @@ constexpr char kActionInlineReply[] = "inline-reply";
 constexpr char kInlineReplyCapability[] = "inline-reply";
 constexpr char kBodyMarkupCapability[] = "body-markup";
 
-// The first line of what was sent; a URL's description stops at its 0xFE.
+// The first line of what was sent. Fields (a URL's description, a file
+// offer's) end at their 0xFE byte, which is no UTF-8: split before decoding.
 QString firstLine(const char* text) {
-    QString all = QString::fromUtf8(text);
-    int end = all.indexOf(QChar(0xFE));
+    const char* separator = std::strchr(text, MSG_SEPARATOR);
+    QString all = QString::fromUtf8(text, separator ? separator - text : -1);
+    int end = -1;
     for (QChar stop : {QChar('\n'), QChar('\r')}) {
         int at = all.indexOf(stop);
         if (at >= 0 && (end < 0 || at < end))
@@ -190,7 +194,7 @@ void DesktopNotifier::unreadChanged(uint32_t uin) {
     if (uin == 0) {
         pending = m_session->systemEvents != nullptr && listCount(m_session->systemEvents) > 0;
     } else if (ICQUser* user = ICQQueryUser(m_session, uin)) {
-        pending = user->messageQueue != nullptr && listCount(user->messageQueue) > 0;
+        pending = listCount(userQueue(user)) > 0;
     }
     if (pending)
         return;
@@ -236,7 +240,7 @@ void DesktopNotifier::reply(uint32_t id, const QString& text) {
 
 // Answering reads the answered message and the older ones before it.
 void DesktopNotifier::readUpTo(ICQUser* user, ICQMessage* answered) {
-    LockedList* queue = user->messageQueue;
+    LockedList* queue = userQueue(user);
     if (queue == nullptr)
         return;
     bool inQueue = false;

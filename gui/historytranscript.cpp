@@ -62,7 +62,7 @@ QString stampText(const history::HistoryRecord& record) {
 }
 
 Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
-                          uint64_t maxBytes) {
+                          uint64_t maxBytes, const history::Rereading* rereading, uint32_t uin) {
     Transcript transcript;
     int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
@@ -91,10 +91,15 @@ Transcript loadTranscript(const std::string& path, const uint64_t* target, int c
     bytes.resize(lead + static_cast<size_t>(std::max<ssize_t>(got, 0)));
     history::ReadResult read = history::readHistory(bytes);
     uint64_t base = begin - lead;
+    std::optional<history::KeptBytes> kept;
+    if (rereading != nullptr && rereading->codepage != 0)
+        kept.emplace(rereading->indexPath);
     for (size_t i = 0; i < read.records.size(); ++i) {
         TranscriptLine line;
         line.offset = base + read.recordOffsets[i];
-        line.text = history::readableText(read.records[i], codepage);
+        line.text =
+            kept ? history::rereadText(read.records[i], kept->at(uin, line.offset), *rereading)
+                 : history::readableText(read.records[i], codepage);
         line.record = std::move(read.records[i]);
         transcript.lines.push_back(std::move(line));
     }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "core/history/rereading.h"
 #include "telvo/history.h"
 
 namespace telvo::gui {
@@ -27,8 +28,10 @@ struct Transcript {
 
 // The records around target (or the last ones when there is none), at most
 // about maxBytes of the file. codepage: of texts that are not UTF-8.
+// rereading (may be null): received records read again in another code page.
 Transcript loadTranscript(const std::string& path, const uint64_t* target, int codepage,
-                          uint64_t maxBytes = 1u << 20);
+                          uint64_t maxBytes = 1u << 20,
+                          const history::Rereading* rereading = nullptr, uint32_t uin = 0);
 
 const char* directionText(uint8_t direction);
 QString stampText(const history::HistoryRecord& record);

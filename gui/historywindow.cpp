@@ -31,8 +31,10 @@
 #include "gui/accessibility.h"
 #include "gui/historyworker.h"
 #include "gui/qtwindow.h"
+#include "gui/texts.h"
 #include "gui/windowkeys.h"
 #include "platform/queuedjob.h"
+#include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
@@ -205,6 +207,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     m_transcript = new QTextBrowser;
     m_transcript->setObjectName("transcript");
     m_transcript->setOpenExternalLinks(true);
+    setUpReadAs();
     m_status = new QLabel;
     m_status->setObjectName("status");
     m_historyOff = new QLabel("History is off for this contact: new messages are not kept.");
@@ -438,6 +441,8 @@ void HistoryWindow::showResult(int row) {
 }
 
 void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
+    if (uin != m_uin)
+        m_readAs = 0;
     m_uin = uin;
     m_mark = target != nullptr ? *target : UINT64_MAX;
     m_loaded = false;
@@ -446,10 +451,18 @@ void HistoryWindow::showConversation(uint32_t uin, const uint64_t* target) {
     int codepage = int(m_session->remoteCodepage.load());
     bool hasTarget = target != nullptr;
     uint64_t at = hasTarget ? *target : 0;
+    // a contact's own code page reads its old messages again from their bytes
+    history::Rereading rereading{history::historyIndexPath(m_session), 0, codepage};
+    int own = 0;
+    int contactCodepage = ICQQueryUserCodepage(m_session, uin, &own);
+    if (own != 0)
+        rereading.codepage = contactCodepage;
+    if (m_readAs != 0)
+        rereading.codepage = m_readAs;
     QPointer<HistoryWindow> self(this);  // the window may be gone when the job is done
-    m_worker->run([self, generation, uin, path, codepage, hasTarget, at] {
-        auto transcript =
-            std::make_shared<Transcript>(loadTranscript(path, hasTarget ? &at : nullptr, codepage));
+    m_worker->run([self, generation, uin, path, codepage, hasTarget, at, rereading] {
+        auto transcript = std::make_shared<Transcript>(
+            loadTranscript(path, hasTarget ? &at : nullptr, codepage, 1u << 20, &rereading, uin));
         platform::postToInterface([self, generation, uin, transcript] {
             if (self)
                 self->transcriptReady(generation, uin, std::move(*transcript));
@@ -571,6 +584,33 @@ bool HistoryWindow::exportResults(const QString& path, bool html) const {
     if (html)
         out += "</table></body></html>";
     return writeFile(path, out);
+}
+
+void HistoryWindow::setUpReadAs() {
+    m_transcript->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_transcript, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(m_transcript->createStandardContextMenu(at));
+        QMenu* submenu = menu->addMenu(coreText(6236, "Read as"));
+        submenu->setObjectName("readAs");
+        submenu->setEnabled(m_uin != 0);
+        for (const codepage::ListedCodepage& entry : codepage::listedCodepages()) {
+            if (entry.number == 0)
+                continue;
+            QAction* action = submenu->addAction(QString::fromStdString(entry.name));
+            action->setData(entry.number);
+        }
+        QAction* chosen = menu->exec(m_transcript->viewport()->mapToGlobal(at));
+        if (chosen != nullptr && chosen->data().isValid())
+            readAs(chosen->data().toInt());
+    });
+}
+
+void HistoryWindow::readAs(int codepage) {
+    if (m_uin == 0)
+        return;
+    m_readAs = codepage;
+    uint64_t mark = m_mark;
+    showConversation(m_uin, mark != UINT64_MAX ? &mark : nullptr);
 }
 
 }  // namespace telvo::gui

@@ -62,6 +62,9 @@ class HistoryWindow : public QWidget {
     // Takes the results gone says are gone out of the list.
     void forget(const std::function<bool(const platform::IndexedMessage&)>& gone);
     void chooseExport();
+    // The transcript's menu reads received texts as another code page.
+    void setUpReadAs();
+    void readAs(int codepage);
 
     ICQSession* m_session;
     std::unique_ptr<HistoryWorker> m_worker;
@@ -89,6 +92,7 @@ class HistoryWindow : public QWidget {
     uint64_t m_searchGeneration = 0;
     uint64_t m_transcriptGeneration = 0;
     bool m_unwritableSaid = false;
+    int m_readAs = 0;  // 0: the contact's own code page, if it has one
 };
 
 }  // namespace telvo::gui

@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "gui/artwork.h"
+#include "gui/codepagechoice.h"
 #include "gui/contactlist.h"
 #include "gui/coreapi.h"
 #include "gui/historywindow.h"
@@ -88,6 +89,7 @@ void MainWindow::createMenus() {
                                 row.id == kKeyboardCommand
                                     ? QCoreApplication::translate("MainWindow", row.text)
                                     : QString::fromUtf8(row.text));
+    menu(kMenuUser)->addItem(kCodepageCommand, 0x01, coreText(6230, "Code page of contact..."));
     menu(kMenuMode)->setAccessibleName(QCoreApplication::translate("MainWindow", "Status"));
     menu(kMenuUser)->setAccessibleName(QCoreApplication::translate("MainWindow", "Contact"));
     menu(kMenuMain)->setAccessibleName(mainMenuName());
@@ -281,6 +283,10 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
         case 1008:
             if (contact != nullptr)
                 ICQReAskAut(m_session, handle(), contact);
+            break;
+        case kCodepageCommand:
+            if (contact != nullptr)
+                chooseContactCodepage(this, m_session, contact->uin.load());
             break;
         case 1016:
             if (contact != nullptr)

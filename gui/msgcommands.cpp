@@ -119,6 +119,10 @@ void MessageWindow::command(int id) {
 }
 
 void MessageWindow::send(bool server) {
+    sendIn(server, -1);
+}
+
+void MessageWindow::sendIn(bool server, int codepage) {
     const uint32_t uin = fieldText(kFieldUin).left(39).trimmed().toUInt();
     if (uin == 0)
         return;
@@ -137,6 +141,8 @@ void MessageWindow::send(bool server) {
     const uint16_t urgency = (!server && urgentBox != nullptr && urgentBox->isChecked()) ? 0x40 : 0;
     const QByteArray body = fieldText(kFieldText).toUtf8();
     const QByteArray second = fieldText(kFieldSecond).toUtf8();
+    if (codepage == -1 && (m_type & 0xF) != 3 && askForCodepage(server, body, second))
+        return;
     int result = 0;
     switch (m_type & 0xF) {
         case 3:
@@ -144,19 +150,20 @@ void MessageWindow::send(bool server) {
             break;
         case 4:
             if (server)
-                result =
-                    ICQMsgServer(m_session, handle(), uin, 4, body.constData(), second.constData());
+                result = ICQMsgServerIn(m_session, handle(), uin, 4, body.constData(),
+                                        second.constData(), codepage);
             else
-                result = ICQMsgDirect(m_session, handle(), uin, 4, body.constData(),
-                                      second.constData(), urgency);
+                result = ICQMsgDirectIn(m_session, handle(), uin, 4, body.constData(),
+                                        second.constData(), urgency, codepage);
             break;
         default: {
             const uint16_t type = uint16_t(m_type & 0xF);
             if (server)
-                result = ICQMsgServer(m_session, handle(), uin, type, body.constData(), nullptr);
+                result = ICQMsgServerIn(m_session, handle(), uin, type, body.constData(), nullptr,
+                                        codepage);
             else
-                result = ICQMsgDirect(m_session, handle(), uin, type, body.constData(), nullptr,
-                                      urgency);
+                result = ICQMsgDirectIn(m_session, handle(), uin, type, body.constData(), nullptr,
+                                        urgency, codepage);
             break;
         }
     }

@@ -1,5 +1,6 @@
 // The message window's layout step and enabling rules. Coordinates have their
 // origin at the client's bottom left, as placeOrHide takes them.
+#include <algorithm>
 #include <vector>
 
 #include <QFontMetrics>
@@ -249,8 +250,18 @@ void MessageWindow::layout() {
         else
             place(kCheckAutoOpen, 2, 0, boxWidth(kCheckAutoOpen), hB);
     }
+    // the contact's code page after the check box, the room label after it
+    const int codepageLeft = (m_type == 0xFF01 || m_type == 0xFF04) ? checkWidth + 8
+                             : composing(m_type) || m_type == 2
+                                 ? 4
+                                 : std::min(textWidth(kCheckAutoOpen) + 20, room) + 8;
+    // while composing the byte counter keeps its room; the code page takes what is left
+    const int counter = composing(m_type) ? textWidth(kLabelRoom) + 12 : 0;
+    const int codepageWidth =
+        showsCodepage() ? std::clamp(room - codepageLeft - counter, 0, 150) : 0;
+    placeCodepage(codepageLeft, codepageWidth >= 80 ? codepageWidth : 0, hB);
     if (composing(m_type) && (m_type & 0xF) != 3) {
-        const int left = (m_type == 0xFF01 || m_type == 0xFF04) ? checkWidth + 8 : 4;
+        const int left = codepageLeft + (codepageWidth >= 80 ? codepageWidth + 4 : 0);
         place(kLabelRoom, left, 0, room - left - 4, hB);
     } else {
         place(kLabelRoom, 0, 0, 0, 0);

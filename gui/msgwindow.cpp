@@ -130,6 +130,7 @@ void MessageWindow::createControls() {
     setControlId(room, kLabelRoom);
     room->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     room->hide();
+    createCodepageControl();
     auto* urgent = new QCheckBox(coreText(kCheckUrgent, "Urgent"), this);
     setControlId(urgent, kCheckUrgent);
     urgent->hide();
@@ -201,6 +202,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 m_uin = m_user->uin.load();
                 ICQPostMessage(m_session, 4111, TelvoParam(m_uin), 0);
             }
+            refreshCodepage();
             layout();
             restoreDraft();
             return 0;
@@ -217,6 +219,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 m_message->window.store(handle());
                 m_type = m_message->type.load();
             }
+            refreshCodepage();
             layout();
             return 0;
         case UM_SETTEXT: {
@@ -234,6 +237,8 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
                 setFieldText(id, localDateOrTime(id, value));
             } else if (controls().hasControl(id)) {
                 setFieldText(id, value);
+                if (id == kFieldUin)
+                    refreshCodepage();
             }
             return 0;
         }

@@ -49,6 +49,8 @@ enum MsgIds {
     kLabelExtra = 389,
     // Beyond the classic set: the room left before the byte limit.
     kLabelRoom = 390,
+    // The contact's code page.
+    kComboCodepage = 391,
     kFirstPluginButton = 9000,
 };
 
@@ -105,6 +107,19 @@ class MessageWindow : public QtWindow {
     void updateButtons();
     void setType(int type);
     void send(bool server);
+    // codepage -1: the contact's
+    void sendIn(bool server, int codepage);
+    // The code-page control and the check before sending (msgcodepage.cpp).
+    bool showsCodepage() const;
+    uint32_t contactUin() const;
+    void createCodepageControl();
+    void refreshCodepage();
+    void chooseCodepage(int codepage);
+    void redecodeShown();
+    void placeCodepage(int x, int width, int height);
+    // True when the text needs another code page: the user is asked, and the
+    // send goes on from the answer.
+    bool askForCodepage(bool server, const QByteArray& body, const QByteArray& second);
     // 5363: the file specification of a request matched nothing.
     void noFileMatches(int error);
     void quoteText();

@@ -59,7 +59,7 @@ int runLoader(int argc, char** argv) {
     TelvoWindow main = 0;
     watchStopSignals([&main] {
         if (main == 0 || !platform::postMessage(main, TELVO_WM_CLOSE, 0, 0))
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
 
     std::string executable = ownExecutable();
@@ -82,7 +82,7 @@ int runLoader(int argc, char** argv) {
 
     LogonParameters logon;
     if (!storedLogon(store, &logon)) {
-        if (runLogonDialog(&logon) != 1 || logon.uin.empty()) {
+        if (runLogonDialog(&logon) != 1 || logon.uin.empty() || stopRequested()) {
             if (profile != 0)
                 platform::closeProfile(profile);
             return 0;
@@ -102,7 +102,8 @@ int runLoader(int argc, char** argv) {
 #endif
         if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
             main = createMainWindow(session, profile);
-            if (main != 0) {
+            // a stop that came before the main window ends the program here
+            if (main != 0 && !stopRequested()) {
                 QApplication::exec();
                 ICQDeRegister(session, main);
             }

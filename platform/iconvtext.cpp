@@ -199,6 +199,49 @@ std::optional<std::string> convertCodepage(std::string_view text, int fromCodepa
     return out;
 }
 
+std::vector<std::string> unmappableCharacters(std::string_view utf8, int codepage) {
+    std::vector<std::string> missing;
+    int to = canonical(codepage);
+    if (to == kCodepageUtf8 || !isKnownCodepage(to))
+        return missing;
+    iconv_t cd = t_converters.get(iconvCodepageName(to), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return missing;
+    for (size_t at = 0; at < utf8.size();) {
+        size_t length = skipUtf8Character(utf8, at);
+        std::string_view character = utf8.substr(at, length);
+        at += length;
+        if (isKept(static_cast<unsigned char>(character[0]), KeepBytes::ControlsAndSeparators))
+            continue;
+        char buffer[16];
+        char* in = const_cast<char*>(character.data());
+        size_t inLeft = character.size();
+        char* dest = buffer;
+        size_t destLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        bool carried = utf8SequenceLength(character, 0) == character.size() &&
+                       iconv(cd, &in, &inLeft, &dest, &destLeft) != static_cast<size_t>(-1);
+        if (!carried) {
+            std::string text(character);
+            bool seen = false;
+            for (const std::string& known : missing) seen = seen || known == text;
+            if (!seen)
+                missing.push_back(std::move(text));
+        }
+    }
+    return missing;
+}
+
+bool isValidUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        size_t length = utf8SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 size_t utf8Boundary(std::string_view text, size_t maxBytes) {
     if (maxBytes >= text.size())
         return text.size();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvo::platform {
 
@@ -27,6 +28,14 @@ enum class KeepBytes {
 // the source, become one space. nullopt when a code page is unknown.
 std::optional<std::string> convertCodepage(std::string_view text, int fromCodepage, int toCodepage,
                                            KeepBytes keep = KeepBytes::ControlsAndSeparators);
+
+// The distinct characters of UTF-8 text, in order of appearance, that the code
+// page has no equivalent for (each one UTF-8 character). Empty for UTF-8 and
+// for an unknown code page, which the caller checks with isKnownCodepage.
+std::vector<std::string> unmappableCharacters(std::string_view utf8, int codepage);
+
+// Whether the text is well-formed UTF-8 (ASCII is).
+bool isValidUtf8(std::string_view text);
 
 // The longest prefix of at most maxBytes that ends on a UTF-8 character
 // boundary (for cutting local text to a byte limit).

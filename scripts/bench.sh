@@ -11,6 +11,9 @@ failed=()
 # benchmarks that start the real programs find them here
 export TELVO_TEST_BIN
 TELVO_TEST_BIN=$build/bin
+# every benchmark appends its goal rows here (bench/support/summary.h)
+export TELVO_BENCH_SUMMARY=$scratch/summary.tsv
+: >"$TELVO_BENCH_SUMMARY"
 for b in "$build"/bin/bench_*; do
   [ -x "$b" ] || continue
   found=1
@@ -25,6 +28,20 @@ if [ $found -eq 0 ]; then
   echo "no benchmarks built"
   exit 1
 fi
+for f in ${failed[@]+"${failed[@]}"}; do
+  printf '%s\t-\t-\tno figure (failed)\t-\tproduces its figure\tnot met\n' "$f" \
+    >>"$TELVO_BENCH_SUMMARY"
+done
+echo
+echo "== summary (ratio = Telvo / reference, both measured in the same run)"
+awk -F'\t' '
+  BEGIN { n = 0; split("work|reference|its figure|Telvo|ratio|goal|verdict", head, "|")
+          for (i = 1; i <= 7; i++) { w[i] = length(head[i]); row[0, i] = head[i] } }
+  NF == 7 { n++; for (i = 1; i <= 7; i++) { row[n, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+  END { for (r = 0; r <= n; r++) { line = ""
+          for (i = 1; i <= 7; i++) line = line sprintf(i < 7 ? "%-*s  " : "%s", w[i], row[r, i])
+          print line }
+        if (n == 0) print "(no rows)" }' "$TELVO_BENCH_SUMMARY"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}" >&2
   exit 1

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libsqlite3-dev sqlite3 libasound2-dev libsndfile1-dev
           libsecret-1-dev
+          libuchardet-dev
           gnome-keyring
           dbus-daemon
           libcrypt-dev

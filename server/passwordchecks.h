@@ -2,6 +2,7 @@
 // must not hold up the packets of everyone else.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,10 @@
 
 namespace telvo::server {
 
+// What a client announces of its peer protocol after its status word at logon
+// (peer version and the rest); handed on unchanged in its user-online notices.
+using PeerFields = std::array<uint8_t, 24>;
+
 struct LogonRequest {
     uint32_t uin = 0;
     uint32_t sessionId = 0;
@@ -21,6 +26,7 @@ struct LogonRequest {
     uint32_t ownAddress = 0;
     uint8_t direct = 0;
     int32_t status = 0;
+    PeerFields peerFields{};
     std::string password;  // wiped once checked
     std::string hash;
     bool accepted = false;

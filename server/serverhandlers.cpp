@@ -34,6 +34,14 @@ std::string lower(std::string text) {
     return text;
 }
 
+// an address is compared without the blanks a paste may bring along
+std::string trimmed(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
+}
+
 std::vector<uint8_t> basicInfo(const Account& account) {
     std::vector<uint8_t> parameters;
     v5::Writer out(parameters);
@@ -234,7 +242,7 @@ void Server::onSearch(Session& session, uint16_t command, const uint8_t* paramet
             return;
         for (const Account& account : m_accounts.all()) {
             bool match = !email.empty()
-                             ? lower(account.email) == lower(email)
+                             ? lower(account.email) == lower(trimmed(email))
                              : (nick.empty() || lower(account.nick) == lower(nick)) &&
                                    (first.empty() || lower(account.firstName) == lower(first)) &&
                                    (last.empty() || lower(account.lastName) == lower(last));

@@ -1,5 +1,7 @@
 // One logon per UIN: a live session is kept; a newcomer waits while the old
 // one is asked whether it still lives, and comes in only when it does not.
+#include <algorithm>
+
 #include <arpa/inet.h>
 
 #include "core/protocol/codec/bytes.h"
@@ -34,6 +36,9 @@ void Server::onLogon(const v5::ClientHeader& header, const uint8_t* parameters, 
     reader.raw32(ownAddress);
     reader.u8(request.direct);
     reader.u32(status);
+    // a client that stops after its status announces no peer version
+    size_t peerBytes = std::min(reader.remaining(), request.peerFields.size());
+    std::copy_n(reader.here(), peerBytes, request.peerFields.begin());
     request.uin = header.uin;
     request.sessionId = header.sessionId;
     request.address = address;
@@ -118,6 +123,7 @@ void Server::accept(LogonRequest& request) {
     session.tcpPort = request.tcpPort;
     session.ownAddress = request.ownAddress;
     session.direct = request.direct;
+    session.peerFields = request.peerFields;
     session.status = request.status;
     Clock::time_point now = Clock::now();
     session.lastSeen = now;

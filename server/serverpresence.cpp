@@ -30,7 +30,7 @@ std::vector<uint8_t> Server::onlineNotice(const Session& session) const {
     out.u32(session.uin).raw32(session.address).u32(session.tcpPort);
     out.raw32(session.ownAddress).u8(session.direct);
     out.u32(static_cast<uint32_t>(session.status));
-    notice.resize(45, 0);
+    out.bytes(session.peerFields.data(), session.peerFields.size());
     return notice;
 }
 

@@ -31,6 +31,7 @@ struct Session {
     uint32_t tcpPort = 0;     // of its peer listener, 0 when it takes no peer connections
     uint32_t ownAddress = 0;  // what it calls its own address, network order
     uint8_t direct = 0;       // its direct-connection flag
+    PeerFields peerFields{};
     int32_t status = 0;
     std::vector<uint32_t> contacts;
     std::unordered_set<uint32_t> visibleTo;   // its visible list

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "bench/support/historybenchsession.h"
+#include "bench/support/summary.h"
 #include "common/lockedlist.h"
 #include "platform/profile/profilestore.h"
 #include "telvo/contacts.h"
@@ -21,11 +22,15 @@
 #include "telvo/session.h"
 
 namespace fs = std::filesystem;
+using telvo::bench::addSummaryRow;
 
 namespace {
 
 constexpr int kRecords = 400;
 constexpr int kRounds = 5;
+// A record is one write through to the disk: it may cost little more than a
+// plain O_DSYNC write of its bytes.
+constexpr double kGoalOfDsync = 0.8;
 using Steady = std::chrono::steady_clock;
 
 // A data folder of its own for the benchmark's run.
@@ -104,6 +109,10 @@ int main() {
         std::printf("%-18s %14.0f %14.0f %16.3f\n", name, *std::min_element(v.begin(), v.end()),
                     median(v), history / median(v));
     }
+    double dsync = median(rates["plain O_DSYNC"]);
+    addSummaryRow({"history append (records/s)", "plain O_DSYNC write",
+                   telvo::bench::figure(dsync, "/s", 0), telvo::bench::figure(history, "/s", 0),
+                   history / dsync, ">= 0.8 x", history >= kGoalOfDsync * dsync});
     std::fflush(stdout);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "bench/support/historybenchsession.h"
+#include "bench/support/summary.h"
 #include "common/lockedlist.h"
 #include "core/history/historyindexer.h"
 #include "platform/historyindex/historyindexstore.h"
@@ -154,6 +155,11 @@ int main() {
                 read.median());
     std::printf("%-34s %10.0f/s %10.0f/s   goal >= 100000/s: %s\n", "index build from the files",
                 build.min(), build.median(), build.median() >= 100000 ? "met" : "NOT MET");
+    telvo::bench::addSummaryRow({"history index build (records/s)", "reading the files",
+                                 telvo::bench::figure(read.median(), "/s", 0),
+                                 telvo::bench::figure(build.median(), "/s", 0),
+                                 build.median() / read.median(), ">= 100000 /s",
+                                 build.median() >= 100000});
 
     // searches: a word, the most common word, a prefix of many words, a phrase
     std::string error;
@@ -211,6 +217,10 @@ int main() {
     std::printf("%-34s %10.1fus %10.1fus   speed ratio %.2f (min %.2f), goal >= 0.9: %s\n",
                 "append, index running", with.min(), with.median(), ratio, ratioMin,
                 ratio >= 0.9 ? "met" : "NOT MET");
+    telvo::bench::addSummaryRow({"history append, index running (speed)", "append, no index",
+                                 telvo::bench::figure(without.median(), "us"),
+                                 telvo::bench::figure(with.median(), "us"), ratio,
+                                 ">= 0.9 x the speed", ratio >= 0.9});
     fs::remove_all(root);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/summary.h"
 #include "core/session/sessionthreads.h"
 #include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
@@ -26,8 +28,9 @@ namespace {
 
 using namespace telvo;
 
-bool waitFor(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool waitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -78,6 +81,13 @@ class Setup {
         ICQAddUser(session, contact, "contact", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
         return session;
     }
+    void close(ICQSession* session) {
+        auto at = std::find(m_sessions.begin(), m_sessions.end(), session);
+        if (at == m_sessions.end())
+            return;
+        m_sessions.erase(at);
+        ICQStop(session);
+    }
 
   private:
     // The clock stands still: no timer work disturbs the measurement.
@@ -98,21 +108,66 @@ class Setup {
     std::vector<ICQSession*> m_sessions;
 };
 
+// A logon that does not complete is counted and its session replaced by a
+// fresh one, so every run gives its figures: the time of the first logon of a
+// fresh session (the reference) and of logging on again after logging off.
+constexpr int kLogonRounds = 15;
+constexpr auto kLogonDeadline = std::chrono::seconds(3);
+
+bool logOn(ICQSession* session, std::vector<double>* microseconds) {
+    auto start = std::chrono::steady_clock::now();
+    ICQSetMode(session, 0);
+    if (!waitFor([&] { return (session->flags.load() & SF_LOGGED_ON) != 0; }, kLogonDeadline))
+        return false;
+    microseconds->push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+    return true;
+}
+
+double medianOf(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_LogonTime(benchmark::State& state) {
     Setup setup;
-    ICQSession* alice = setup.open(1001, "demo1", 1002);
+    std::vector<double> first, again;
+    int wedged = 0;
     for (auto _ : state) {
-        ICQSetMode(alice, 0);
-        if (!waitFor([&] { return (alice->flags.load() & SF_LOGGED_ON) != 0; })) {
-            state.SkipWithError("logon did not complete");
-            break;
+        ICQSession* alice = setup.open(1001, "demo1", 1002);
+        for (int round = 0; round < kLogonRounds; ++round) {
+            if (!logOn(alice, round == 0 ? &first : &again)) {
+                ++wedged;
+                setup.close(alice);
+                alice = setup.open(1001, "demo1", 1002);
+                round = -1;  // a fresh session's first logon again
+                if (wedged > kLogonRounds)
+                    break;
+                continue;
+            }
+            ICQSetMode(alice, -1);
+            waitFor([&] { return (alice->flags.load() & SF_LOGGED_ON) == 0; });
         }
-        state.PauseTiming();
-        ICQSetMode(alice, -1);
-        state.ResumeTiming();
+        setup.close(alice);
     }
+    state.counters["first_median_us"] = medianOf(first);
+    state.counters["again_median_us"] = medianOf(again);
+    state.counters["completed"] = static_cast<double>(first.size() + again.size());
+    state.counters["did_not_complete"] = wedged;
+    double reference = medianOf(first);
+    double measured = medianOf(again);
+    bench::addSummaryRow(
+        {"log on again after logging off", "first logon of a session",
+         bench::figure(reference / 1000, "ms"),
+         again.empty() ? std::string("none completed") : bench::figure(measured / 1000, "ms"),
+         reference > 0 && measured > 0 ? measured / reference : 0,
+         "every logon completes (" + std::to_string(wedged) + " did not)",
+         wedged == 0 && !again.empty()});
 }
-BENCHMARK(BM_LogonTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LogonTime)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_StatusRoundTrip(benchmark::State& state) {
     Setup setup;

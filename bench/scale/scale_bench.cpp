@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/summary.h"
 #include "common/lockedlist.h"
 #include "gui/contactfilter.h"
 #include "gui/contactlist.h"
@@ -79,6 +81,9 @@ class Profile {
         telvo::contacts::attachSession(s);
         return s;
     }
+    std::filesystem::path contactFile(uint32_t uin) const {
+        return m_folder / (std::to_string(uin) + ".DAT");
+    }
     void writeContactFile(uint32_t uin, int count) {
         std::ofstream out(m_folder / (std::to_string(uin) + ".DAT"));
         out << "; contacts\n";
@@ -113,6 +118,35 @@ QApplication& application() {
     return *app;
 }
 
+// The reference of the load: the same file read line by line, each line split
+// at its commas and its UIN hashed. The number of lines kept.
+size_t readSplitHash(const std::filesystem::path& file) {
+    std::unordered_map<uint32_t, size_t> byUin;
+    std::vector<std::string> fields;
+    FILE* in = std::fopen(file.c_str(), "r");
+    if (in == nullptr)
+        return 0;
+    char line[256];
+    size_t lines = 0;
+    while (std::fgets(line, sizeof line, in) != nullptr) {
+        if (line[0] == ';')
+            continue;
+        fields.clear();
+        const char* start = line;
+        for (const char* at = line;; ++at)
+            if (*at == ',' || *at == '\n' || *at == '\0') {
+                fields.emplace_back(start, at);
+                if (*at != ',')
+                    break;
+                start = at + 1;
+            }
+        byUin.emplace(static_cast<uint32_t>(std::strtoul(fields[0].c_str(), nullptr, 10)), lines);
+        ++lines;
+    }
+    std::fclose(in);
+    return byUin.size();
+}
+
 // One size's figures of one round, in milliseconds (lookup in nanoseconds).
 using Figures = std::map<std::string, double>;
 
@@ -120,8 +154,12 @@ Figures measure(Profile& profile, telvo::gui::MainWindow& window, int count) {
     Figures f;
     const uint32_t owner = 4711;
     profile.writeContactFile(owner, count);
-    ICQSession* loaded = profile.session(owner, window.handle());
     auto start = Clock::now();
+    if (readSplitHash(profile.contactFile(owner)) != static_cast<size_t>(count))
+        std::fprintf(stderr, "the reference read a different count\n");
+    f["load reference ms"] = msSince(start);
+    ICQSession* loaded = profile.session(owner, window.handle());
+    start = Clock::now();
     telvo::contacts::loadContactFile(loaded);
     f["load ms"] = msSince(start);
 
@@ -153,6 +191,17 @@ Figures measure(Profile& profile, telvo::gui::MainWindow& window, int count) {
     f["lookup ns"] = msSince(start) * 1e6 / kLookups;
     if (sum != kLookups)
         std::fprintf(stderr, "lookups found %u of %d\n", sum, kLookups);
+    {
+        std::unordered_map<uint32_t, ICQUser*> map;
+        for (int i = 0; i < count; ++i) map.emplace(static_cast<uint32_t>(100000 + i), nullptr);
+        sum = 0;
+        start = Clock::now();
+        for (int i = 0; i < kLookups; ++i)
+            sum += map.count(static_cast<uint32_t>(100000 + (i * 7919) % count));
+        f["lookup reference ns"] = msSince(start) * 1e6 / kLookups;
+        if (sum != kLookups)
+            std::fprintf(stderr, "the reference found %u of %d\n", sum, kLookups);
+    }
 
     // typing "contact 1" into the filter field, one key at a time: the slowest key
     auto* field = dynamic_cast<QLineEdit*>(telvo::gui::controlById(&window, telvo::gui::kIdFilter));
@@ -250,6 +299,33 @@ int main(int argc, char** argv) {
                         reference > 0 ? median(v) / reference : 0.0);
         }
     }
+    auto med = [&](int count, const char* name) { return median(runs[count][name]); };
+    const int small = kSizes[1];
+    const int large = kSizes[2];
+    double load = med(large, "load ms");
+    double loadReference = med(large, "load reference ms");
+    telvo::bench::addSummaryRow({"load 100,000 contacts", "read, split, hash the file",
+                                 telvo::bench::figure(loadReference, "ms"),
+                                 telvo::bench::figure(load, "ms"), load / loadReference,
+                                 "<= 40 ms, <= 2 x", load <= 40 && load <= 2 * loadReference});
+    double loadGrowth = load / med(small, "load ms");
+    double referenceGrowth = loadReference / med(small, "load reference ms");
+    telvo::bench::addSummaryRow({"load growth 10,000 -> 100,000", "read, split, hash the file",
+                                 telvo::bench::figure(referenceGrowth, "x", 2),
+                                 telvo::bench::figure(loadGrowth, "x", 2),
+                                 loadGrowth / referenceGrowth, "<= 12.5 x", loadGrowth <= 12.5});
+    double lookup = med(large, "lookup ns");
+    double lookupReference = med(large, "lookup reference ns");
+    telvo::bench::addSummaryRow({"lookup by UIN, 100,000 contacts", "hash map",
+                                 telvo::bench::figure(lookupReference, "ns"),
+                                 telvo::bench::figure(lookup, "ns"), lookup / lookupReference,
+                                 "<= 3 x", lookup <= 3 * lookupReference});
+    double lookupGrowth = lookup / med(small, "lookup ns");
+    double mapGrowth = lookupReference / med(small, "lookup reference ns");
+    telvo::bench::addSummaryRow({"lookup growth 10,000 -> 100,000", "hash map",
+                                 telvo::bench::figure(mapGrowth, "x", 2),
+                                 telvo::bench::figure(lookupGrowth, "x", 2),
+                                 lookupGrowth / mapGrowth, "<= 1.5 x", lookupGrowth <= 1.5});
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -6,75 +6,23 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <signal.h>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench/support/clientprocess.h"
 #include "bench/support/demoserver.h"
-#include "core/session/sessionthreads.h"
-#include "platform/commandchannel.h"
-#include "platform/profile/profilestore.h"
-
-extern char** environ;
+#include "bench/support/summary.h"
 
 namespace fs = std::filesystem;
+using namespace telvo::bench;
 
 namespace {
 
 constexpr int kRounds = 7;
 constexpr uint32_t kUin = 1001;
 constexpr auto kLimit = std::chrono::seconds(10);
-using Steady = std::chrono::steady_clock;
-
-pid_t spawn(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // the offscreen platform's notes would only clutter the table
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-// Waits for the process; false when it had to be killed.
-bool reap(pid_t pid, std::chrono::milliseconds limit) {
-    auto end = Steady::now() + limit;
-    int status = 0;
-    while (Steady::now() < end) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return false;
-}
-
-// Connecting 0 and a mode: the logon reply was accepted.
-bool loggedOn() {
-    std::vector<uint8_t> block(17, 0);
-    block[2] = 5;
-    std::vector<uint8_t> reply;
-    if (telvo::platform::sendRequest(kUin, block, &reply, 1000) !=
-            telvo::platform::CommandResult::Sent ||
-        reply.size() < 8 || reply[0] != 0 || reply[1] != 0)
-        return false;
-    int32_t mode = static_cast<int32_t>(reply[4] | reply[5] << 8 | reply[6] << 16 |
-                                        static_cast<uint32_t>(reply[7]) << 24);
-    return reply[3] == 0 && mode != -1;
-}
+constexpr double kGoalMs = 80;
+constexpr double kGoalRatio = 6;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -99,55 +47,24 @@ int main() {
         return 1;
     }
 
-    {
-        std::string reason;
-        TelvoProfile profile =
-            telvo::platform::openProfile((folder / "Telvo.INI").string(), &reason);
-        auto* store = telvo::platform::profileStore(profile);
-        auto set = [&](const std::string& app, const std::string& key, const std::string& value) {
-            store->write(app, key, value.data(), value.size());
-        };
-        set("MAIN", "UIN", std::to_string(kUin));
-        set("MAIN", "Create", "0");
-        std::string app = std::to_string(kUin);
-        set(app, "SERVER", "127.0.0.1");
-        set(app, "SRVPort", std::to_string(server.port()));
-        set(app, "Configure", "2");
-        set(app, "MODE", "0");
-        set(app, "NICK", "Alice");
-        set(app, "TrayIcon", "0");
-        telvo::session::storePassword(profile, kUin, "demo1");
-        set(app, "REMEMBERPW", "1");
-        telvo::platform::closeProfile(profile);
-        std::ofstream contacts(folder / (app + ".DAT"));
-        contacts
-            << ";contacts\n1002,\"Bob\",\"bob@example.org\",\"\",\"0\",\"Bob\",\"Demo\",\"\"\n";
-    }
+    writeClientProfile(folder, kUin, "demo1", server.port(), 1);
 
     std::vector<double> client, reference;
     int failures = 0;
     for (int round = 0; round < kRounds; ++round) {
-        auto start = Steady::now();
-        pid_t pid = spawn(
-            {(bin / "telvo").string(), "-p", folder.string() + "/", "-u", std::to_string(kUin)});
-        bool on = false;
-        while (pid > 0 && !(on = loggedOn()) && Steady::now() - start < kLimit)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        double ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-        if (on)
-            client.push_back(ms);
-        else
-            ++failures;
+        double ms = 0;
+        pid_t pid = startClient(bin, folder, kUin, kLimit, &ms);
         if (pid > 0) {
-            telvo::platform::sendCommand(kUin, 3, 0);  // close
-            reap(pid, std::chrono::seconds(5));
+            client.push_back(ms);
+            stopClient(kUin, pid);
+        } else {
+            ++failures;
         }
 
-        start = Steady::now();
-        pid = spawn({(bin / "trivial_window").string()});
-        if (pid > 0 && reap(pid, kLimit))
-            reference.push_back(
-                std::chrono::duration<double, std::milli>(Steady::now() - start).count());
+        auto start = Steady::now();
+        pid = spawnProgram({(bin / "trivial_window").string()});
+        if (pid > 0 && reapProgram(pid, kLimit))
+            reference.push_back(msBetween(start, Steady::now()));
         else
             ++failures;
     }
@@ -156,6 +73,8 @@ int main() {
 
     if (client.empty() || reference.empty()) {
         std::fprintf(stderr, "start-up: no complete run (%d failed)\n", failures);
+        addSummaryRow({"start to logged-on main window", "trivial Qt window", "-", "no figure", 0,
+                       "produces its figure", false});
         return 1;
     }
     std::printf("start to logged on: %d rounds, interleaved; %d failed\n", kRounds, failures);
@@ -164,6 +83,10 @@ int main() {
                 *std::min_element(client.begin(), client.end()), median(client));
     std::printf("%-34s %10.2f %10.2f\n", "trivial Qt window until shown",
                 *std::min_element(reference.begin(), reference.end()), median(reference));
-    std::printf("ratio of medians (telvo / trivial): %.2f\n", median(client) / median(reference));
+    double ratio = median(client) / median(reference);
+    std::printf("ratio of medians (telvo / trivial): %.2f\n", ratio);
+    addSummaryRow({"start to logged-on main window", "trivial Qt window",
+                   figure(median(reference), "ms"), figure(median(client), "ms"), ratio,
+                   "<= 80 ms, <= 6 x", median(client) <= kGoalMs && ratio <= kGoalRatio});
     return failures == 0 ? 0 : 1;
 }

@@ -200,7 +200,7 @@ bool acceptChat(ICQSession* session, const std::shared_ptr<PeerConnection>& conn
 
 bool refuseChat(ICQSession* session, const std::shared_ptr<PeerConnection>& connection,
                 uint32_t sequence, const char* reason) {
-    return sendAnswer(session, connection, toRemote(session, reason ? reason : ""), 1, 0, sequence);
+    return sendAnswer(session, connection, toRemote(session, reason ? reason : "", connection->uin), 1, 0, sequence);
 }
 
 }  // namespace telvo::chat

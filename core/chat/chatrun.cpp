@@ -72,7 +72,7 @@ void openWindow(ChatRecord* chat) {
 bool handOver(ChatRecord* chat, const std::string& networkLine) {
     ICQSession* session = chat->session;
     std::snprintf(chat->line, sizeof chat->line, "%s", networkLine.c_str());
-    std::string line = toLocal(session, networkLine);
+    std::string line = toLocal(session, networkLine, chat->peerUin);
     if (!waitFor(
             session, [chat] { return chatWindow(chat) != 0; }, 600)) {
         postWarning(session, mainWindow(session), 5, 345, kLineTag);
@@ -333,7 +333,7 @@ int ICQSendChatLine(ICQChatSession* record, char* text) {
         if (auto raise = telvo::peer::services(session).chatEvent)
             raise(session, chat, CHTEVT_LINE_SENT);
         chat->idle = 0;
-        std::string remote = telvo::peer::toRemote(session, text);
+        std::string remote = telvo::peer::toRemote(session, text, chat->peerUin);
         // in place when it fits; the translated copy goes out either way
         if (remote.size() <= std::strlen(text))
             std::memcpy(text, remote.c_str(), remote.size() + 1);

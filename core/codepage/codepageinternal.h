@@ -8,9 +8,6 @@
 
 namespace telvo::codepage {
 
-// The remote code page of the user's country (1252 when there is none listed).
-int countryCodepage();
-
 // The "DCPLUS" entry: reCode(from, to, text) converts a NUL-terminated text in
 // place; 3 names the remote (1251) side, 1 the local (866) side.
 using RecodeEntry = int (*)(int from, int to, char* text);

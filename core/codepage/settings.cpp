@@ -40,15 +40,13 @@ void loadCodepageSettings(ICQSession* session) {
     if (!session)
         return;
     // Local text is always UTF-8; "cpg:Local" is kept in the profile but unused.
-    int remote = countryCodepage();
+    // without a "cpg:Windows" of its own the user's language decides
+    int remote = accountChoice(session).codepage;
     session->localCodepage.store(ICQ_CODEPAGE_UTF8);
 
     if (!ICQLoadLong(session, "DCPLUS", 0)) {
         // Switched off: the module stays loaded until the session stops.
         session->recodeEntry.store(nullptr);
-        int wanted = ICQLoadLong(session, "cpg:Windows", 0);
-        if (wanted != 0 && wanted != ICQ_CODEPAGE_UTF8 && platform::isKnownCodepage(wanted))
-            remote = wanted;
         session->remoteCodepage.store(static_cast<uint32_t>(remote));
         return;
     }

@@ -18,6 +18,7 @@
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/userrecord.h"
 #include "core/session/sessionhooks.h"
+#include "core/session/sessionwait.h"
 #include "telvo/alerts.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -109,7 +110,8 @@ void forceTestUser(ICQSession* session) {
 
 bool savedUser(const ICQUser* user) {
     uint32_t flags = user->flags.load();
-    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED));
+    // a contact who refused stays until the user removes it
+    return !(flags & UF_DELETED) && (flags & (UF_WAITAUTH | UF_CONFIRMED | UF_REFUSED));
 }
 
 std::string contents(ICQSession* session) {
@@ -196,12 +198,14 @@ void loadContactFile(ICQSession* session) {
         ICQPostWarning(session->mainWindow.load(), kMsgCreatedNew, kLocationMissing, "CONTACT");
         markListChanged(session);
         session->flags.fetch_or(SF_LIST_LOADED);
+        session::sessionChanged();  // the logon waits for the list
         return;
     }
     FILE* file = std::fopen(name.c_str(), "r");
     if (!file) {
         unreadable(session, state, name, std::strerror(errno));
         session->flags.fetch_or(SF_LIST_LOADED);
+        session::sessionChanged();  // the logon waits for the list
         return;
     }
     std::vector<ContactLine> lines;
@@ -249,6 +253,7 @@ void loadContactFile(ICQSession* session) {
     markDisplayStale(session);
     forceTestUser(session);
     session->flags.fetch_or(SF_LIST_LOADED);
+    session::sessionChanged();  // the logon waits for the list
 }
 
 bool saveContactFileIfChanged(ICQSession* session) {

@@ -98,7 +98,8 @@ ContactLine parseContactLine(std::string_view line) {
     result.nick = std::move(fields[1]);
     result.email = std::move(fields[2]);
     result.flags = flagsFromLetters(fields[3]);
-    if (!(result.flags & UF_WAITAUTH))
+    // "r" alone is a contact who refused: kept, but not on the server's list
+    if (!(result.flags & (UF_WAITAUTH | UF_REFUSED)))
         result.flags |= UF_CONFIRMED;
     result.savedValue = leadingSigned(fields[4]);
     result.firstName = std::move(fields[5]);

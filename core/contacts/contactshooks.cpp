@@ -3,6 +3,7 @@
 #include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/listview.h"
+#include "core/contacts/messagequeue.h"
 #include "core/contacts/userrecord.h"
 #include "core/protocol/dump.h"
 #include "core/protocol/transport.h"
@@ -84,6 +85,7 @@ void saveContacts(ICQSession* session) {
 // The timer's minute: housekeeping, then the contact file when it changed.
 void contactsMinute(ICQSession* session) {
     minuteHousekeeping(session);
+    freeLeftQueues(session);
     saveContactFileIfChanged(session);
 }
 
@@ -124,6 +126,7 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.loadContacts = &loadContactFile;
     hooks.saveContacts = &saveContacts;
     hooks.blinkContacts = &blinkUsers;
+    hooks.contactsBlinking = &anyPending;
     hooks.rebuildContactView = &rebuildIfStale;
     hooks.contactsMinute = &contactsMinute;
     hooks.sweepUserDatabase = &purgeUserDatabase;
@@ -132,6 +135,8 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.contactPeerOpen = &contactPeerOpen;
     hooks.queryUserField = &queryUserField;
     hooks.loadCodepages = &telvo::codepage::loadCodepageSettings;
+    hooks.unsendable = &telvo::codepage::unsendableFor;
+    hooks.parseCodepage = &telvo::codepage::parseCodepage;
     return true;
 }();
 

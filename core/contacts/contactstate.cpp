@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/session/timerwake.h"
 #include "platform/profile/profilestore.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
@@ -25,12 +26,19 @@ std::mutex& stateMutex() {
 ContactState* contactState(ICQSession* session) {
     std::lock_guard lock(stateMutex());
     if (!session->contactState) {
-        void* block = session->memory.allocate(sizeof(ContactState));
-        if (!block)
+        // freed with the record, before its pool, which the lists it keeps use
+        auto* state = new (std::nothrow) ContactState();
+        if (!state)
             return nullptr;
-        session->contactState = new (block) ContactState();
+        session->contactStateOwner =
+            std::shared_ptr<void>(state, [](void* p) { delete static_cast<ContactState*>(p); });
+        session->contactState = state;
     }
     return session->contactState;
+}
+
+void wakeTimerOf(ICQSession* session) {
+    session::wakeTimer(session);
 }
 
 uint32_t defaultUserFlags(ICQSession* session) {

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "common/lockedlist.h"
 #include "common/minutebudget.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
@@ -27,6 +31,33 @@ struct ContactState {
     int32_t defaultFlags = 0;
     uint64_t defaultFlagsChanges = 0;
     std::chrono::steady_clock::time_point defaultFlagsRead;
+
+    // Message queues: a user's is made with its first message and leaves the
+    // record with its last. Creating, appending and leaving happen under this
+    // lock, so a message never lands in a queue that is being let go.
+    std::mutex queueMutex;
+    // UINs whose queue holds messages: the only ones that blink.
+    std::unordered_set<uint32_t> pending;
+    // Messages beyond a queue's bound (UIN 0: the system queue), until it empties.
+    struct Overflow {
+        uint32_t inHistory = 0;
+        uint32_t notReceived = 0;
+    };
+    std::unordered_map<uint32_t, Overflow> overflow;
+    // Emptied queues: another thread may still hold one for a moment, so they
+    // are freed only at the minute after the next.
+    std::vector<telvo::LockedList*> leaving;
+    std::vector<telvo::LockedList*> left;
+
+    // Rebuilds of the list display so far, and the count at the last walk
+    // for incomplete details that found none.
+    std::atomic<uint64_t> rebuilds{0};
+    std::atomic<uint64_t> completeAt{UINT64_MAX};
+
+    ~ContactState() {
+        for (auto* lists : {&leaving, &left})
+            for (telvo::LockedList* queue : *lists) telvo::destroyList(&queue);
+    }
 };
 
 namespace telvo::contacts {
@@ -39,8 +70,10 @@ inline bool sessionRunning(ICQSession* session) {
 inline void markListChanged(ICQSession* session) {
     session->flags.fetch_or(SF_LIST_CHANGED);
 }
+void wakeTimerOf(ICQSession* session);
 inline void markDisplayStale(ICQSession* session) {
-    session->flags.fetch_or(SF_LIST_REBUILD);
+    if (!(session->flags.fetch_or(SF_LIST_REBUILD) & SF_LIST_REBUILD))
+        wakeTimerOf(session);
 }
 // Logged on: no logon in progress and a status.
 inline bool loggedOn(ICQSession* session) {

@@ -1,4 +1,5 @@
 // Delivery of an incoming message: acceptance rules, filing and its side effects.
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/events.h"
+#include "telvo/history.h"
 #include "telvo/protocol.h"
 #include "telvo/wm.h"
 
@@ -51,15 +53,39 @@ struct Incoming {
     uint16_t flags;
     uint32_t sequence;
     DateTime when;
-    std::string text;  // local text
+    std::string text;      // local text
+    std::string original;  // as it arrived
+    int codepage;          // what text was decoded from
 };
 
-ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) {
-    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text);
-    auto* message = static_cast<ICQMessage*>(
-        listAppend(user->messageQueue, record.bytes.size(), record.bytes.data()));
-    if (!message)
+bool historyOn(ICQSession* session, ICQUser* user) {
+    return (user->flags.load() & UF_HISTORY) || (session->flags.load() & SF_HISTORY);
+}
+
+// Beyond the bound of the user's queue: the message stays in history when
+// history is on, else it is not received.
+Kept beyondUserBound(ICQSession* session, ICQUser* user, const Incoming& in) {
+    Kept where = Kept::NotKept;
+    if (historyOn(session, user)) {
+        telvo::history::recordMessage(session, user, &in.when, in.type, in.text.c_str(),
+                                      HISTORY_RECEIVED);
+        where = Kept::InHistory;
+        user->flags.fetch_or(UF_RECENT);
+    }
+    countBeyondBound(session, user->uin.load(), where);
+    return where;
+}
+
+ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in, Kept* kept) {
+    RecordBuffer record = buildRecord(0, in.type, in.flags, in.sequence, in.when, in.text,
+                                      in.original, static_cast<uint32_t>(in.codepage));
+    bool full = false;
+    ICQMessage* message = appendToUserQueue(session, user, record.bytes, &full);
+    if (!message) {
+        *kept = full ? beyondUserBound(session, user, in) : Kept::NotKept;
         return nullptr;
+    }
+    *kept = Kept::InQueue;
     updatePendingState(user);
     // History and log, the u script, plug-ins, 5248 and user event 25.
     notify::userMessageFiled(session, user, message);
@@ -69,14 +95,21 @@ ICQMessage* fileForUser(ICQSession* session, ICQUser* user, const Incoming& in) 
     return message;
 }
 
-ICQMessage* fileForSystem(ICQSession* session, const Incoming& in) {
+// The system queue keeps no history: beyond its bound a message is not received.
+ICQMessage* fileForSystem(ICQSession* session, const Incoming& in, Kept* kept) {
     RecordBuffer record =
-        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text);
-    *reinterpret_cast<uint32_t*>(record.bytes.data()) = in.uin;
-    auto* item = static_cast<ICQSystemItem*>(
-        listAppend(session->systemEvents, record.bytes.size(), record.bytes.data()));
-    if (!item)
+        buildRecord(sizeof(uint32_t), in.type, in.flags, in.sequence, in.when, in.text, in.original,
+                    static_cast<uint32_t>(in.codepage));
+    std::memcpy(record.bytes.data(), &in.uin, sizeof in.uin);
+    bool full = false;
+    ICQSystemItem* item = appendToSystemQueue(session, record.bytes, &full);
+    if (!item) {
+        if (full)
+            countBeyondBound(session, 0, Kept::NotKept);
+        *kept = Kept::NotKept;
         return nullptr;
+    }
+    *kept = Kept::InQueue;
     const auto& hooks = contactHooks();
     updateSystemPending(session);
     notify::systemMessageFiled(session, item);  // the s script and 5247
@@ -104,27 +137,30 @@ void refuse(ICQUser* user, const Incoming& in, const std::string& raw) {
 }
 
 ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTime* sent,
-                 size_t length, const char* text, uint32_t sequence, uint16_t flags) {
+                 size_t length, const char* text, uint32_t sequence, uint16_t flags, Kept* kept) {
     ICQUser* user = ICQQueryUser(session, uin);
     type &= kTypeMask;
 
     std::string raw(text ? text : "", text ? length : 0);
     raw.resize(std::char_traits<char>::length(raw.c_str()));  // up to the NUL
+    codepage::Decoded decoded = codepage::decodeFrom(session, uin, raw, separatorsOf(type));
     Incoming in{uin,
                 type,
                 flags,
                 sequence,
                 sent ? *sent : currentTime(session),
-                codepage::toLocal(session, raw, separatorsOf(type))};
+                std::move(decoded.text),
+                raw,
+                decoded.codepage};
 
     ICQMessage* filed = nullptr;
     if (!user && (type == MSG_TEXT || type == MSG_URL) && loadLong(session, "ADD2LIST", 1) &&
         strangerAllowed(session))
         user = ICQAddUser(session, uin, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     if (!user) {
-        filed = fileForSystem(session, in);
+        filed = fileForSystem(session, in, kept);
     } else if (type == MSG_WWPAGER || type == MSG_EMAIL_EXPRESS) {
-        filed = fileForSystem(session, in);
+        filed = fileForSystem(session, in, kept);
     } else {
         user->idleMinutes.store(0);
         uint32_t userFlags = user->flags.load();
@@ -133,14 +169,15 @@ ICQUser* deliver(ICQSession* session, uint32_t uin, uint16_t type, const DateTim
             user->flags.fetch_and(~(UF_CONFIRMED | UF_WAITAUTH));
             markDisplayStale(session);
             markListChanged(session);
-            filed = fileForSystem(session, in);
+            filed = fileForSystem(session, in, kept);
         } else if (type == MSG_AUTH_GRANTED) {
             ICQConfirmUser(session, user);  // 0x1 set, 0x8 cleared, add-to-list
-            filed = fileForUser(session, user, in);
+            filed = fileForUser(session, user, in, kept);
         } else if (userFlags & (UF_IGNORE | UF_HIDDEN)) {
             logIgnored(session, user, raw);
+            *kept = Kept::Ignored;
         } else {
-            filed = fileForUser(session, user, in);
+            filed = fileForUser(session, user, in, kept);
         }
     }
 
@@ -184,14 +221,20 @@ void settleStrangers(ICQSession* session) {
 }
 
 ICQUser* deliverMessage(ICQSession* session, uint32_t uin, uint16_t type, const DateTime* sent,
-                        size_t length, const char* text, uint32_t sequence, uint16_t flags) {
-    if (!session)
-        return nullptr;
-    try {
-        return deliver(session, uin, type, sent, length, text, sequence, flags);
-    } catch (...) {
-        return nullptr;
+                        size_t length, const char* text, uint32_t sequence, uint16_t flags,
+                        bool* kept) {
+    Kept where = Kept::NotKept;
+    ICQUser* user = nullptr;
+    if (session) {
+        try {
+            user = deliver(session, uin, type, sent, length, text, sequence, flags, &where);
+        } catch (...) {
+            user = nullptr;
+        }
     }
+    if (kept)
+        *kept = where != Kept::NotKept;
+    return user;
 }
 
 }  // namespace telvo::contacts

@@ -56,7 +56,7 @@ int userCategory(ICQUser* user) {
     }
     if (pending)
         return 3;
-    if (flags & UF_WAITAUTH)
+    if (flags & (UF_WAITAUTH | UF_REFUSED))
         return 6;
     if (flags & UF_IGNORE)
         return 7;
@@ -119,12 +119,37 @@ void rebuildList(ICQSession* session) {
 void rebuildIfStale(ICQSession* session) {
     if (!session || !(session->flags.fetch_and(~SF_LIST_REBUILD) & SF_LIST_REBUILD))
         return;
+    if (ContactState* state = contactState(session))
+        state->rebuilds.fetch_add(1);
     rebuildList(session);
 }
 
+uint32_t nextIncompleteContact(ICQSession* session) {
+    ContactState* state = session && session->contacts ? contactState(session) : nullptr;
+    if (!state)
+        return 0;
+    uint64_t rebuilds = state->rebuilds.load();
+    if (state->completeAt.load() == rebuilds)
+        return 0;
+    ICQUser* found = forEachUser(session, [](ICQUser* user) {
+        uint32_t flags = user->flags.load();
+        return (flags & (UF_DELETED | UF_INCOMPLETE | UF_INFOPENDING)) == UF_INCOMPLETE;
+    });
+    if (!found) {
+        state->completeAt.store(rebuilds);
+        return 0;
+    }
+    return found->uin.load();
+}
+
+// Only records with messages blink; the others show their status icon, set
+// where the status or the queue changes.
 bool blinkUsers(ICQSession* session) {
     bool changed = false;
-    forEachUser(session, [&changed](ICQUser* user) {
+    for (uint32_t uin : pendingUins(session)) {
+        ICQUser* user = findLiveUser(session, uin);
+        if (!user)
+            continue;
         uint16_t icon;
         if (user->shownMessage.load()) {
             user->flags.fetch_or(UF_BLINK);
@@ -139,8 +164,7 @@ bool blinkUsers(ICQSession* session) {
         }
         if (user->shownIcon.exchange(icon) != icon)
             changed = true;
-        return false;
-    });
+    }
     return changed;
 }
 

@@ -66,7 +66,10 @@ bool storeUserText(ICQSession* session, ICQUser* user, const char* key, ReplyCur
     std::string text(reinterpret_cast<const char*>(at), length ? length - 1 : 0);
     text.resize(std::strlen(text.c_str()));
     if (user)
-        store(session, user, key, codepage::toLocal(session, text));
+        store(session, user, key,
+              codepage::decodeFrom(session, user->uin.load(), text,
+                                   codepage::Separators::TranslateAll, false)
+                  .text);
     return true;
 }
 

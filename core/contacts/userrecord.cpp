@@ -6,6 +6,7 @@
 
 #include "common/lockedlist.h"
 #include "core/contacts/contactstate.h"
+#include "core/contacts/messagequeue.h"
 #include "telvo/contacts.h"
 #include "telvo/history.h"
 
@@ -53,6 +54,11 @@ void moveHead(ICQUser* to, ICQUser* from) {
         to->logStream.store(from->logStream.exchange(nullptr));
     }
     to->historyFile.store(from->historyFile.exchange(-1));
+    // under the queue lock, so no message lands in the old record's queue meanwhile
+    ContactState* state = contactState(from->session);
+    std::unique_lock<std::mutex> lock;
+    if (state)
+        lock = std::unique_lock<std::mutex>(state->queueMutex);
     std::atomic_ref<LockedList*>(to->messageQueue).store(queueOf(from), std::memory_order_release);
     std::atomic_ref<LockedList*>(from->messageQueue).store(nullptr, std::memory_order_release);
 }
@@ -95,10 +101,7 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
         user->modeIcon.store(ICQ_BITMAP_OFFLINE);
         user->eventIcon.store(ICQ_BITMAP_OFFLINE);
         user->eventIcon2.store(ICQ_BITMAP_OFFLINE);
-        if (createList(&session->memory, &user->messageQueue) != 0) {
-            listRemove(session->contacts, user);
-            return nullptr;
-        }
+        // the message queue is made when the first message arrives
     }
     user->flags.store(flags);
     user->savedValue.store(savedValue);
@@ -120,8 +123,7 @@ ICQUser* findLiveUser(ICQSession* session, uint32_t uin) {
 
 void freeUser(ICQSession* session, ICQUser* user) {
     telvo::history::closeUserFiles(user);  // the open-file bound keeps no freed record
-    if (user->messageQueue)
-        destroyList(&user->messageQueue);
+    dropUserQueue(session, user);
     listRemove(session->contacts, user);
 }
 

@@ -14,7 +14,7 @@ namespace telvo::contacts {
 // A refresh hands the queue to the new record while the timer thread reads
 // the old one: the field is read once, atomically, and then used.
 inline telvo::LockedList* queueOf(ICQUser* user) {
-    return std::atomic_ref<telvo::LockedList*>(user->messageQueue).load(std::memory_order_acquire);
+    return userQueue(user);
 }
 
 // nick, e-mail, first name, last name, sound file.
@@ -37,7 +37,7 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
 // the list's UIN index: O(1).
 ICQUser* findLiveUser(ICQSession* session, uint32_t uin);
 
-// Unlinks and frees a record with its message queue.
+// Unlinks and frees a record; its message queue is let go.
 void freeUser(ICQSession* session, ICQUser* user);
 
 UserStrings stringsOf(const ICQUser* user);

@@ -27,6 +27,11 @@ enum : uint8_t {
     kReadMessage = 20,
     kHistoryFile = 21,
     kAwayText = 22,
+    kSystemQueue = 23,
+    kAuthRequest = 24,
+    kAuthGrant = 25,
+    kAuthDeny = 26,
+    kContactCodepage = 40,
 };
 
 using RequestHandler = int (*)(ICQSession* session, std::vector<uint8_t>& block);
@@ -46,6 +51,11 @@ int requestChat(ICQSession* session, std::vector<uint8_t>& block);
 int readMessage(ICQSession* session, std::vector<uint8_t>& block);
 int historyFile(ICQSession* session, std::vector<uint8_t>& block);
 int awayText(ICQSession* session, std::vector<uint8_t>& block);
+int readSystemQueue(ICQSession* session, std::vector<uint8_t>& block);
+int requestAuthorization(ICQSession* session, std::vector<uint8_t>& block);
+int grantAuthorization(ICQSession* session, std::vector<uint8_t>& block);
+int denyAuthorization(ICQSession* session, std::vector<uint8_t>& block);
+int contactCodepage(ICQSession* session, std::vector<uint8_t>& block);
 
 // Runs job on the interface thread when the program has one (windows are
 // touched there), else at once.

@@ -29,6 +29,15 @@ constexpr Detail kDetails[] = {
     {"sex", "Sex"},   {"phone", "Phone"},     {"homepage", "HomePage"}, {"about", "About"},
 };
 
+// What the list shows of the contact's authorization.
+std::string authorizationState(uint32_t flags) {
+    if (flags & UF_REFUSED)
+        return "refused";
+    if (flags & UF_WAITAUTH)
+        return "waiting";
+    return "";
+}
+
 }  // namespace
 
 int startInfo(ICQSession* session, std::vector<uint8_t>& block) {
@@ -61,6 +70,7 @@ int readInfo(ICQSession* session, std::vector<uint8_t>& block) {
         {"first", userString(user, USER_FIRSTNAME)},
         {"last", userString(user, USER_LASTNAME)},
         {"email", userString(user, USER_EMAIL)},
+        {"authorization", authorizationState(user->flags.load())},
     };
     for (const Detail& detail : kDetails) {
         char value[kValueSize] = {};

@@ -23,9 +23,7 @@ int isRequest(void* element, void*) {
 }
 
 ICQMessage* oldestRequest(ICQUser* user) {
-    if (user->messageQueue == nullptr)
-        return nullptr;
-    return static_cast<ICQMessage*>(listForEach(user->messageQueue, &isRequest, nullptr));
+    return static_cast<ICQMessage*>(listForEach(userQueue(user), &isRequest, nullptr));
 }
 
 bool stillQueued(ICQUser* user, ICQMessage* message) {

@@ -19,8 +19,7 @@ int readMessage(ICQSession* session, std::vector<uint8_t>& block) {
     ICQUser* user = ICQQueryUser(session, uin);
     if (user == nullptr)
         return kNotContact;
-    auto* message =
-        user->messageQueue ? static_cast<ICQMessage*>(listFirst(user->messageQueue)) : nullptr;
+    auto* message = static_cast<ICQMessage*>(listFirst(userQueue(user)));
     if (message == nullptr)
         return kNothingPending;
     AnswerWriter answer(block);
@@ -42,8 +41,8 @@ int readMessage(ICQSession* session, std::vector<uint8_t>& block) {
     // its window moves on to the next message, or closes
     runOnInterface([session, uin, message, shown] {
         ICQUser* live = ICQQueryUser(session, uin);
-        if (live != nullptr && live->messageQueue != nullptr &&
-            listFirst(live->messageQueue) == message && message->window.load() == shown)
+        if (live != nullptr && listFirst(userQueue(live)) == message &&
+            message->window.load() == shown)
             ICQReadNext(session, live, shown);
     });
     return 0;

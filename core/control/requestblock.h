@@ -23,6 +23,7 @@ constexpr int kNotReady = -3;  // offline, or no peer connection
 constexpr int kNothingPending = -4;
 constexpr int kUnknownOperation = -5;
 constexpr int kBusy = -6;
+constexpr int kUnknownCodepage = -7;
 
 // Reads the fields after the head in order (a copy of the block).
 class BlockReader : public platform::BlockFields {

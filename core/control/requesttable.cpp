@@ -29,6 +29,11 @@ constexpr Entry kRequests[] = {
     {kReadMessage, &readMessage},
     {kHistoryFile, &historyFile},
     {kAwayText, &awayText},
+    {kSystemQueue, &readSystemQueue},
+    {kAuthRequest, &requestAuthorization},
+    {kAuthGrant, &grantAuthorization},
+    {kAuthDeny, &denyAuthorization},
+    {kContactCodepage, &contactCodepage},
 };
 
 bool answer(ICQSession* session, std::vector<uint8_t>& block, int* result) {

@@ -91,6 +91,8 @@ platform::IndexedMessage indexedMessage(uint32_t uin, uint64_t offset, const His
     message.direction = record.direction;
     message.type = record.type;
     message.body = readableText(record, codepage);
+    message.original = record.original;
+    message.codepage = record.codepage;
     return message;
 }
 

@@ -1,6 +1,7 @@
 #include "common/lockedlist.h"
 #include "core/history/historyinternal.h"
 #include "telvo/core.h"
+#include "telvo/message.h"
 #include "telvo/user.h"
 
 namespace telvo::history {
@@ -12,10 +13,8 @@ DateTime currentTime(ICQSession* session) {
     return clock->now();
 }
 
-}  // namespace
-
-void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
-                   const char* text, int direction) {
+void recordEntry(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
+                 const char* text, int direction, std::string_view original, uint32_t codepage) {
     if (session == nullptr)
         return;
     DateTime when = date != nullptr ? *date : currentTime(session);
@@ -36,6 +35,8 @@ void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uin
             record.second = when.seconds;
             record.type = type;
             record.text = body;
+            record.original = original;
+            record.codepage = codepage;
             appendHistory(session, user, record);
         }
     }
@@ -46,6 +47,20 @@ void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uin
                 : logEntry(false, direction, when, nullptr, 0, type, body);
         ICQWriteSysLogRaw(session, entry.c_str());
     }
+}
+
+}  // namespace
+
+void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
+                   const char* text, int direction) {
+    recordEntry(session, user, date, type, text, direction, {}, 0);
+}
+
+void recordReceived(ICQSession* session, ICQUser* user, const DateTime* date,
+                    const ICQMessage* message) {
+    if (message != nullptr)
+        recordEntry(session, user, date, message->type.load(), message->text, HISTORY_RECEIVED,
+                    messageOriginal(message), message->codepage);
 }
 
 void closeUserFiles(ICQUser* user) {

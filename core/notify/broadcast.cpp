@@ -37,10 +37,9 @@ void postToDialogs(ICQSession* session, const Post& post) {
 
 // Every window showing one of the user's messages, then its message window.
 void postToUserWindows(ICQUser* user, const Post& post) {
-    if (user->messageQueue != nullptr) {
-        ListWalk walk(user->messageQueue);
-        for (void* at = listFirst(user->messageQueue); at != nullptr;
-             at = listNext(user->messageQueue, at))
+    if (LockedList* queue = userQueue(user)) {
+        ListWalk walk(queue);
+        for (void* at = listFirst(queue); at != nullptr; at = listNext(queue, at))
             post.to(static_cast<ICQMessage*>(at)->window.load());
     }
     post.to(user->messageWindow.load());

@@ -78,8 +78,7 @@ void userMessageFiled(ICQSession* session, ICQUser* user, ICQMessage* message) {
         date.minutes = message->minute;
         date.seconds = message->second;
     }
-    history::recordMessage(session, user, dated ? &date : nullptr, type, message->text,
-                           HISTORY_RECEIVED);
+    history::recordReceived(session, user, dated ? &date : nullptr, message);
     if ((user->flags.load() & UF_SCRIPTS) != 0)
         scripts::runEventScript(session, 'u', type, user);
     plugins::messageReceived(session, user->uin.load(), message);

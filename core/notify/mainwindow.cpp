@@ -2,6 +2,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/session/sessionwait.h"
 #include "platform/windowregistry.h"
 #include "telvo/events.h"
 
@@ -13,14 +14,9 @@ constexpr int kRoundMs = 10;
 }  // namespace
 
 TelvoWindow waitForMainWindow(ICQSession* session) {
-    for (int round = 0; round < kMainWindowRounds; ++round) {
-        TelvoWindow window = session->mainWindow.load();
-        if (window != 0)
-            return window;
-        if (session->running.load() == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRoundMs));
-    }
+    session::waitForSessionChange(
+        [session] { return session->mainWindow.load() != 0 || session->running.load() == 0; },
+        std::chrono::milliseconds(kMainWindowRounds * kRoundMs));
     return session->mainWindow.load();
 }
 
@@ -29,8 +25,10 @@ TelvoWindow waitForMainWindow(ICQSession* session) {
 extern "C" {
 
 int ICQSetHandle(ICQSession* session, TelvoWindow window) {
-    if (session != nullptr)
+    if (session != nullptr) {
         session->mainWindow.store(window);
+        telvo::session::sessionChanged();
+    }
     return 0;
 }
 

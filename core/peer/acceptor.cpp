@@ -29,18 +29,37 @@ void reportRefusals(ICQSession* session, uint32_t count) {
                               " more connections closed at once: too many waiting for a handshake");
 }
 
+void reportExhaustion(ICQSession* session, uint32_t count) {
+    if (count > 0)
+        writeLog(session, std::to_string(count) +
+                              " more times no connection could be accepted: out of descriptors");
+}
+
 }  // namespace
 
-uint64_t HandshakeGate::admit(int fd, uint32_t address, Clock::time_point now) {
+uint64_t HandshakeGate::admit(int fd, uint32_t address, bool preferred, Clock::time_point now) {
     std::lock_guard lock(m_mutex);
-    if (m_entries.size() >= kMaxHandshaking)
+    size_t total = m_entries.size();
+    size_t fromAddress = 0, ofPreferred = 0;
+    for (const auto& [ticket, entry] : m_entries) {
+        fromAddress += entry.address == address;
+        ofPreferred += entry.preferred;
+    }
+    if (total >= kMaxHandshaking)
         return 0;
-    size_t fromAddress = 0;
-    for (const auto& [ticket, entry] : m_entries) fromAddress += entry.address == address;
-    if (fromAddress >= kMaxHandshakingPerAddress)
+    // the reserved slots are for this host and contacts' addresses only
+    if (!preferred && total - ofPreferred >= kMaxHandshaking - kHandshakingReserved)
+        return 0;
+    // under pressure an address holds fewer slots, for less time: a trickle
+    // costs its sender more addresses than it costs us slots
+    bool pressure = total >= kHandshakingPressure;
+    size_t perAddress =
+        pressure && !preferred ? kMaxHandshakingPerAddressUnderPressure : kMaxHandshakingPerAddress;
+    if (fromAddress >= perAddress)
         return 0;
     uint64_t ticket = ++m_next;
-    m_entries[ticket] = {fd, address, now + kHandshakeDeadline, false};
+    auto deadline = now + (pressure ? kHandshakeDeadlineUnderPressure : kHandshakeDeadline);
+    m_entries[ticket] = {fd, address, preferred, deadline, false};
     return ticket;
 }
 
@@ -76,24 +95,32 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
     PeerState* peer = state(session);
     HandshakeGate& gate = peer->handshakes;
     int backoff = kExhaustedFirstMs;
-    bool exhaustionLogged = false;
+    // one line a minute however often a descriptor comes free in between
+    MinuteBudget exhaustionLines{1};
     while (session->running && !peer->stopping) {
         uint32_t address = 0;
         uint16_t remotePort = 0;
+        // an idle listener sleeps until a client comes; a stop cancels the wait
+        setAcceptTick(listener.fd, gate.pending() > 0);
         int client = acceptOn(listener.fd, &address, &remotePort);
         int error = errno;
         auto now = HandshakeGate::Clock::now();
         gate.expire(now);
-        reportRefusals(session, gate.refusals.settle(steadySeconds()));
+        peer->established.expire(now);
+        int64_t seconds = steadySeconds();
+        reportRefusals(session, gate.refusals.settle(seconds));
+        for (const std::string& line : peer->rejections.settle(seconds)) writeLog(session, line);
+        reportExhaustion(session, exhaustionLines.settle(seconds));
         if (client < 0) {
             // a tick of the accept's time-out, or a cancel: look at running again
             if (error == ETIMEDOUT || error == EINTR || error == EAGAIN)
                 continue;
             if (exhausted(error)) {
-                if (!exhaustionLogged)
+                MinuteBudget::Verdict verdict = exhaustionLines.take(seconds);
+                reportExhaustion(session, verdict.refusedBefore);
+                if (verdict.allowed)
                     writeLog(session, std::string("Can't accept a connection: ") +
                                           std::strerror(error) + ", waiting");
-                exhaustionLogged = true;
                 pause(session, peer, backoff);
                 backoff = std::min(backoff * 2, kExhaustedMostMs);
                 continue;
@@ -113,8 +140,9 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
             continue;
         }
         backoff = kExhaustedFirstMs;
-        exhaustionLogged = false;
-        uint64_t ticket = gate.admit(client, address, now);
+        bool preferred = address == kLoopback || address == session->hostAddress.load() ||
+                         peer->contactAddresses.contains(address);
+        uint64_t ticket = gate.admit(client, address, preferred, now);
         if (ticket == 0) {
             closeSocket(client);
             MinuteBudget::Verdict verdict = gate.refusals.take(steadySeconds());

@@ -14,10 +14,17 @@
 
 namespace telvo::peer {
 
-// A connection that has not sent its handshake by then is closed.
+// A connection that has not sent its whole handshake by then is closed; one
+// admitted while the slots are under pressure gets less time.
 constexpr std::chrono::seconds kHandshakeDeadline{10};
+constexpr std::chrono::seconds kHandshakeDeadlineUnderPressure{4};
 constexpr size_t kMaxHandshaking = 32;
 constexpr size_t kMaxHandshakingPerAddress = 8;
+// From half the slots on, one address may hold fewer of them.
+constexpr size_t kHandshakingPressure = kMaxHandshaking / 2;
+constexpr size_t kMaxHandshakingPerAddressUnderPressure = 2;
+// Slots only connections from this host or a contact's known address may take.
+constexpr size_t kHandshakingReserved = 8;
 // How often a waiting accept looks at the deadlines.
 constexpr int kAcceptTickMs = 250;
 // Back-off while the process has no descriptors or buffers left.
@@ -29,8 +36,9 @@ class HandshakeGate {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // A ticket for a new connection; 0 when a limit is reached.
-    uint64_t admit(int fd, uint32_t address, Clock::time_point now);
+    // A ticket for a new connection; 0 when a limit is reached. Preferred
+    // addresses (this host, contacts' known ones) may use the reserved slots.
+    uint64_t admit(int fd, uint32_t address, bool preferred, Clock::time_point now);
     void release(uint64_t ticket);
     // Wakes the sockets whose handshake outlived the deadline; their threads
     // then see a cancelled read and close them.
@@ -44,6 +52,7 @@ class HandshakeGate {
     struct Entry {
         int fd = -1;
         uint32_t address = 0;
+        bool preferred = false;
         Clock::time_point deadline;
         bool woken = false;
     };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/peer/peeraddress.h"
 #include "core/peer/peerstate.h"
 #include "telvo/message.h"
 
@@ -11,9 +12,11 @@ using namespace telvo::peer;
 namespace {
 
 constexpr const char* kTag = "TCPTHD";
+// "Some characters cannot be sent in this code page"
+constexpr int kUnsendableText = 6235;
 
 bool sendMessage(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
-                 const char* text, const char* text2, uint16_t flags) {
+                 const char* text, const char* text2, uint16_t flags, int codepage) {
     if (auto record = services(session).recordSent) {
         // the history keeps a URL's two fields as they travel
         std::string recorded = text ? text : "";
@@ -24,10 +27,10 @@ bool sendMessage(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t
     auto connection = connectionFor(session, uin);
     if (!connection)
         return false;
-    std::string body = toRemote(session, text ? text : "");
+    std::string body = toRemote(session, text ? text : "", uin, codepage);
     if (text2) {
         body.push_back(static_cast<char>(0xFE));
-        body += toRemote(session, text2);
+        body += toRemote(session, text2, uin, codepage);
     }
     // the frame must fit the peer's buffer
     if (body.size() + 1 + 39 > kMaxPeerPacket)
@@ -50,7 +53,7 @@ int requestChat(ICQSession* session, TelvoWindow window, uint32_t uin, const cha
     if (!telvo::chat::ensureListener(session))
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    std::string body = toRemote(session, text ? text : "");
+    std::string body = toRemote(session, text ? text : "", uin);
     if (body.size() + 1 + 50 > kMaxPeerPacket)
         body.resize(kMaxPeerPacket - 51);
     uint32_t sequence = connection->nextRequest();
@@ -70,12 +73,23 @@ extern "C" {
 
 int ICQMsgDirect(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
                  const char* text, const char* text2, uint16_t flags) {
+    return ICQMsgDirectIn(session, window, uin, type, text, text2, flags, -1);
+}
+
+int ICQMsgDirectIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                   const char* text, const char* text2, uint16_t flags, int codepage) {
     try {
         if (!state(session))
             return 0;
         if (type == MSG_CHAT)
             return ICQRequestChat(session, window, uin, text);
-        if (sendMessage(session, window, uin, type, text, text2, flags))
+        // never spaces for what the code page lacks: the sender chooses another
+        std::string whole = std::string(text ? text : "") + (text2 ? std::string("\n") + text2 : "");
+        if (!unsendable(session, whole, uin, codepage).empty()) {
+            postWarning(session, window, kUnsendableText, 772, kTag);
+            return 0;
+        }
+        if (sendMessage(session, window, uin, type, text, text2, flags, codepage))
             return 1;
         postWarning(session, window, 3, 772, kTag);
         return 0;
@@ -151,16 +165,9 @@ uint32_t ICQQueryUserIP(ICQUser* user) {
     if (!user || !user->session)
         return 0;
     ICQSession* session = user->session;
-    uint32_t ip = user->ip;
-    uint32_t realIp = user->realIp;
-    if (ip == 0 && realIp == 0)
-        return 0;
-    if (ip != 0 && ip != session->publicAddress)
-        return ip;
-    // behind the same address translation: the contact's own address
-    if (realIp == 0 || realIp == session->hostAddress)
-        return kLoopback;
-    return realIp;
+    telvo::peer::OwnAddresses own{session->publicAddress, session->hostAddress,
+                                  &telvo::peer::onLocalNetwork};
+    return telvo::peer::choosePeerAddress({user->ip, user->realIp}, own);
 }
 
 }  // extern "C"

@@ -252,6 +252,11 @@ int openListener(uint16_t port, uint16_t* boundPort, ListenFailure* failure) {
     return fd;
 }
 
+void setAcceptTick(int listener, bool ticking) {
+    timeval tick{0, ticking ? kAcceptTickMs * 1000 : 0};
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+}
+
 int acceptOn(int listener, uint32_t* address, uint16_t* port) {
     uint16_t networkPort = 0;
     int fd = ICQAcceptConnct(listener, address, &networkPort);

@@ -82,6 +82,9 @@ struct ListenFailure {
 };
 int openListener(uint16_t port, uint16_t* boundPort, ListenFailure* failure = nullptr);
 int acceptOn(int listener, uint32_t* address, uint16_t* port);
+// Whether an accept on the listener wakes every kAcceptTickMs (handshake
+// deadlines to look at) or waits for a client or a cancel.
+void setAcceptTick(int listener, bool ticking);
 // Connects with a time-out; address in network order.
 int connectTo(uint32_t address, uint16_t port, int timeoutMs = 5000);
 // Send time-out and keep-alive on a connected socket.

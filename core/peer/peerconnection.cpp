@@ -14,31 +14,39 @@ namespace telvo::peer {
 namespace {
 
 constexpr size_t kMaxAwayText = 2006;  // keeps the acknowledgement within 2048
+constexpr int32_t kOccupiedMode = 0x0010;
 
 void postStatus(ICQSession* session, ICQUser* user, int connected) {
     post(session, user->messageWindow, UM_USERSTATUS, connected, user->mode.load());
 }
 
+// busy: the message was not kept, so it is answered as by a client that is
+// occupied, whatever the own status.
 void acknowledge(const std::shared_ptr<PeerConnection>& connection, ICQUser* user,
-                 uint32_t sequence) {
+                 uint32_t sequence, bool busy) {
     ICQSession* session = connection->session;
     std::string text;
-    if (!user || !(user->flags & UF_NOAWAYSEND)) {
+    if (!busy && (!user || !(user->flags & UF_NOAWAYSEND))) {
         char key[16];
         std::snprintf(key, sizeof key, "msg:%04x", session->mode.load() & 0x1FF);
-        text = toRemote(session, readString(session, nullptr, key, ""));
+        text = toRemote(session, readString(session, nullptr, key, ""), connection->uin);
         if (text.size() > kMaxAwayText)
             text.resize(kMaxAwayText);
     }
-    Bytes trailer = messageTrailer(trailerHead(session, *connection, 0, false), sequence);
+    TrailerHead head = trailerHead(session, *connection, 0, false);
+    if (busy)
+        head.statusCode = peerStatus(kOccupiedMode).code;
+    Bytes trailer = messageTrailer(head, sequence);
     Bytes packet = encodeMessage(session->uin, PEER_CMD_ACK, MSG_TEXT, text, trailer);
     connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end()));
 }
 
-void deliver(ICQSession* session, uint32_t uin, uint16_t type, const std::string& text,
+// True when the message was kept (or there is nobody to keep it).
+bool deliver(ICQSession* session, uint32_t uin, uint16_t type, const std::string& text,
              uint32_t sequence, uint16_t flags) {
     if (auto file = services(session).deliverMessage)
-        file(session, uin, type, text.size(), text.data(), sequence, flags);
+        return file(session, uin, type, text.size(), text.data(), sequence, flags);
+    return true;
 }
 
 void messageReceived(const std::shared_ptr<PeerConnection>& connection, const PeerPacket& packet) {
@@ -73,9 +81,9 @@ void messageReceived(const std::shared_ptr<PeerConnection>& connection, const Pe
             return;
         default: {
             auto sequence = trailerU32(packet.trailer, 17);
-            deliver(session, uin, packet.type, packet.text, 0,
-                    trailerU16(packet.trailer, 15).value_or(0));
-            acknowledge(connection, user, sequence.value_or(0));
+            bool kept = deliver(session, uin, packet.type, packet.text, 0,
+                                trailerU16(packet.trailer, 15).value_or(0));
+            acknowledge(connection, user, sequence.value_or(0), !kept);
         }
     }
 }
@@ -125,7 +133,7 @@ void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
         dumpPeer(session, "Unexpected acknowledgement", uin, raw);
         return;
     }
-    std::string text = toLocal(session, packet.text);
+    std::string text = toLocal(session, packet.text, uin);
     int code = trailerU8(packet.trailer, 13).value_or(0);
     switch (packet.type) {
         case MSG_CHAT: {
@@ -159,6 +167,8 @@ void outgoingConnection(ICQSession* session, uint32_t uin,
                         const std::shared_ptr<PeerConnection>& connection) {
     ICQUser* user = findUser(session, uin);
     uint32_t address = user ? ICQQueryUserIP(user) : 0;
+    if (address != 0)
+        state(session)->contactAddresses.add(address);
     if (user && user->port && address) {
         int fd = connectTo(address, static_cast<uint16_t>(user->port.load()));
         if (fd >= 0) {
@@ -197,6 +207,8 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
     while (session->running && !peer->stopping) {
         if (connection->link.readFrame(packet, kMaxPeerPacket) != ReadResult::Ok)
             break;
+        if (connection->limitTicket != 0)
+            peer->established.heard(connection->limitTicket, ConnectionLimits::Clock::now());
         auto decoded = decodePacket(packet.data(), packet.size());
         if (!decoded) {
             // a message whose lengths do not fit ends the connection

@@ -21,6 +21,20 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
     slot->done();
     auto handshake =
         read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
+    PeerState* peer = state(session);
+    if (handshake) {
+        // a place of its own pool first: strangers never take a contact's
+        bool contact = findUser(session, handshake->uin) != nullptr;
+        connection->limitTicket = peer->established.admit(
+            connection->link.fd(), connection->address, contact, ConnectionLimits::Clock::now());
+        if (connection->limitTicket == 0) {
+            reportRejection(session,
+                            contact ? "Too many connections from contacts"
+                                    : "Too many connections from strangers",
+                            handshake->uin, connection->address, connection->port, "Connection");
+            handshake.reset();
+        }
+    }
     if (handshake) {
         ICQUser* user = checkHandshake(session, handshake->uin, *handshake, connection->address,
                                        connection->port, "Connection");
@@ -49,6 +63,10 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
             servePeer(connection);
         }
     }
+    // before the socket closes: the limits must never wake a reused descriptor
+    if (connection->limitTicket != 0)
+        peer->established.release(connection->limitTicket);
+    connection->limitTicket = 0;
     finishPeer(connection);
 }
 
@@ -113,8 +131,12 @@ void listenerThread(ICQSession* session) {
 ICQUser* checkHandshake(ICQSession* session, uint32_t uin, const Handshake& handshake,
                         uint32_t remoteAddress, uint16_t remotePort, const char* what) {
     ICQUser* user = findUser(session, uin);
+    PeerState* peer = state(session);
     const char* reason = nullptr;
-    if (!user && readInt(session, nullptr, "ACCEPTALL", 0) != 0) {
+    bool known = user != nullptr;
+    // a stranger's connection may add it, a hundred a minute: records outlive connections
+    if (!user && readInt(session, nullptr, "ACCEPTALL", 0) != 0 &&
+        peer->established.additions.take(steadySeconds()).allowed) {
         if (auto add = services(session).addUser)
             user = add(session, uin);
     }
@@ -135,18 +157,35 @@ ICQUser* checkHandshake(ICQSession* session, uint32_t uin, const Handshake& hand
             user = nullptr;
         }
     }
-    if (user)
+    if (user) {
+        if (known)
+            peer->contactAddresses.add(remoteAddress);
         return user;
-    writeLog(session, reason);
-    if (std::string(what) == "Connection") {
-        writeLog(session, "Connection from " + std::to_string(uin) + " (" + dotted(remoteAddress) +
-                              ":" + std::to_string(remotePort) + ") rejected");
-    } else {
-        writeLog(session, std::string(what) + " from " + std::to_string(uin) + " (" +
-                              dotted(remoteAddress) + " rejected");
     }
-    systemEvent(session, SYSEVT_PEER_REJECTED);
+    reportRejection(session, reason, uin, remoteAddress, remotePort, what);
     return nullptr;
+}
+
+void reportRejection(ICQSession* session, const char* reason, uint32_t uin, uint32_t remoteAddress,
+                     uint16_t remotePort, const char* what) {
+    PeerState* peer = state(session);
+    int64_t now = steadySeconds();
+    std::vector<std::string> summaries;
+    bool logged = peer->rejections.logLines(reason, now, summaries);
+    for (const std::string& line : summaries) writeLog(session, line);
+    if (logged) {
+        writeLog(session, reason);
+        if (std::string(what) == "Connection") {
+            writeLog(session, "Connection from " + std::to_string(uin) + " (" +
+                                  dotted(remoteAddress) + ":" + std::to_string(remotePort) +
+                                  ") rejected");
+        } else {
+            writeLog(session, std::string(what) + " from " + std::to_string(uin) + " (" +
+                                  dotted(remoteAddress) + " rejected");
+        }
+    }
+    if (peer->rejections.raiseEvent(remoteAddress, now))
+        systemEvent(session, SYSEVT_PEER_REJECTED);
 }
 
 bool startListener(ICQSession* session) {

@@ -35,7 +35,7 @@ char* ICQLoadString(ICQSession*, const char*, int, char*, const char*) TELVO_WEA
 
 namespace telvo::contacts {
 ICQUser* deliverMessage(ICQSession*, uint32_t, uint16_t, const DateTime*, size_t, const char*,
-                        uint32_t, uint16_t) TELVO_WEAK;
+                        uint32_t, uint16_t, bool*) TELVO_WEAK;
 void updatePendingState(ICQUser*) TELVO_WEAK;
 }  // namespace telvo::contacts
 namespace telvo::history {
@@ -48,8 +48,9 @@ void chatEvent(ICQChatSession*, int) TELVO_WEAK;
 void fileEvent(ICQSession*, ICQTransfer*, int) TELVO_WEAK;
 }  // namespace telvo::notify
 namespace telvo::codepage {
-std::string toLocal(ICQSession*, std::string_view, Separators) TELVO_WEAK;
-std::string toRemote(ICQSession*, std::string_view, Separators) TELVO_WEAK;
+Decoded decodeFrom(ICQSession*, uint32_t, std::string_view, Separators, bool) TELVO_WEAK;
+std::string encodeIn(ICQSession*, uint32_t, std::string_view, int, Separators) TELVO_WEAK;
+std::string unsendableFor(ICQSession*, uint32_t, std::string_view, int) TELVO_WEAK;
 }  // namespace telvo::codepage
 namespace telvo::platform {
 bool postMessage(TelvoWindow, uint32_t, TelvoParam, TelvoParam) TELVO_WEAK;
@@ -82,9 +83,11 @@ ICQUser* addUser(ICQSession* session, uint32_t uin) {
     return ICQAddUser(session, uin, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
-void deliver(ICQSession* session, uint32_t uin, uint16_t type, size_t length, const char* text,
+bool deliver(ICQSession* session, uint32_t uin, uint16_t type, size_t length, const char* text,
              uint32_t sequence, uint16_t flags) {
-    contacts::deliverMessage(session, uin, type, nullptr, length, text, sequence, flags);
+    bool kept = false;
+    contacts::deliverMessage(session, uin, type, nullptr, length, text, sequence, flags, &kept);
+    return kept;
 }
 
 void recordSent(ICQSession* session, uint32_t uin, uint16_t type, const char* text) {
@@ -139,11 +142,14 @@ void redraw(ICQSession* session) {
     ICQRedrawUsers(session);
 }
 
-std::string toRemote(ICQSession* session, const std::string& text) {
-    return codepage::toRemote(session, text, codepage::Separators::KeepAll);
+std::string toRemote(ICQSession* session, const std::string& text, uint32_t uin, int codepage) {
+    return codepage::encodeIn(session, uin, text, codepage, codepage::Separators::KeepAll);
 }
-std::string toLocal(ICQSession* session, const std::string& text) {
-    return codepage::toLocal(session, text, codepage::Separators::KeepAll);
+std::string unsendable(ICQSession* session, const std::string& text, uint32_t uin, int codepage) {
+    return codepage::unsendableFor(session, uin, text, codepage);
+}
+std::string toLocal(ICQSession* session, const std::string& text, uint32_t uin) {
+    return codepage::decodeFrom(session, uin, text, codepage::Separators::KeepAll).text;
 }
 
 PeerServices makeDefaults() {
@@ -181,9 +187,11 @@ PeerServices makeDefaults() {
         table.updateUser = contacts::updatePendingState;
     if (ICQRedrawUsers)
         table.redraw = redraw;
-    if (codepage::toRemote)
+    if (codepage::encodeIn)
         table.toRemote = toRemote;
-    if (codepage::toLocal)
+    if (codepage::unsendableFor)
+        table.unsendable = unsendable;
+    if (codepage::decodeFrom)
         table.toLocal = toLocal;
     table.awayMessage = awayMessage;
     table.openTransferWindow = openTransferWindow;
@@ -201,8 +209,8 @@ void secondTick(ICQSession* session) {
     }
 }
 
-int msgDirect(ICQSession* session, uint32_t uin, uint16_t type, const char* text) {
-    return ICQMsgDirect(session, 0, uin, type, text, nullptr, 0);
+int msgDirect(ICQSession* session, uint32_t uin, uint16_t type, const char* text, int codepage) {
+    return ICQMsgDirectIn(session, 0, uin, type, text, nullptr, 0, codepage);
 }
 
 void cancelEverything(ICQSession* session) {

@@ -133,14 +133,19 @@ long readInt(ICQSession* session, const char* application, const char* key, long
     return read ? read(session, application, key, fallback) : fallback;
 }
 
-std::string toRemote(ICQSession* session, const std::string& text) {
+std::string toRemote(ICQSession* session, const std::string& text, uint32_t uin, int codepage) {
     auto convert = services(session).toRemote;
-    return convert ? convert(session, text) : text;
+    return convert ? convert(session, text, uin, codepage) : text;
 }
 
-std::string toLocal(ICQSession* session, const std::string& text) {
+std::string unsendable(ICQSession* session, const std::string& text, uint32_t uin, int codepage) {
+    auto check = services(session).unsendable;
+    return check ? check(session, text, uin, codepage) : std::string();
+}
+
+std::string toLocal(ICQSession* session, const std::string& text, uint32_t uin) {
     auto convert = services(session).toLocal;
-    return convert ? convert(session, text) : text;
+    return convert ? convert(session, text, uin) : text;
 }
 
 void userEvent(ICQUser* user, int event) {

@@ -15,6 +15,7 @@
 
 #include "core/peer/acceptor.h"
 #include "core/peer/codec/peerpackets.h"
+#include "core/peer/connectionlimits.h"
 #include "core/peer/link.h"
 #include "telvo/chat.h"
 #include "telvo/peer.h"
@@ -62,6 +63,7 @@ struct PeerConnection {
     uint16_t port = 0;
     std::atomic<uint32_t> lastRequest{0};
     OutstandingRequests outstanding;
+    uint64_t limitTicket = 0;  // its place among the connections that came in, 0 none
 
     uint32_t nextSequence() { return ++sequence; }
     // The sequence of a message or request that expects an acknowledgement.
@@ -115,6 +117,9 @@ struct PeerState {
     std::mutex listenerStart;               // one start of each listener at a time
     telvo::peer::HandshakeGate handshakes;  // shared by the three listeners
     telvo::MinuteBudget dumps{10};          // peer packets written to the system log
+    telvo::peer::RejectionLimits rejections;
+    telvo::peer::ConnectionLimits established;
+    telvo::peer::KnownAddresses contactAddresses;
 };
 
 namespace telvo::peer {
@@ -134,8 +139,11 @@ bool postText(ICQSession* session, TelvoWindow window, uint32_t message, TelvoPa
 std::string readString(ICQSession* session, const char* application, const char* key,
                        const char* fallback);
 long readInt(ICQSession* session, const char* application, const char* key, long fallback);
-std::string toRemote(ICQSession* session, const std::string& text);
-std::string toLocal(ICQSession* session, const std::string& text);
+// codepage -2 (default): UTF-8 where the contact's lacks a character
+std::string toRemote(ICQSession* session, const std::string& text, uint32_t uin = 0,
+                     int codepage = -2);
+std::string unsendable(ICQSession* session, const std::string& text, uint32_t uin, int codepage);
+std::string toLocal(ICQSession* session, const std::string& text, uint32_t uin = 0);
 void userEvent(ICQUser* user, int event);
 void systemEvent(ICQSession* session, int event);
 void updateUser(ICQUser* user);
@@ -162,6 +170,9 @@ std::shared_ptr<PeerConnection> connectionFor(ICQSession* session, uint32_t uin)
 // "Connection", "Chat" or "File", and session event 22).
 ICQUser* checkHandshake(ICQSession* session, uint32_t uin, const Handshake& handshake,
                         uint32_t remoteAddress, uint16_t remotePort, const char* what);
+// A rejected handshake's log lines and session event, each within its limits.
+void reportRejection(ICQSession* session, const char* reason, uint32_t uin, uint32_t remoteAddress,
+                     uint16_t remotePort, const char* what);
 
 // Serving and finishing a peer connection (peerconnection.cpp).
 void servePeer(const std::shared_ptr<PeerConnection>& connection);

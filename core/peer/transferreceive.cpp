@@ -25,7 +25,8 @@ std::string receivedFolder(ICQSession* session) {
         if (c == '\\')
             c = '/';
     }
-    ::mkdir(folder.c_str(), 0755);
+    // what others send is private, like the rest of the user's data (the user may widen it)
+    ::mkdir(folder.c_str(), 0700);
     if (folder.back() != '/')
         folder.push_back('/');
     return folder;
@@ -61,6 +62,14 @@ class ReceivedFile {
     }
     const std::string& path() const { return m_path; }
     int error() const { return m_error; }
+    // Closes and removes the file: its contents are not what was offered.
+    void discard() {
+        m_pending.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_path.c_str());
+    }
     int fd() const { return m_fd; }
     bool write(const uint8_t* data, size_t size) {
         m_pending.insert(m_pending.end(), data, data + size);
@@ -135,7 +144,7 @@ uint8_t askDecision(TransferRecord* transfer) {
 
 // Opens the target of packet 2 and answers it; false when the transfer fails.
 bool openTarget(TransferRecord* transfer, ReceivedFile& file, const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         file.adopt(fd, path);
         transfer->filePosition = 0;
@@ -202,7 +211,17 @@ bool receiveFiles(TransferRecord* transfer) {
     uint32_t own = static_cast<uint32_t>(readInt(session, nullptr, "File:Speed", 100));
     transfer->speed = own < start->speed ? own : start->speed;
     transfer->fileCount = start->fileCount;
+    // the offer's size bounds everything that follows, whatever the packets declare
+    uint64_t offered = transfer->bytesTotal.load();
+    if (start->totalBytes > offered) {
+        writeLog(session, "File from " + std::to_string(transfer->uin) + ": " +
+                              std::to_string(start->totalBytes) + " bytes announced, " +
+                              std::to_string(offered) + " offered; refused");
+        setState(transfer, FILE_FAILED);
+        return false;
+    }
     transfer->bytesTotal = start->totalBytes;
+    uint64_t limit = start->totalBytes;
     std::string nick = readString(session, nullptr, "NICK", "");
     if (!transfer->link.sendFrame(encodeFileStartAnswer({transfer->speed.load(), nick}))) {
         setState(transfer, FILE_FAILED);
@@ -271,19 +290,33 @@ bool receiveFiles(TransferRecord* transfer) {
                     post(session, transfer->window, UM_FILESPEED, 0, 0);
                 }
                 break;
-            case kFileData:
+            case kFileData: {
+                size_t length = packet.size() - 1;
+                // past the file's or the transfer's declared size: the file is not what was
+                // offered, and nothing of it is kept
+                if (transfer->filePosition + length > transfer->fileSize ||
+                    transfer->bytesDone + length > limit) {
+                    writeLog(session, "File from " + std::to_string(transfer->uin) + " (" +
+                                          transfer->currentName +
+                                          ") is longer than it was declared; removed");
+                    if (file.isOpen())
+                        file.discard();
+                    setState(transfer, FILE_FAILED);
+                    break;
+                }
                 if (!file.isOpen())
                     break;  // data of a skipped file
-                if (!file.write(packet.data() + 1, packet.size() - 1)) {
+                if (!file.write(packet.data() + 1, length)) {
                     // what arrived so far stays on disk
                     settle(false);
                     break;
                 }
-                transfer->bytesDone.fetch_add(packet.size() - 1);
-                transfer->filePosition.fetch_add(packet.size() - 1);
-                transfer->bytesCounted.fetch_add(packet.size() - 1);
+                transfer->bytesDone.fetch_add(length);
+                transfer->filePosition.fetch_add(length);
+                transfer->bytesCounted.fetch_add(length);
                 transfer->idleSeconds = 0;
                 break;
+            }
             default:
                 break;
         }

@@ -174,7 +174,8 @@ bool refuseFile(ICQSession* session, const std::shared_ptr<PeerConnection>& conn
     TrailerHead head = trailerHead(session, *connection, 0, false);
     head.statusCode = 1;
     Bytes packet =
-        encodeMessage(session->uin, PEER_CMD_ACK, MSG_FILE, toRemote(session, reason ? reason : ""),
+        encodeMessage(session->uin, PEER_CMD_ACK, MSG_FILE,
+                      toRemote(session, reason ? reason : "", connection->uin),
                       fileAnswerTrailer(head, 0, sequence));
     return connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end()));
 }
@@ -233,12 +234,13 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         uint64_t total = 0;
         for (const auto& file : files) total += file.size;
         uint32_t sequence = connection->nextRequest();
-        std::string name = toRemote(session, fileSpecName(fileSpec));
+        std::string name = toRemote(session, fileSpecName(fileSpec), uin);
         Bytes trailer =
             fileRequestTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), name,
                                static_cast<uint32_t>(total), sequence);
         Bytes packet = encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_FILE,
-                                     toRemote(session, description ? description : ""), trailer);
+                                     toRemote(session, description ? description : "", uin),
+                                     trailer);
         if (packet.size() - 2 > kMaxPeerPacket ||
             !connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end())))
             return 0;

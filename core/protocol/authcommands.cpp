@@ -40,6 +40,25 @@ bool askReason(ICQSession* session, uint32_t uin, TelvoWindow owner, int type, c
 
 }  // namespace
 
+int requestAuthorization(ICQSession* session, TelvoWindow window, uint32_t uin,
+                         const AskedUser& asked, const char* reason) {
+    if (sendUserDetails(session, window, uin, kTypeAuthRequest, reason) != 0)
+        return -1;
+    ICQUser* user = ICQQueryUser(session, uin);
+    if (user != nullptr)
+        user->flags.fetch_or(UF_WAITAUTH);
+    else
+        ICQAddUser(session, uin, asked.nick, asked.email, asked.firstName, asked.lastName, nullptr,
+                   UF_WAITAUTH);
+    session->flags.fetch_or(SF_LIST_CHANGED);
+    ICQRedrawUsers(session);
+    return 0;
+}
+
+int refuseAuthorization(ICQSession* session, TelvoWindow window, uint32_t uin, const char* reason) {
+    return ICQMsgServer(session, window, uin, kTypeRefused, reason, nullptr);
+}
+
 }  // namespace telvo::protocol
 
 using namespace telvo::protocol;
@@ -67,16 +86,8 @@ extern "C" int ICQRequestAut(ICQSession* session, TelvoWindow window, uint32_t u
         std::string reason;
         if (!askReason(session, uin, window, kQueryRequest, nick, reason))
             return 0;
-        if (sendUserDetails(session, window, uin, kTypeAuthRequest, reason.c_str()) != 0)
-            return -1;
-        ICQUser* user = ICQQueryUser(session, uin);
-        if (user != nullptr)
-            user->flags.fetch_or(UF_WAITAUTH);
-        else
-            ICQAddUser(session, uin, nick, email, firstName, lastName, nullptr, UF_WAITAUTH);
-        session->flags.fetch_or(SF_LIST_CHANGED);
-        ICQRedrawUsers(session);
-        return 0;
+        return requestAuthorization(session, window, uin, {nick, email, firstName, lastName},
+                                    reason.c_str());
     } catch (...) {
         return 0;
     }
@@ -89,7 +100,7 @@ extern "C" int ICQRefuse(ICQSession* session, TelvoWindow window, uint32_t uin, 
         std::string reason;
         if (!askReason(session, uin, window, kQueryRefuse, nick, reason))
             return 0;
-        return ICQMsgServer(session, window, uin, kTypeRefused, reason.c_str(), nullptr);
+        return refuseAuthorization(session, window, uin, reason.c_str());
     } catch (...) {
         return 0;
     }

@@ -18,6 +18,19 @@ void requestNextBasicInfo(ICQSession* session);
 // 12 "you were added") with a reason: 0 sent, -1 not connected (alert posted).
 int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
                     const char* reason);
+// An authorization request or refusal with its reason given (the exports ask
+// the user for it first). Request: 0 sent, -1 not connected; the contact is
+// marked as waiting, or added with what is known of it. Refusal: as ICQMsgServer.
+struct AskedUser {
+    const char* nick = nullptr;
+    const char* email = nullptr;
+    const char* firstName = nullptr;
+    const char* lastName = nullptr;
+};
+int requestAuthorization(ICQSession* session, TelvoWindow window, uint32_t uin,
+                         const AskedUser& asked, const char* reason);
+int refuseAuthorization(ICQSession* session, TelvoWindow window, uint32_t uin, const char* reason);
+
 // Bytes a message through the server may take with its zero ("SRVMsgMax").
 size_t serverMessageLimit(ICQSession* session);
 

@@ -14,15 +14,24 @@ namespace {
 constexpr uint16_t kReconnectDelay = 3;
 std::atomic<int32_t> g_tokens{0};
 
-int startThread(ICQSession* session, void (*body)(ICQSession*)) {
+// The body runs only when nothing was asked of the connection after the call:
+// an Online chosen at once after Offline wins, as the user chose it last.
+int startThread(ICQSession* session, void (*body)(ICQSession*), bool asked) {
     ProtocolState* protocol = state(session);
     if (protocol == nullptr)
         return 0;
+    uint64_t ticket = asked ? ++protocol->asks : 0;
     ++protocol->threadsAlive;
     int32_t token = ++g_tokens;
     try {
-        std::thread([session, body, protocol] {
-            body(session);
+        std::thread([session, body, protocol, asked, ticket] {
+            if (!asked || protocol->asks.load() == ticket) {
+                // nothing to do when no peer state is attached; never under the lock
+                peer::closeConnections(session);
+                auto lock = lockConnection(session);
+                if (!asked || protocol->asks.load() == ticket)
+                    body(session);
+            }
             --protocol->threadsAlive;
         }).detach();
     } catch (...) {
@@ -33,7 +42,6 @@ int startThread(ICQSession* session, void (*body)(ICQSession*)) {
 }
 
 void goOfflineBody(ICQSession* session) {
-    peer::closeConnections(session);  // nothing to do when no peer state is attached
     setMode(session, -1);
 }
 
@@ -53,7 +61,7 @@ void disconnectBody(ICQSession* session) {
 }  // namespace
 
 int leaveRejected(ICQSession* session) {
-    return startThread(session, rejectedBody);
+    return startThread(session, rejectedBody, false);
 }
 
 }  // namespace telvo::protocol
@@ -62,14 +70,14 @@ extern "C" int ICQGoOffline(ICQSession* session) {
     if (session == nullptr)
         return 0;
     telvo::protocol::noteEnding(session, telvo::protocol::Ending::UserChose);
-    return telvo::protocol::startThread(session, telvo::protocol::goOfflineBody);
+    return telvo::protocol::startThread(session, telvo::protocol::goOfflineBody, true);
 }
 
 extern "C" int ICQDisconnect(ICQSession* session) {
     if (session == nullptr)
         return 0;
     telvo::protocol::noteEnding(session, telvo::protocol::Ending::UserChose);
-    return telvo::protocol::startThread(session, telvo::protocol::disconnectBody);
+    return telvo::protocol::startThread(session, telvo::protocol::disconnectBody, true);
 }
 
 extern "C" ICQSession* ICQRecconect(ICQSession* session) {

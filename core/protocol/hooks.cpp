@@ -43,8 +43,9 @@ void sendSecurityHook(ICQSession* session) {
     ICQSendSecurity(session);
 }
 
-int msgServerHook(ICQSession* session, uint32_t uin, uint16_t type, const char* text) {
-    return ICQMsgServer(session, 0, uin, type, text, nullptr);
+int msgServerHook(ICQSession* session, uint32_t uin, uint16_t type, const char* text,
+                  int codepage) {
+    return ICQMsgServerIn(session, 0, uin, type, text, nullptr, codepage);
 }
 
 const bool kHooked = [] {

@@ -20,7 +20,8 @@ constexpr uint16_t kSubSecurity = 1060;
 constexpr int kFieldMax = 255;
 
 std::string toNetwork(ICQSession* session, const std::string& text) {
-    return codepage::toRemote(session, text);
+    // seen by everyone: the account's code page, UTF-8 when it lacks a character
+    return codepage::encodeIn(session, 0, text, codepage::kCarryingCodepage);
 }
 
 }  // namespace
@@ -33,24 +34,7 @@ int32_t securityNumber(ICQSession* session) {
 }
 
 void requestNextBasicInfo(ICQSession* session) {
-    LockedList* list = session->contacts;
-    if (list == nullptr)
-        return;
-    uint32_t uin = 0;
-    {
-        ListWalk walk(list);
-        for (void* element = listFirst(list); element != nullptr;
-             element = listNext(list, element)) {
-            auto* user = static_cast<ICQUser*>(element);
-            uint32_t flags = user->flags.load();
-            if (user->uin.load() != 0 && (flags & UF_DELETED) == 0 &&
-                (flags & UF_INCOMPLETE) != 0 && (flags & UF_INFOPENDING) == 0) {
-                uin = user->uin.load();
-                break;
-            }
-        }
-    }
-    if (uin != 0)
+    if (uint32_t uin = contacts::nextIncompleteContact(session))
         ICQRequestBasicInfo(session, 0, uin);
 }
 

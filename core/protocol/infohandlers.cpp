@@ -1,5 +1,6 @@
 // User information replies and the information service.
 #include <string>
+#include <vector>
 
 #include "core/protocol/codec/bytes.h"
 #include "core/protocol/dump.h"
@@ -21,11 +22,23 @@ constexpr int kInfoEvent = 15;
 constexpr int kNoticeEvent = 14;
 constexpr uint8_t kSuccess = 10;
 
-std::string local(ICQSession* session, const std::string& text, size_t max) {
-    std::string converted = codepage::toLocal(session, text);
-    if (converted.size() > max)
-        converted.resize(max);
-    return converted;
+// Nick, first, last name and e-mail of one reply, decoded together for the
+// contact's code page and cut to their sizes at whole characters.
+void localDetails(ICQSession* session, uint32_t uin, std::string* nick, std::string* first,
+                  std::string* last, std::string* email) {
+    std::vector<std::string> fields =
+        codepage::decodeFieldsFrom(session, uin, {*nick, *first, *last, *email});
+    std::string* targets[] = {nick, first, last, email};
+    for (size_t i = 0; i < 4; ++i) {
+        size_t max = i == 3 ? kEmailMax : kNameMax;
+        std::string& text = fields[i];
+        if (text.size() > max) {
+            size_t cut = max;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text.resize(cut);
+        }
+        *targets[i] = std::move(text);
+    }
 }
 
 void tellWindows(ICQUser* user) {
@@ -65,10 +78,9 @@ void readDetails(ICQSession* session, ICQUser* user, uint16_t sub, contacts::Rep
             }
             cursor.data = reader.here();
             cursor.remaining = reader.remaining();
-            ICQUser* fresh = ICQRefreshUser(
-                user, local(session, nick, kNameMax).c_str(),
-                local(session, email, kEmailMax).c_str(), local(session, first, kNameMax).c_str(),
-                local(session, last, kNameMax).c_str(), ICQQueryUserSound(user));
+            localDetails(session, user->uin.load(), &nick, &first, &last, &email);
+            ICQUser* fresh = ICQRefreshUser(user, nick.c_str(), email.c_str(), first.c_str(),
+                                            last.c_str(), ICQQueryUserSound(user));
             if (fresh != nullptr)
                 user = fresh;
             for (const char* key :
@@ -113,10 +125,7 @@ void onBasicInfo(const Incoming& packet) {
                    packet.address, packet.port);
         return;
     }
-    nick = local(session, nick, kNameMax);
-    first = local(session, first, kNameMax);
-    last = local(session, last, kNameMax);
-    email = local(session, email, kEmailMax);
+    localDetails(session, uin, &nick, &first, &last, &email);
     if (uin == session->uin) {
         saveLong(session, "SEARCH", 0);
         ICQSaveString(session, "NICK", nick.c_str());

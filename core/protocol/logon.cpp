@@ -47,6 +47,21 @@ std::vector<uint32_t> contactsWith(ICQSession* session, uint32_t flag) {
     return uins;
 }
 
+// 1100 has done its part once the chain went on: a server that never
+// acknowledges it would otherwise hear it every second for a minute.
+void forgetPendingCompletion(ICQSession* session) {
+    LockedList* list = session->pendingPackets;
+    if (list == nullptr)
+        return;
+    ListWalk walk(list);
+    for (void* element = listFirst(list); element != nullptr; element = listNext(list, element)) {
+        if (static_cast<PendingPacket*>(element)->command == kCmdLogonCompletion) {
+            listRemove(list, element);
+            return;
+        }
+    }
+}
+
 // Sends a list in packets of at most 100 UINs, a window of them at a time (the
 // rest leave as acknowledgements come); false when there was nothing to send.
 bool sendList(ICQSession* session, uint16_t command, uint32_t flag) {
@@ -156,25 +171,33 @@ std::vector<uint8_t> logonParameters(ICQSession* session, uint32_t tcpPort) {
     return parameters;
 }
 
-void abandonLogon(ICQSession* session, const std::string& why) {
+// Seconds of the logon resends (each interval twice the last), and how long
+// an attempt waits for any answer before it plans the next one.
+constexpr int kFirstLogonResend = 1;
+constexpr int kLogonGiveUp = 15;
+constexpr uint16_t kFirstRetryDelay = 4;
+
+// Called with the connection lock held; true when generation is no longer
+// the attempt under way.
+bool staleAttempt(ICQSession* session, ProtocolState* protocol, uint32_t generation) {
+    return protocol->logonGeneration.load() != generation || session->running.load() != 1 ||
+           (session->flags.load() & SF_CONNECTING) == 0;
+}
+
+void abandonLogon(ICQSession* session, ProtocolState* protocol, uint32_t generation,
+                  const std::string& why) {
+    auto lock = lockConnection(session);
+    if (staleAttempt(session, protocol, generation))
+        return;
     session->flags.fetch_and(~SF_CONNECTING);
     session->logonThread.store(-1);
     endConnection(session, Ending::NetworkError, why);
 }
 
+// Only the slow look-up runs unlocked; every write checks the attempt is still
+// the current one, so a thread of an older attempt changes nothing.
 void logonThreadMain(ICQSession* session, uint32_t generation) {
     ProtocolState* protocol = state(session);
-    auto stale = [&] {
-        return protocol->logonGeneration.load() != generation || session->running.load() != 1;
-    };
-    session->serverPort.store(static_cast<uint32_t>(loadLong(session, "SRVPort", kDefaultPort)));
-    session->flags.fetch_and(~(SF_LOGGED_ON | SF_LIST_SENT));
-    session->resendCount.store(0);
-    int32_t word = buildStatusWord(session, session->wantedMode.load());
-    session->mode.store(word);
-    session->flags.fetch_or(SF_CONNECTING);
-    raiseEvent(session, ICQ_EVENT_CONNECTING);
-
     std::string server = loadString(session, "SERVER", "", 256);
     if (server.empty()) {
         warning(session, 0, 11, 266, "SETMOD");
@@ -186,52 +209,59 @@ void logonThreadMain(ICQSession* session, uint32_t generation) {
         saveLong(session, "SRV_ADDR", static_cast<int32_t>(address));
     else
         address = static_cast<uint32_t>(loadLong(session, "SRV_ADDR", 0));
-    if (stale())
-        return;
     if (address == 0) {
-        abandonLogon(session, "can't find the server " + server);
+        abandonLogon(session, protocol, generation, "can't find the server " + server);
         return;
     }
-    session->serverAddress.store(address);
-    session->hostAddress.store(ICQGetHostIDFor(address));
-
     uint32_t tcpPort = 0;
     if (session->tcpSocket.load() > 0 && (session->flags.load() & SF_PEER) != 0) {
         int32_t port = ICQGetPort(session->tcpSocket.load());
         if (port <= 0) {
-            abandonLogon(session, "no port for direct connections");
+            abandonLogon(session, protocol, generation, "no port for direct connections");
             return;
         }
         tcpPort = static_cast<uint32_t>(port);
     }
     Clock* clock = session->timeSource != nullptr ? session->timeSource : systemClock();
     clock->sleepMs(kLogonPauseMs);
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    int32_t seed = loadLong(
-        session, "RANDSEED",
-        static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
-    seedRandom(session, static_cast<uint32_t>(seed));
-    {
-        std::lock_guard<std::mutex> lock(protocol->sequenceMutex);
-        session->sessionId.store(draw(session) & 0x7FFFFFFFu);
-        session->packetSequence.store(static_cast<uint16_t>(draw(session) % 65535));
-        session->messageSequence.store(0);
-    }
-    saveLong(session, "RANDSEED", static_cast<int32_t>(draw(session)));
-    if (stale())
+    // kept for profiles that look for it; nothing is drawn from it
+    saveLong(session, "RANDSEED", static_cast<int32_t>(systemRandom(session) & 0x7FFFFFFF));
+    auto lock = lockConnection(session);
+    if (staleAttempt(session, protocol, generation))
         return;
+    session->serverPort.store(static_cast<uint32_t>(loadLong(session, "SRVPort", kDefaultPort)));
+    session->serverAddress.store(address);
+    session->hostAddress.store(ICQGetHostIDFor(address));
     std::vector<uint8_t> parameters = logonParameters(session, tcpPort);
     sendCommand(session, kCmdLogon, parameters.data(), parameters.size());
+    protocol->logonSeconds = 0;
+    protocol->logonResendAt = kFirstLogonResend;
+    protocol->logonInterval = kFirstLogonResend;
     session->logonThread.store(-1);
 }
 
+// A new attempt: a new generation, session id and sequence numbers, drawn
+// here, before anything can arrive for it. Connection lock held.
 void startLogonThread(ICQSession* session) {
     ProtocolState* protocol = state(session);
     if (protocol == nullptr)
         return;
     uint32_t generation = ++protocol->logonGeneration;
     protocol->refused.store(false);
+    clearPending(session);
+    {
+        std::lock_guard<std::mutex> lock(protocol->sequenceMutex);
+        session->sessionId.store(systemRandom(session) & 0x7FFFFFFFu);
+        session->packetSequence.store(static_cast<uint16_t>(systemRandom(session) % 65535));
+        session->messageSequence.store(0);
+    }
+    session->flags.fetch_and(~(SF_LOGGED_ON | SF_LIST_SENT | SF_LOGON_ACKED));
+    session->resendCount.store(0);
+    session->serverPort.store(static_cast<uint32_t>(loadLong(session, "SRVPort", kDefaultPort)));
+    protocol->logonSeconds = -1;
+    protocol->unansweredRounds.store(0);
     session->logonThread.store(1 + static_cast<int32_t>(generation & 0x3FFFFFFF));
+    raiseEvent(session, ICQ_EVENT_CONNECTING);
     ++protocol->threadsAlive;
     try {
         std::thread([session, generation, protocol] {
@@ -241,15 +271,48 @@ void startLogonThread(ICQSession* session) {
     } catch (...) {
         --protocol->threadsAlive;
         session->logonThread.store(-1);
+        session->flags.fetch_and(~SF_CONNECTING);
     }
 }
 
 // The logon thread cannot be killed: a new generation makes it give up.
 void dropLogonThread(ICQSession* session) {
-    if (ProtocolState* protocol = state(session))
+    if (ProtocolState* protocol = state(session)) {
         ++protocol->logonGeneration;
+        protocol->logonSeconds = -1;
+    }
     session->logonThread.store(-1);
     session->flags.fetch_and(~SF_CONNECTING);
+}
+
+// An attempt that heard nothing: the next one after a growing pause.
+void attemptUnanswered(ICQSession* session, ProtocolState* protocol) {
+    ICQWriteSysLog(session, "No answer from server");
+    int failed = std::min(protocol->failedAttempts++, 8);
+    int32_t most = std::max<int32_t>(loadLong(session, "RECONNECT", 120), 1);
+    auto delay = static_cast<uint16_t>(std::min<int32_t>(kFirstRetryDelay << failed, most));
+    endConnection(session, Ending::NoAnswer);
+    session->reconnectDelay.store(delay);
+}
+
+// Once a second while a logon waits: resends it, or gives the attempt up
+// (true; the pause before the next one starts with the next second).
+bool logonSecond(ICQSession* session) {
+    ProtocolState* protocol = state(session);
+    if (protocol == nullptr || (session->flags.load() & SF_CONNECTING) == 0 ||
+        protocol->logonSeconds < 0)
+        return false;
+    int now = ++protocol->logonSeconds;
+    if (now >= kLogonGiveUp) {
+        attemptUnanswered(session, protocol);
+        return true;
+    }
+    if (now >= protocol->logonResendAt) {
+        protocol->logonInterval *= 2;
+        protocol->logonResendAt = now + protocol->logonInterval;
+        resendCommand(session, kCmdLogon);
+    }
+    return false;
 }
 
 void markContactsOffline(ICQSession* session) {
@@ -282,14 +345,23 @@ void goOffline(ICQSession* session) {
     session->retryCount.store(static_cast<uint16_t>(loadLong(session, "retry:Offline", 3)));
     dropLogonThread(session);
     dropChain(session);
+    // nothing of this session leaves after its goodbye
+    clearPending(session);
     markContactsOffline(session);
     sendDisconnectNotice(session);
+    {
+        ProtocolState* protocol = state(session);
+        std::unique_lock<std::mutex> lock;
+        if (protocol != nullptr)
+            lock = std::unique_lock<std::mutex>(protocol->sequenceMutex);
+        session->sessionId.store(kNoSession);
+        session->messageSequence.store(0);
+    }
     session->mode.store(-1);
     session->flags.fetch_and(~(SF_LOGGED_ON | SF_CONNECTING));
     raiseEvent(session, ICQ_EVENT_OFFLINE);
     broadcast(session, UM_ONLINE, 0, -1);
     session->reconnectDelay.store(static_cast<uint16_t>(loadLong(session, "RECONNECT", 120)));
-    session->messageSequence.store(0);
 }
 
 }  // namespace
@@ -313,6 +385,7 @@ int32_t buildStatusWord(ICQSession* session, int32_t requested) {
 }
 
 void sendStatus(ICQSession* session, bool unconditional) {
+    auto lock = lockConnection(session);
     if ((session->flags.load() & SF_CONNECTING) != 0 || session->mode.load() == -1)
         return;
     ProtocolState* protocol = state(session);
@@ -344,6 +417,7 @@ void logonChain(ICQSession* session, uint16_t command) {
             if ((session->flags.load() & SF_LOGGED_ON) == 0)
                 break;
             if ((session->flags.fetch_or(SF_LIST_SENT) & SF_LIST_SENT) == 0) {
+                forgetPendingCompletion(session);
                 // a new user without contacts still completes the logon
                 if (!sendList(session, kCmdContactList, UF_CONFIRMED))
                     afterContactList(session);
@@ -367,10 +441,16 @@ void logonChain(ICQSession* session, uint16_t command) {
 }
 
 void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length) {
-    // a late reply for an attempt that was given up is not a logon
-    if ((session->flags.load() & SF_CONNECTING) == 0 || length < 16)
+    auto lock = lockConnection(session);
+    // a late reply for an attempt that was given up, or a second reply for
+    // this one, is not a logon
+    if ((session->flags.load() & SF_CONNECTING) == 0)
         return;
-    uint32_t address = 0;
+    ProtocolState* protocol = state(session);
+    if (protocol == nullptr || protocol->logonSeconds < 0)
+        return;
+    // a server that does not say how it sees us leaves our own idea
+    uint32_t address = session->hostAddress.load();
     v5::Reader reader(parameters, length);
     reader.skip(12);
     reader.raw32(address);
@@ -392,6 +472,9 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
             break;
     }
     dropLogonThread(session);
+    // the reply answers the logon whether or not its acknowledgement came
+    removePending(session, kCmdLogon);
+    protocol->failedAttempts = 0;
     session->flags.fetch_or(SF_LOGGED_ON);
     session->retryCount.store(static_cast<uint16_t>(loadLong(session, "retry:Offline", 60)));
     session->reconnectDelay.store(0);
@@ -409,6 +492,7 @@ void logonAccepted(ICQSession* session, const uint8_t* parameters, size_t length
 }
 
 void serverGoAway(ICQSession* session, int event, uint16_t delay) {
+    auto lock = lockConnection(session);
     // an answer to a packet that was on its way when the session went offline
     // has nothing left to end, and must not move a reconnect already planned
     if (session->mode.load() == -1 && !(session->flags.load() & SF_CONNECTING))
@@ -425,8 +509,8 @@ void passwordRejected(ICQSession* session) {
         return;
     noteEnding(session, Ending::Rejected);
     raiseEvent(session, ICQ_EVENT_REJECTED);
-    saveLong(session, "REMEMBERPW", 0);
-    session::forgetPassword(session->profile, session->uin);
+    // the saved password stays: a server at fault would otherwise cost every user
+    // theirs; the logon dialog replaces it when the user saves a new one
     // the alert follows once offline, so whoever reads the state meanwhile reads "rejected"
     leaveRejected(session);
 }
@@ -437,9 +521,12 @@ void announceRejection(ICQSession* session) {
 }
 
 void protocolSecond(ICQSession* session) {
+    auto lock = lockConnection(session);
     uint32_t flags = session->flags.load();
     if ((flags & SF_CONNECTING) == 0 && session->mode.load() != -1)
         resendPending(session);
+    else if (logonSecond(session))
+        return;
     if (session->mode.load() == -1 && session->reconnectDelay.load() != 0) {
         uint16_t left = static_cast<uint16_t>(session->reconnectDelay.load() - 1);
         session->reconnectDelay.store(left);
@@ -447,12 +534,15 @@ void protocolSecond(ICQSession* session) {
             ICQSetMode(session, session->wantedMode.load());
         return;
     }
-    if ((session->flags.load() & SF_LOGGED_ON) != 0)
+    bool loggedOn = (session->flags.load() & SF_LOGGED_ON) != 0;
+    lock.unlock();
+    if (loggedOn)
         requestNextBasicInfo(session);
 }
 
 void protocolMinute(ICQSession* session) {
     settleDumps(session);
+    auto lock = lockConnection(session);
     if ((session->flags.load() & SF_LOGGED_ON) != 0) {
         sendKeepAlive(session);
         return;
@@ -474,6 +564,7 @@ int threadsAlive(ICQSession* session) {
 // ---- exports ----
 
 int setMode(ICQSession* session, int32_t requested) {
+    auto lock = lockConnection(session);
     if (session->udpSocket.load() <= 0)
         return session->mode.load();
     if (requested == kOfflineRequest)
@@ -490,7 +581,7 @@ int setMode(ICQSession* session, int32_t requested) {
     } else if (session->mode.load() != -1) {
         session->mode.store(buildStatusWord(session, requested));
         sendStatus(session, true);
-    } else if (session->logonThread.load() <= 0) {
+    } else if ((session->flags.load() & SF_CONNECTING) == 0) {
         int32_t word = buildStatusWord(session, requested);
         session->wantedMode.store(word);
         session->mode.store(word);
@@ -507,6 +598,9 @@ extern "C" int ICQSetMode(ICQSession* session, int32_t mode) {
     if (session == nullptr)
         return -1;
     try {
+        auto lock = telvo::protocol::lockConnection(session);
+        if (ProtocolState* protocol = session->protocol)
+            ++protocol->asks;
         if ((mode == -1 || mode == telvo::protocol::kOfflineRequest) &&
             session->udpSocket.load() > 0)
             telvo::protocol::noteEnding(session, telvo::protocol::Ending::UserChose);

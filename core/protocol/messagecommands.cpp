@@ -25,6 +25,8 @@ constexpr size_t kBlockTrailer = 16;
 constexpr uint8_t kSeparator = 0xFE;
 // "Message too long to send thru server" in the core's string table.
 constexpr int kTooLongText = 14;
+// "Some characters cannot be sent in this code page"
+constexpr int kUnsendableText = 6235;
 
 std::vector<uint8_t> messageBlock(uint32_t uin, uint16_t type, const std::string& text) {
     std::vector<uint8_t> block;
@@ -49,11 +51,13 @@ size_t serverMessageLimit(ICQSession* session) {
     return static_cast<size_t>(limit);
 }
 
-std::string networkBody(ICQSession* session, const char* text, const char* secondText) {
-    std::string body = codepage::toRemote(session, text != nullptr ? text : "");
+// uin 0: the account's code page.
+std::string networkBody(ICQSession* session, uint32_t uin, int codepage, const char* text,
+                        const char* secondText) {
+    std::string body = codepage::encodeIn(session, uin, text != nullptr ? text : "", codepage);
     if (secondText != nullptr) {
         body += static_cast<char>(kSeparator);
-        body += codepage::toRemote(session, secondText);
+        body += codepage::encodeIn(session, uin, secondText, codepage);
     }
     return body;
 }
@@ -61,17 +65,25 @@ std::string networkBody(ICQSession* session, const char* text, const char* secon
 int messageRoom(ICQSession* session, const char* text, const char* secondText, bool direct) {
     size_t limit = direct ? ICQ_MSG_MAX : serverMessageLimit(session);
     // the text and its zero must fit
-    size_t used = networkBody(session, text, secondText).size() + 1;
+    size_t used =
+        networkBody(session, 0, codepage::kContactsCodepage, text, secondText).size() + 1;
     return static_cast<int>(limit) - static_cast<int>(used);
 }
 
 int msgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
-              const char* text, const char* secondText) {
+              const char* text, const char* secondText, int codepage) {
     if (!connected(session)) {
         warning(session, window, 1, window != 0 ? 638 : 640, "SEND");
         return 0;
     }
-    std::string body = networkBody(session, text, secondText);
+    // never spaces for what the code page lacks: the sender chooses another
+    std::string whole = std::string(text != nullptr ? text : "") +
+                        (secondText != nullptr ? std::string("\n") + secondText : "");
+    if (!codepage::unsendableFor(session, uin, whole, codepage).empty()) {
+        warning(session, window, kUnsendableText, window != 0 ? 638 : 640, "SEND");
+        return 0;
+    }
+    std::string body = networkBody(session, uin, codepage, text, secondText);
     if (body.size() + 1 > serverMessageLimit(session)) {
         warning(session, window, kTooLongText, window != 0 ? 638 : 640, "SEND");
         return 0;
@@ -99,7 +111,8 @@ int sendUserDetails(ICQSession* session, TelvoWindow window, uint32_t uin, uint1
                        loadString(session, "E-MAIL", "", 255) + "\t" +
                        (loadLong(session, "AUTHORIZE", 0) != 0 ? "0" : "1") + "\t" +
                        (reason != nullptr ? reason : "");
-    std::string body = codepage::toRemote(session, text, codepage::Separators::KeepAll);
+    std::string body = codepage::encodeIn(session, uin, text, codepage::kCarryingCodepage,
+                                          codepage::Separators::KeepAll);
     for (char& c : body)
         if (c == '\t')
             c = static_cast<char>(kSeparator);
@@ -122,7 +135,20 @@ extern "C" int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t ui
     if (session == nullptr)
         return 0;
     try {
-        return msgServer(session, window, uin, type, text, secondText);
+        return msgServer(session, window, uin, type, text, secondText,
+                         telvo::codepage::kContactsCodepage);
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin,
+                              uint16_t type, const char* text, const char* secondText,
+                              int codepage) {
+    if (session == nullptr)
+        return 0;
+    try {
+        return msgServer(session, window, uin, type, text, secondText, codepage);
     } catch (...) {
         return 0;
     }
@@ -148,6 +174,7 @@ extern "C" ICQSession* ICQConfirmUser(ICQSession* session, ICQUser* user) {
         return session;
     try {
         uint32_t before = user->flags.fetch_or(UF_CONFIRMED);
+        user->flags.fetch_and(~(UF_WAITAUTH | UF_REFUSED));
         if ((before & UF_CONFIRMED) == 0 && connected(session)) {
             std::vector<uint8_t> parameters;
             telvo::v5::Writer(parameters).u32(user->uin.load());
@@ -155,7 +182,6 @@ extern "C" ICQSession* ICQConfirmUser(ICQSession* session, ICQUser* user) {
             if (ICQQueryReserved(session, "NoNotifyADD") == 0)
                 sendUserDetails(session, 0, user->uin.load(), kTypeAdded, "");
         }
-        user->flags.fetch_and(~UF_WAITAUTH);
         session->flags.fetch_or(SF_LIST_CHANGED);
         ICQRedrawUsers(session);
     } catch (...) {

@@ -52,6 +52,7 @@ void onUserOnline(const Incoming& packet) {
     reader.raw32(realIp);
     reader.skip(1);
     reader.u32(mode);
+    // the online value is there only when the server passes the peer fields on
     reader.skip(41 - 21);
     reader.u32(online);
     ICQUser* user = ICQQueryUser(packet.session, uin);
@@ -133,7 +134,10 @@ void onMessage(const Incoming& packet) {
 }
 
 void onStoredEnd(const Incoming& packet) {
-    sendCommand(packet.session, kCmdStoredReceived, packet.parameters, 4);
+    // without the server's 4 bytes the answer carries filler, as any short command does
+    bool echoed = packet.length >= 4;
+    sendCommand(packet.session, kCmdStoredReceived, echoed ? packet.parameters : nullptr,
+                echoed ? 4 : 0);
     raiseEvent(packet.session, kStoredEndEvent);
 }
 

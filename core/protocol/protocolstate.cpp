@@ -1,6 +1,9 @@
 #include "core/protocol/protocolstate.h"
 
+#include <cerrno>
 #include <new>
+
+#include <sys/random.h>
 
 #include "platform/profile/profilestore.h"
 #include "telvo/alerts.h"
@@ -22,7 +25,21 @@ v5::RandomSource& source(ProtocolState* protocol) {
     return chosen != nullptr ? *chosen : protocol->defaultRandom;
 }
 
+thread_local uint32_t t_handling = kNoSession;
+
 }  // namespace
+
+HandlingPacket::HandlingPacket(uint32_t sessionId) : m_before(t_handling) {
+    t_handling = sessionId;
+}
+
+HandlingPacket::~HandlingPacket() {
+    t_handling = m_before;
+}
+
+uint32_t HandlingPacket::current() {
+    return t_handling;
+}
 
 ProtocolState* state(ICQSession* session) {
     if (session->protocol != nullptr)
@@ -44,6 +61,40 @@ void releaseState(ICQSession* session) {
         return;
     session->protocol->~ProtocolState();
     session->protocol = nullptr;
+}
+
+bool ReceivedWindow::admit(uint32_t session, uint32_t pair) {
+    if (session != sessionId) {
+        reset();
+        sessionId = session;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (pairs[i] == pair)
+            return false;
+    pairs[next] = pair;
+    next = (next + 1) % kSize;
+    if (count < kSize)
+        ++count;
+    return true;
+}
+
+std::unique_lock<std::recursive_mutex> lockConnection(ICQSession* session) {
+    ProtocolState* protocol = state(session);
+    if (protocol == nullptr)
+        return {};
+    return std::unique_lock<std::recursive_mutex>(protocol->connection);
+}
+
+uint32_t systemRandom(ICQSession* session) {
+    uint32_t value = 0;
+    ssize_t got = 0;
+    do {
+        got = ::getrandom(&value, sizeof value, 0);
+    } while (got < 0 && errno == EINTR);
+    // a kernel without it still gets a value, if a weaker one
+    if (got != static_cast<ssize_t>(sizeof value))
+        value ^= draw(session);
+    return value;
 }
 
 uint32_t draw(ICQSession* session) {

@@ -22,7 +22,9 @@ struct PendingPacket {
     uint16_t secondSequence;
     uint16_t command;
     uint32_t length;
-    uint32_t id;      // unique per session, to find the element again after a send
+    uint32_t id;         // unique per session, to find the element again after a send
+    uint32_t sessionId;  // of the session that sent it: acknowledgements must match
+    uint16_t firstSequence;
     uint8_t resends;  // how many resend walks transmitted it
     uint8_t packet[1];
 };
@@ -38,9 +40,56 @@ struct ChainStep {
     size_t nextUnsent = 0;
 };
 
+// The last (first, second) sequence pairs handled from the server: a late
+// repeat after newer packets is still dropped.
+struct ReceivedWindow {
+    static constexpr size_t kSize = 64;
+    uint32_t sessionId = 0;
+    uint32_t pairs[kSize] = {};
+    size_t count = 0;
+    size_t next = 0;
+    // True when the pair is new (and now remembered).
+    bool admit(uint32_t session, uint32_t pair);
+    void reset() { count = next = 0; }
+};
+
+// A session id no attempt draws (they are below 2^31): set while offline, so
+// nothing of an ended session is accepted or sent.
+constexpr uint32_t kNoSession = 0xFFFFFFFFu;
+
+// While a thread handles a server packet: the session id it came with. What
+// the handler sends belongs to that session and is dropped once it ended.
+class HandlingPacket {
+  public:
+    explicit HandlingPacket(uint32_t sessionId);
+    ~HandlingPacket();
+    HandlingPacket(const HandlingPacket&) = delete;
+    HandlingPacket& operator=(const HandlingPacket&) = delete;
+    // The session id of the packet this thread handles; kNoSession when none.
+    static uint32_t current();
+
+  private:
+    uint32_t m_before;
+};
+
 }  // namespace telvo::protocol
 
 struct ProtocolState {
+    // The connection lock: every change of the connection state (mode, flags,
+    // session id, pending packets, the logon attempt) happens under it.
+    std::recursive_mutex connection;
+    // Counts the user's and callers' requests: a going-offline thread acts only
+    // when nothing was asked after it.
+    std::atomic<uint64_t> asks{0};
+    // The current attempt's logon: seconds since it went out (-1 none yet),
+    // the second of its next resend, and the failed attempts in a row.
+    int logonSeconds = -1;
+    int logonResendAt = 0;
+    int logonInterval = 1;
+    int failedAttempts = 0;
+    // Resend rounds with packets unanswered since the server was last heard.
+    std::atomic<int> unansweredRounds{0};
+    telvo::protocol::ReceivedWindow received;
     std::mutex sequenceMutex;
     telvo::v5::LinearRandom defaultRandom;
     // Tests fix R1, R2 and the logon's draws through this.
@@ -82,6 +131,11 @@ ProtocolState* state(ICQSession* session);
 // Ends the state at session stop, once no thread of the session runs; the
 // pool frees its memory with the session.
 void releaseState(ICQSession* session);
+// The connection lock of the session; not held when the state cannot be made.
+std::unique_lock<std::recursive_mutex> lockConnection(ICQSession* session);
+// An unpredictable value from the system's random source (session ids and
+// first sequence numbers).
+uint32_t systemRandom(ICQSession* session);
 // Draws from the session's source under its lock.
 uint32_t draw(ICQSession* session);
 void seedRandom(ICQSession* session, uint32_t seed);

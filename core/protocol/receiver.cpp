@@ -10,6 +10,7 @@
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/transport.h"
+#include "core/session/sessionwait.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/net.h"
@@ -22,7 +23,6 @@ namespace telvo::protocol {
 namespace {
 
 constexpr int kOpenRetryMs = 1000;
-constexpr int kSettleMs = 100;
 constexpr int kListLoadedRounds = 500;
 constexpr int kListLoadedRoundMs = 10;
 constexpr uint16_t kOldVersion = 3;
@@ -58,18 +58,24 @@ bool openSocket(ICQSession* session) {
     return false;
 }
 
+// The listener has its port already (startListener waits for it): the logon
+// waits only for the contact list, which goes out with it.
 void automaticLogon(ICQSession* session) {
-    clockOf(session)->sleepMs(kSettleMs);
     int32_t wanted = loadLong(session, "MODE", -1);
     session->wantedMode.store(wanted);
     if (wanted == -1)
         return;
-    // the contact list goes out with the logon, so it must be loaded first
-    for (int round = 0;
-         round < kListLoadedRounds && (session->flags.load() & SF_LIST_LOADED) == 0 &&
-         session->running.load() == 1;
-         ++round)
-        clockOf(session)->sleepMs(kListLoadedRoundMs);
+    auto listReady = [session] {
+        return (session->flags.load() & SF_LIST_LOADED) != 0 || session->running.load() != 1;
+    };
+    if (clockOf(session) == systemClock()) {
+        session::waitForSessionChange(
+            listReady, std::chrono::milliseconds(kListLoadedRounds * kListLoadedRoundMs));
+    } else {
+        // a clock a test moves by hand: its rounds, not real time
+        for (int round = 0; round < kListLoadedRounds && !listReady(); ++round)
+            clockOf(session)->sleepMs(kListLoadedRoundMs);
+    }
     ICQSetMode(session, wanted);
 }
 
@@ -120,7 +126,7 @@ void dispatchPacket(ICQSession* session, const uint8_t* packet, size_t length, u
                     uint16_t port) {
     uint16_t command = v5::get16(packet + 7);
     if (command == kCmdAck) {
-        acknowledged(session, v5::get16(packet + 11));
+        acknowledged(session, v5::get32(packet + 3), v5::get16(packet + 9), v5::get16(packet + 11));
         return;
     }
     const uint8_t* parameters = packet + v5::kServerHeaderSize;
@@ -143,7 +149,7 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
     }
     v5::ServerHeader header;
     v5::parseServerHeader(data, length, header);
-    if (header.sessionId != session->sessionId.load()) {
+    if (header.sessionId != session->sessionId.load() || header.sessionId == kNoSession) {
         dumpPacket(session, nullptr, "Invalid session number received", length, data, address,
                    port);
         return;
@@ -156,15 +162,22 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
     if (address == session->hostAddress.load() && !fromServer(session, address, port))
         return;
     session->silentMinutes.store(0);
+    ProtocolState* protocol = state(session);
+    if (protocol != nullptr)
+        protocol->unansweredRounds.store(0);
     if (header.command == kCmdAck) {
-        acknowledged(session, header.sequence2);
+        acknowledged(session, header.sessionId, header.sequence1, header.sequence2);
         return;
     }
     postToMain(session, UM_PACKET, kTrafficIndication, static_cast<TelvoParam>(length));
     sendAck(session, address, port, header.sequence1, header.sequence2);
+    // a repeat (its acknowledgement was lost) is acknowledged again, handled once;
+    // only this thread reads packets, so the window needs no lock
     uint32_t both = v5::get32(data + 9);
-    if (session->lastReceived.exchange(both) == both)
+    session->lastReceived.store(both);
+    if (protocol != nullptr && !protocol->received.admit(header.sessionId, both))
         return;
+    HandlingPacket handling(header.sessionId);
     if (header.command == kCmdCombined)
         splitCombined(session, data, length, address, port);
     else

@@ -58,6 +58,10 @@ extern "C" int ICQSearchUser(ICQSession* session, TelvoWindow window, const char
     try {
         std::string fields[4] = {nick ? nick : "", firstName ? firstName : "",
                                  lastName ? lastName : "", email ? email : ""};
+        // servers compare the address as it stands: a pasted space finds nobody
+        size_t start = fields[3].find_first_not_of(" \t\r\n");
+        size_t end = fields[3].find_last_not_of(" \t\r\n");
+        fields[3] = start == std::string::npos ? "" : fields[3].substr(start, end - start + 1);
         if (!connected(session)) {
             warning(session, window, 1, 83, "SEARCH");
             return 0;

@@ -57,7 +57,7 @@ void onSearchEnd(const Incoming& packet) {
     if (window == 0)
         return;
     raiseEvent(session, kEndEvent);
-    platform::postMessage(window, kSearchEnded, 1, packet.parameters[0]);
+    platform::postMessage(window, kSearchEnded, 1, packet.length > 0 ? packet.parameters[0] : 0);
     ICQCloseSearch(session, 0);
 }
 

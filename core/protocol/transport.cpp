@@ -116,6 +116,12 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
         bytes = fill.data();
         length = fill.size();
     }
+    auto lock = lockConnection(session);
+    // an ended session sends nothing more; the next attempt draws a new id
+    uint32_t sessionId = session->sessionId.load();
+    uint32_t handling = HandlingPacket::current();
+    if (sessionId == kNoSession || (handling != kNoSession && handling != sessionId))
+        return false;
     uint16_t first = 0;
     uint16_t second = 0;
     nextSequences(session, countSecond, first, second);
@@ -134,6 +140,8 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
     filled->address = address;
     filled->port = htons(port);
     filled->secondSequence = second;
+    filled->firstSequence = first;
+    filled->sessionId = sessionId;
     filled->command = command;
     filled->length = static_cast<uint32_t>(packet.size());
     filled->id = protocol->nextPacketId++;
@@ -214,10 +222,14 @@ void sendDisconnectNotice(ICQSession* session) {
     }
 }
 
-void acknowledged(ICQSession* session, uint16_t secondSequence) {
+void acknowledged(ICQSession* session, uint32_t sessionId, uint16_t firstSequence,
+                  uint16_t secondSequence) {
     LockedList* list = session->pendingPackets;
     if (list == nullptr)
         return;
+    auto lock = lockConnection(session);
+    if (ProtocolState* protocol = session->protocol)
+        protocol->unansweredRounds.store(0);
     uint16_t command = 0;
     bool found = false;
     {
@@ -225,7 +237,8 @@ void acknowledged(ICQSession* session, uint16_t secondSequence) {
         for (void* element = listFirst(list); element != nullptr;
              element = listNext(list, element)) {
             auto* pending = static_cast<PendingPacket*>(element);
-            if (pending->secondSequence == secondSequence) {
+            if (pending->sessionId == sessionId && pending->firstSequence == firstSequence &&
+                pending->secondSequence == secondSequence) {
                 command = pending->command;
                 found = listRemove(list, element) == 0;
                 break;
@@ -236,10 +249,49 @@ void acknowledged(ICQSession* session, uint16_t secondSequence) {
         logonChain(session, command);
 }
 
+void resendCommand(ICQSession* session, uint16_t command) {
+    LockedList* list = session->pendingPackets;
+    if (list == nullptr)
+        return;
+    auto lock = lockConnection(session);
+    std::vector<Copy> copies;
+    {
+        ListWalk walk(list);
+        for (void* element = listFirst(list); element != nullptr;
+             element = listNext(list, element)) {
+            auto* pending = static_cast<PendingPacket*>(element);
+            if (pending->command == command && pending->sessionId == session->sessionId.load())
+                copies.push_back(
+                    {pending->id, pending->address, static_cast<uint16_t>(pending->port),
+                     pending->command, false,
+                     std::vector<uint8_t>(pending->packet, pending->packet + pending->length)});
+        }
+    }
+    for (const Copy& copy : copies) {
+        session->resendCount.fetch_add(1);
+        if (!transmit(session, copy.address, copy.port, copy.bytes))
+            return;
+    }
+}
+
+void removePending(ICQSession* session, uint16_t command) {
+    LockedList* list = session->pendingPackets;
+    if (list == nullptr)
+        return;
+    std::vector<void*> answered;
+    ListWalk walk(list);
+    for (void* element = listFirst(list); element != nullptr; element = listNext(list, element))
+        if (static_cast<PendingPacket*>(element)->command == command)
+            answered.push_back(element);
+    for (void* element : answered) listRemove(list, element);
+}
+
 void resendPending(ICQSession* session) {
     LockedList* list = session->pendingPackets;
     if (list == nullptr)
         return;
+    // held while sending too: going offline cannot slip between a copy and its send
+    auto lock = lockConnection(session);
     std::vector<Copy> copies;
     std::vector<void*> givenUp;
     // A list that still moves is only waiting for its window, not lost.
@@ -270,6 +322,8 @@ void resendPending(ICQSession* session) {
         }
         for (void* element : givenUp) listRemove(list, element);
     }
+    if (!copies.empty() && protocol != nullptr)
+        ++protocol->unansweredRounds;
     for (const Copy& copy : copies) {
         session->resendCount.fetch_add(1);
         if (!transmit(session, copy.address, copy.port, copy.bytes))
@@ -284,6 +338,7 @@ void resendPending(ICQSession* session) {
 }
 
 void clearPending(ICQSession* session) {
+    auto lock = lockConnection(session);
     if (session->pendingPackets != nullptr)
         listClear(session->pendingPackets);
 }

@@ -33,8 +33,14 @@ int sendDatagram(ICQSession* session, uint32_t address, uint16_t port, const uin
 // Takes the socket out of the session and closes it once no send uses it.
 void closeUdpSocket(ICQSession* session);
 
-// An acknowledgement arrived: removes the pending packet, moves the logon chain.
-void acknowledged(ICQSession* session, uint16_t secondSequence);
+// An acknowledgement of this session arrived: removes the pending packet with
+// both its sequence numbers, moves the logon chain.
+void acknowledged(ICQSession* session, uint32_t sessionId, uint16_t firstSequence,
+                  uint16_t secondSequence);
+// Sends the pending packets of a command again (the logon's own schedule).
+void resendCommand(ICQSession* session, uint16_t command);
+// Drops the pending packets of a command that was answered otherwise.
+void removePending(ICQSession* session, uint16_t command);
 // Timer: resends every pending packet; offline when one ran out.
 void resendPending(ICQSession* session);
 void clearPending(ICQSession* session);

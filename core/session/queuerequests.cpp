@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,13 @@ int missing(ICQSession* session, const char* what) {
     return -1;
 }
 
+// The reason goes back in place of the message.
+int refuseText(std::vector<uint8_t>& block, const std::string& why) {
+    block.resize(std::max(block.size(), ICQ_SEND_TEXT_AT + why.size() + 1));
+    std::memcpy(block.data() + ICQ_SEND_TEXT_AT, why.c_str(), why.size() + 1);
+    return ICQ_SEND_UNSENDABLE;
+}
+
 int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     if (block.size() < kMessageText + 1)
         return -1;
@@ -54,6 +62,16 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     const char* begin = reinterpret_cast<const char*>(block.data() + kMessageText);
     std::string text(begin, strnlen(begin, block.size() - kMessageText));
     SessionHooks& hooks = sessionHooks();
+    // a newer sender names the code page after the text's zero; -1 the contact's
+    int codepage = -1;
+    size_t nameAt = kMessageText + text.size() + 1;
+    if (block.size() > nameAt && block[nameAt] != 0 && hooks.parseCodepage != nullptr) {
+        const char* name = reinterpret_cast<const char*>(block.data() + nameAt);
+        std::string wanted(name, strnlen(name, block.size() - nameAt));
+        codepage = hooks.parseCodepage(wanted);
+        if (codepage < 0)
+            return refuseText(block, "unknown code page: " + wanted);
+    }
     int open = 0;
     if (hooks.contactPeerOpen == nullptr)
         return missing(session, "contact connection");
@@ -69,17 +87,22 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
             return ICQ_SEND_TOO_LONG;
         }
     }
+    if (hooks.unsendable != nullptr) {
+        std::string why = hooks.unsendable(session, uin, text, codepage);
+        if (!why.empty())
+            return refuseText(block, why);
+    }
     if (open != 0) {
         if (hooks.msgDirect == nullptr)
             return missing(session, "direct message");
-        return hooks.msgDirect(session, uin, type, text.c_str()) != 0 ? 0 : -1;
+        return hooks.msgDirect(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
     }
     if (hooks.msgServer == nullptr)
         return missing(session, "message through the server");
     if (hooks.connectionState != nullptr &&
         hooks.connectionState(session, nullptr) != ICQ_CONNECTION_ONLINE)
         return ICQ_SEND_NOT_CONNECTED;
-    return hooks.msgServer(session, uin, type, text.c_str()) != 0 ? 0 : -1;
+    return hooks.msgServer(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
 }
 
 int queryStatus(ICQSession* session, std::vector<uint8_t>& block) {

@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "telvo/types.h"
@@ -37,7 +39,9 @@ struct SessionHooks {
     // Sends the security settings when they changed (configuration reload).
     void (*sendSecurity)(ICQSession* session) = nullptr;
     // ICQMsgServer with no window, no second text: 1 when sent.
-    int (*msgServer)(ICQSession* session, uint32_t uin, uint16_t type, const char* text) = nullptr;
+    // codepage: -1 the contact's
+    int (*msgServer)(ICQSession* session, uint32_t uin, uint16_t type, const char* text,
+                     int codepage) = nullptr;
     // ICQConnectionState: ICQ_CONNECTION_* and the seconds to the next logon.
     int (*connectionState)(ICQSession* session, int32_t* retryIn) = nullptr;
     // ICQMessageRoom: bytes left for the text in the network code page.
@@ -56,6 +60,8 @@ struct SessionHooks {
     void (*saveContacts)(ICQSession* session) = nullptr;
     // Steps the contacts' blinking icons; true when any changed.
     bool (*blinkContacts)(ICQSession* session) = nullptr;
+    // True while a contact has messages waiting (its icon blinks).
+    bool (*contactsBlinking)(ICQSession* session) = nullptr;
     void (*rebuildContactView)(ICQSession* session) = nullptr;
     void (*contactsMinute)(ICQSession* session) = nullptr;
     // Every twelfth minute: stale user-database entries.
@@ -70,10 +76,16 @@ struct SessionHooks {
                           size_t size) = nullptr;
     // Code-page steps of the configuration load.
     void (*loadCodepages)(ICQSession* session) = nullptr;
+    // why text cannot go to uin in codepage (-1 the contact's); empty when it can
+    std::string (*unsendable)(ICQSession* session, uint32_t uin, std::string_view text,
+                              int codepage) = nullptr;
+    // a code page number or name; -1 when none is known
+    int (*parseCodepage)(std::string_view text) = nullptr;
 
     // --- peer (core/peer/) ---
     // ICQMsgDirect with no window, no second text, no flags: 1 when sent.
-    int (*msgDirect)(ICQSession* session, uint32_t uin, uint16_t type, const char* text) = nullptr;
+    int (*msgDirect)(ICQSession* session, uint32_t uin, uint16_t type, const char* text,
+                     int codepage) = nullptr;
     // Request 5 type 3: 0 started or already connected, -1 not a contact, -2 refused.
     int (*connectContact)(ICQSession* session, uint32_t uin) = nullptr;
     void (*transfersSecond)(ICQSession* session) = nullptr;

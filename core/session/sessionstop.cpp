@@ -4,6 +4,7 @@
 #include "common/lockedlist.h"
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
+#include "core/session/sessionwait.h"
 #include "core/session/syslog.h"
 #include "platform/beep.h"
 #include "platform/windowregistry.h"
@@ -107,12 +108,19 @@ void stopSession(ICQSession* session) {
     TelvoWindow options = session->optionsWindow.load();
     if (options != 0)
         platform::postMessage(options, TELVO_WM_CLOSE, 0, 0);
+    // the receiver clears every session flag as it ends: what changed is read first
+    bool listChanged = (session->flags.load() & SF_LIST_CHANGED) != 0;
     session->running.store(0);
+    wakeTimer(session);
+    sessionChanged();
 
     if (hooks.cancelTransfers != nullptr)
         hooks.cancelTransfers(session);
-    if ((session->flags.load() & SF_LIST_CHANGED) != 0 && hooks.saveContacts != nullptr)
-        hooks.saveContacts(session);
+    if (listChanged || (session->flags.load() & SF_LIST_CHANGED) != 0) {
+        session->flags.fetch_or(SF_LIST_CHANGED);
+        if (hooks.saveContacts != nullptr)
+            hooks.saveContacts(session);
+    }
 
     waitWhileAlive(session, hooks.cancelSocket);
     if (hooks.removeTransfers != nullptr)

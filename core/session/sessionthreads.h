@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/session/commandqueue.h"
+#include "core/session/timerwake.h"
 #include "platform/namedthread.h"
 #include "telvo/session.h"
 
@@ -12,6 +13,7 @@ struct SessionThreads {
     telvo::platform::NamedThread timer;
     telvo::platform::NamedThread startup;
     std::unique_ptr<telvo::session::CommandQueue> queue;
+    telvo::session::TimerWake wake;
 };
 
 namespace telvo::session {

@@ -1,5 +1,6 @@
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
+#include "core/session/sessionwait.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 
@@ -24,10 +25,17 @@ void startupThreadMain(ICQSession* session) {
     if (hooks.loadPlugins != nullptr)
         hooks.loadPlugins(session);
 
-    for (int round = 0; round < kMainWindowRounds && session->mainWindow.load() == 0 &&
-                        session->running.load() != 0;
-         ++round)
-        sessionClock(session)->sleepMs(kRoundMs);
+    if (sessionClock(session) == systemClock()) {
+        waitForSessionChange(
+            [session] { return session->mainWindow.load() != 0 || session->running.load() == 0; },
+            std::chrono::milliseconds(kMainWindowRounds * kRoundMs));
+    } else {
+        // a clock a test moves by hand: its rounds, not real time
+        for (int round = 0; round < kMainWindowRounds && session->mainWindow.load() == 0 &&
+                            session->running.load() != 0;
+             ++round)
+            sessionClock(session)->sleepMs(kRoundMs);
+    }
     if (session->mainWindow.load() == 0 || session->running.load() == 0)
         return;
 

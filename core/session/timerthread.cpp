@@ -1,8 +1,10 @@
+#include <chrono>
 #include <thread>
 
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionthreads.h"
 #include "core/session/settings.h"
+#include "platform/commandchannel.h"
 #include "platform/networkwatch.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
@@ -15,6 +17,12 @@ namespace {
 constexpr int kRoundsPerBlink = 20;
 constexpr int kIdleMs = 10;
 constexpr int kSweepEveryMinutes = 12;
+// A blink round every 21 idle rounds of 10 ms; with nothing blinking the next
+// round is due just after the clock's next second, when the second's work is.
+constexpr auto kBlinkPeriod = std::chrono::milliseconds((kRoundsPerBlink + 1) * kIdleMs);
+constexpr auto kAfterTheSecond = std::chrono::milliseconds(2);
+
+using Steady = std::chrono::steady_clock;
 
 struct TimerState {
     bool moveMouse = false;
@@ -113,6 +121,30 @@ void blinkRound(ICQSession* session, TimerState& state) {
     }
 }
 
+bool somethingBlinks(ICQSession* session) {
+    if ((session->flags.load() & (SF_CONNECTING | SF_SYSTEM_WAITING)) != 0)
+        return true;
+    auto blinking = sessionHooks().contactsBlinking;
+    // without the hook nobody can tell: blink as always
+    return blinking == nullptr || blinking(session);
+}
+
+Steady::time_point nextSecond(Steady::time_point now) {
+    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    auto intoSecond = sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    return now +
+           std::chrono::duration_cast<Steady::duration>(std::chrono::seconds(1) - intoSecond) +
+           kAfterTheSecond;
+}
+
+// When the next round is due on the system clock.
+Steady::time_point nextRound(ICQSession* session, Steady::time_point lastRound,
+                             Steady::time_point second) {
+    if (somethingBlinks(session))
+        return std::min(second, lastRound + kBlinkPeriod);
+    return second;
+}
+
 }  // namespace
 
 void birthdayCheck(ICQSession* session) {
@@ -142,13 +174,25 @@ void timerThreadMain(ICQSession* session) {
 
     CommandQueue* queue = session->threads->queue.get();
     Clock* clock = sessionClock(session);
+    // A clock a test moves by hand is looked at every 10 ms; the real one lets
+    // the thread sleep until its next deadline or a wake.
+    const bool realClock = clock == systemClock();
+    int channel =
+        queue != nullptr && queue->server() != nullptr ? queue->server()->descriptor() : -1;
+    Steady::time_point lastRound = Steady::now();
+    Steady::time_point second = nextSecond(lastRound);
     while (session->running.load() == 1) {
         if ((session->flags.load() & SF_LIST_REBUILD) != 0 &&
             sessionHooks().rebuildContactView != nullptr)
             sessionHooks().rebuildContactView(session);
 
-        if (++state.rounds > kRoundsPerBlink) {
+        Steady::time_point now = Steady::now();
+        bool due = realClock ? now >= nextRound(session, lastRound, second)
+                             : ++state.rounds > kRoundsPerBlink;
+        if (due) {
             state.rounds = 0;
+            lastRound = now;
+            second = nextSecond(now);
             if (session->running.load() == 1)
                 blinkRound(session, state);
         }
@@ -158,6 +202,8 @@ void timerThreadMain(ICQSession* session) {
             if (queue->read(&element))
                 handleQueueElement(session, element);
             std::this_thread::yield();
+        } else if (realClock) {
+            session->threads->wake.sleepUntil(nextRound(session, lastRound, second), channel);
         } else {
             clock->sleepMs(kIdleMs);
         }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/session/sessionwait.h"
 #include "telvo/clock.h"
 #include "telvo/session.h"
 #include "telvo/strings.h"
@@ -24,11 +25,14 @@ int copyString(const char* text, int size, char* buffer) {
 }
 
 bool waitForMainWindow(ICQSession* session) {
-    for (int i = 0; i < kMainWindowWaits && !session->mainWindow.load(); ++i) {
-        if (session->timeSource)
+    if (session->timeSource) {
+        // a clock a test moves by hand: its rounds, not real time
+        for (int i = 0; i < kMainWindowWaits && !session->mainWindow.load(); ++i)
             session->timeSource->sleepMs(kMainWindowWaitMs);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(kMainWindowWaitMs));
+    } else {
+        telvo::session::waitForSessionChange(
+            [session] { return session->mainWindow.load() != 0 || session->running.load() == 0; },
+            std::chrono::milliseconds(kMainWindowWaits * kMainWindowWaitMs));
     }
     return session->mainWindow.load() != 0;
 }

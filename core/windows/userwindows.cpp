@@ -132,7 +132,7 @@ void showMessage(ICQSession* session, TelvoWindow window, uint32_t uin, ICQMessa
         if (user != nullptr && contacts::firstMessage(user) != nullptr) {
             user->messageWindow.store(window);
             user->shownMessage.store(message);
-            more = listNext(user->messageQueue, message) != nullptr;
+            more = listNext(userQueue(user), message) != nullptr;
         } else if (session->systemEvents != nullptr) {
             auto* item = static_cast<ICQSystemItem*>(session->systemShown.load());
             more = item != nullptr && listNext(session->systemEvents, item) != nullptr;

@@ -1,9 +1,10 @@
 // The core's code-page translation page.
-#include <QLocale>
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "telvo/codepage.h"
 #include "telvo/kit.h"
 
 namespace telvo::dialogs {
@@ -11,31 +12,26 @@ namespace telvo::dialogs {
 namespace {
 
 constexpr int kFirstCodepageString = 6200;
-constexpr int kLastCodepageString = 6210;
-
-// The remote code page a country's users mostly write in, when none is set.
-int32_t countryDefault() {
-    switch (QLocale::system().territory()) {
-        case QLocale::Brazil:
-            return 1004;
-        case QLocale::Russia:
-            return 1251;
-        case QLocale::Poland:
-            return 1250;
-        default:
-            return 0;
-    }
-}
+constexpr int kLastCodepageString = 6224;
+constexpr int kIdChosen = 104;
+constexpr int kNotSet = -1;
 
 class LocalePage final : public OptionPage {
   public:
     explicit LocalePage(QWidget* parent) : OptionPage(parent) {
-        auto* layout = new QVBoxLayout(this);
+        auto* page = new QVBoxLayout(this);
+        auto* group = new QGroupBox(coreText(6225, "Code page:"), this);
+        page->addWidget(group, 1);
+        auto* layout = new QVBoxLayout(group);
         QLabel* remote = makeLabel("Remote code page:", 101);
         layout->addWidget(remote);
         m_list = makeList(102);
         remote->setBuddy(m_list);
         layout->addWidget(m_list, 1);
+        // what is in use and why: the profile, or the user's language or country
+        QLabel* chosen = makeLabel(QString(), kIdChosen);
+        chosen->setWordWrap(true);
+        layout->addWidget(chosen);
         QCheckBox* dcplus = makeCheck(103, "Use the DCPLUS translation library");
         connect(dcplus, &QCheckBox::toggled, this, [this] { updateList(); });
         layout->addWidget(dcplus);
@@ -43,9 +39,12 @@ class LocalePage final : public OptionPage {
 
   protected:
     void load() override {
-        int32_t codepage = ICQLoadLong(session(), "cpg:Windows", -1);
-        if (codepage == -1)
-            codepage = countryDefault();
+        m_stored = ICQLoadLong(session(), "cpg:Windows", kNotSet);
+        const codepage::DefaultChoice choice = codepage::accountChoice(session());
+        const int32_t codepage = m_stored == kNotSet ? choice.codepage : m_stored;
+        m_default = choice.codepage;
+        controls().setText(kIdChosen, codepage::codepageName(choice.codepage) + ": " +
+                                          codepage::choiceReason(choice));
         m_list->clear();
         int selected = 0;
         for (int id = kFirstCodepageString; id <= kLastCodepageString; ++id) {
@@ -66,7 +65,9 @@ class LocalePage final : public OptionPage {
         updateList();
     }
     void save() override {
-        if (QListWidgetItem* item = m_list->currentItem())
+        // the default stays a default, so a change of language still counts
+        if (QListWidgetItem* item = m_list->currentItem();
+            item && (m_stored != kNotSet || item->data(Qt::UserRole).toInt() != m_default))
             ICQSaveLong(session(), "cpg:Windows", item->data(Qt::UserRole).toInt());
         ICQSaveLong(session(), "DCPLUS", controls().checked(103) ? 1 : 0);
     }
@@ -77,6 +78,8 @@ class LocalePage final : public OptionPage {
         controls().setEnabled(102, !controls().checked(103));
     }
     QListWidget* m_list = nullptr;
+    int32_t m_stored = kNotSet;  // "cpg:Windows" as the page found it
+    int32_t m_default = 0;
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t loopback = htonl(INADDR_LOOPBACK);
         HandshakeGate& gate = state(session)->handshakes;
         auto slot = std::make_shared<HandshakeSlot>(
-            gate, gate.admit(fd, loopback, HandshakeGate::Clock::now()));
+            gate, gate.admit(fd, loopback, true, HandshakeGate::Clock::now()));
         receiveThread(session, fd, loopback, 5000, slot);
     }
     if (transfer->state != FILE_ENDED && transfer->state != FILE_WAITING)

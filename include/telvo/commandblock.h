@@ -8,6 +8,12 @@
 /* The 32-bit count of bytes too many follows at ICQ_SEND_EXCESS_AT. */
 #define ICQ_SEND_TOO_LONG (-4)
 #define ICQ_SEND_EXCESS_AT 9
+/* The text's characters the code page lacks, or an unknown code page: the
+   reason, a terminated text, replaces the message at ICQ_SEND_TEXT_AT. A
+   sender may name the code page (number or name, terminated) right after the
+   message's zero; without it the contact's applies. */
+#define ICQ_SEND_UNSENDABLE (-5)
+#define ICQ_SEND_TEXT_AT 9
 
 /* Type 5, the session: [3] connecting, [4..7] mode, [8] connection state
    (ICQ_CONNECTION_*), [9..12] seconds to the next automatic logon, then the

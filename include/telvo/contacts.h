@@ -105,14 +105,21 @@ std::string contactFileName(ICQSession* session);
 void rebuildIfStale(ICQSession* session);
 // Timer thread: once a minute.
 void minuteHousekeeping(ICQSession* session);
+// The first live contact in list order whose details are incomplete and not
+// asked for yet, or 0. A walk that found none is not repeated before the list
+// display is rebuilt again (every change of a record marks it stale).
+uint32_t nextIncompleteContact(ICQSession* session);
 // Timer thread: every twelfth minute; removes "db.<UIN>" of users not in the list.
 void purgeUserDatabase(ICQSession* session);
 
 // Message delivery from the server receiver (sequence 0, flags 0) and from peer
 // connections. text is in the remote code page, length bytes (no NUL needed);
-// sent is the sender's time or null. The sender's user record or null.
+// sent is the sender's time or null. The sender's user record or null. kept,
+// when given, is set false when the message was kept nowhere (a full queue
+// with history off, no memory): a peer is then answered busy.
 ICQUser* deliverMessage(ICQSession* session, uint32_t uin, uint16_t type, const DateTime* sent,
-                        size_t length, const char* text, uint32_t sequence, uint16_t flags);
+                        size_t length, const char* text, uint32_t sequence, uint16_t flags,
+                        bool* kept = nullptr);
 
 // External request 5 type 6: selector 1 nick, 2 first name, 3 last name,
 // 4 e-mail, 5 dotted IP (empty while offline). 0, or -1 when the UIN is not a

@@ -50,6 +50,10 @@ struct HistoryRecord {
     uint8_t second = 0;
     uint16_t type = 0;
     std::string text;  // without a terminating zero; 0xFE separators kept
+    // Not in the file (its format stays): a received text's bytes as they
+    // arrived and the code page they were read as, for the index.
+    std::string original;
+    uint32_t codepage = 0;
 };
 
 constexpr size_t kHeaderSize = 4;                          // the 32-bit zero at the start of a file
@@ -88,6 +92,9 @@ std::string logFolder(ICQSession* session);
 // user may be null (only the system-log copy then). date null: the current time.
 void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
                    const char* text, int direction);
+// The same for a received message, whose bytes as they arrived go to the index.
+void recordReceived(ICQSession* session, ICQUser* user, const DateTime* date,
+                    const ICQMessage* message);
 
 // Closes the user's log stream and history file (user offline, idle peer, stop).
 void closeUserFiles(ICQUser* user);

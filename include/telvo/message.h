@@ -34,6 +34,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // A filed message. The text follows the head: the sender's length plus a NUL.
 // The record stays valid until ICQReadNext or ICQDeleteMessage removes it.
@@ -48,8 +50,16 @@ struct ICQMessage {
     uint8_t second = 0;
     std::atomic<uint32_t> sequence{0};   // peer message sequence, 0 from the server
     std::atomic<TelvoWindow> window{0};  // window showing it, 0 none
+    uint32_t codepage = 0;               // what the text was decoded from
+    uint32_t originalLength = 0;         // bytes as they arrived, after the text's NUL
     char text[];                         // local text (UTF-8), fields split by 0xFE
 };
+
+// The bytes of a message as they arrived, to decode them again in another code page.
+inline std::string_view messageOriginal(const ICQMessage* message) {
+    const char* after = message->text + std::char_traits<char>::length(message->text) + 1;
+    return {after, message->originalLength};
+}
 
 // An entry of the session's system queue (systemEvents).
 struct ICQSystemItem {

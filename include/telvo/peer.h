@@ -22,6 +22,10 @@ extern "C" {
    0 after a warning alert (3, location 772, "TCPTHD") to window. */
 int ICQMsgDirect(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
                  const char* text, const char* text2, uint16_t flags);
+/* The same in a given code page (-1: the contact's). A text with characters
+   the code page lacks is not sent: 0 and a warning alert. */
+int ICQMsgDirectIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                   const char* text, const char* text2, uint16_t flags, int codepage);
 /* Sends a chat request; 1 when sent, 0 without a peer connection, chat listener or on
    a failed send. */
 int ICQRequestChat(ICQSession* session, TelvoWindow window, uint32_t uin, const char* text);
@@ -60,7 +64,8 @@ struct PeerServices {
     // "ACCEPTALL": adds a contact that arrived on its own.
     ICQUser* (*addUser)(ICQSession* session, uint32_t uin) = nullptr;
     // Files a received message; text in the remote code page, length bytes.
-    void (*deliverMessage)(ICQSession* session, uint32_t uin, uint16_t type, size_t length,
+    // False when it was kept nowhere (its queue is full and history off).
+    bool (*deliverMessage)(ICQSession* session, uint32_t uin, uint16_t type, size_t length,
                            const char* text, uint32_t sequence, uint16_t flags) = nullptr;
     // Records a sent message in history (direction 2).
     void (*recordSent)(ICQSession* session, uint32_t uin, uint16_t type,
@@ -94,8 +99,14 @@ struct PeerServices {
     void (*awayMessage)(ICQSession* session, uint32_t uin, const char* text, int mode,
                         int code) = nullptr;
     // Code pages: local (UTF-8) to the network's and back; null keeps the bytes.
-    std::string (*toRemote)(ICQSession* session, const std::string& text) = nullptr;
-    std::string (*toLocal)(ICQSession* session, const std::string& text) = nullptr;
+    // uin: the contact the text goes to or comes from (0 none), for its code page;
+    // codepage: -1 the contact's, -2 the contact's or UTF-8 when it lacks a character
+    std::string (*toRemote)(ICQSession* session, const std::string& text, uint32_t uin,
+                            int codepage) = nullptr;
+    std::string (*toLocal)(ICQSession* session, const std::string& text, uint32_t uin) = nullptr;
+    // why text cannot go to uin in codepage (empty: it can)
+    std::string (*unsendable)(ICQSession* session, const std::string& text, uint32_t uin,
+                              int codepage) = nullptr;
     // Opens the transfer window of a record (direction 1 or 2); 0 when none.
     TelvoWindow (*openTransferWindow)(ICQSession* session, void* transfer) = nullptr;
     // Beep (frequency, milliseconds).

@@ -66,6 +66,10 @@ int ICQMessageRoom(ICQSession* session, const char* text, const char* secondText
    long for the server, or when it cannot be converted. window 0 = main window. */
 int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
                  const char* text, const char* secondText);
+/* The same in a given code page (-1: the contact's). A text with characters
+   the code page lacks is not sent: 0 and a warning alert. */
+int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                   const char* text, const char* secondText, int codepage);
 int ICQRequestBasicInfo(ICQSession* session, TelvoWindow unused, uint32_t uin);
 int ICQSearchByUin(ICQSession* session, TelvoWindow window, uint32_t uin);
 /* Null texts count as empty. */

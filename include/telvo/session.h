@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "common/memorypool.h"
@@ -137,6 +138,8 @@ struct ICQSession {
     SessionThreads* threads = nullptr;
     // The history search index; set while the session runs.
     std::atomic<telvo::history::HistoryIndexer*> historyIndexer{nullptr};
+    // Frees the contact state with the record, before the pool above.
+    std::shared_ptr<void> contactStateOwner;
 };
 
 #endif /* __cplusplus */

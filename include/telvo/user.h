@@ -81,9 +81,15 @@ struct ICQUser {
     std::mutex logMutex;
     std::atomic<int32_t> historyFile{-1};  // -1 closed
     ICQSession* session = nullptr;
-    telvo::LockedList* messageQueue = nullptr;  // ICQMessage records, oldest first
+    telvo::LockedList* messageQueue = nullptr;  // ICQMessage records, oldest first; userQueue()
     uint16_t stringsLength = 0;                 // the five string lengths plus 5
     char strings[];                             // nick\0email\0first\0last\0sound\0
 };
+
+// The user's message queue: made with the first message and gone with the
+// last, so it is null while none waits. Read it once and use that copy.
+inline telvo::LockedList* userQueue(ICQUser* user) {
+    return std::atomic_ref<telvo::LockedList*>(user->messageQueue).load(std::memory_order_acquire);
+}
 
 #endif /* __cplusplus */

@@ -30,7 +30,8 @@ constexpr char kSchema[] =
     "CREATE TABLE files (uin INTEGER PRIMARY KEY, length INTEGER NOT NULL);"
     "CREATE TABLE messages (id INTEGER PRIMARY KEY, uin INTEGER NOT NULL, "
     "  offset INTEGER NOT NULL, stamp INTEGER NOT NULL, direction INTEGER NOT NULL, "
-    "  type INTEGER NOT NULL, unspaced INTEGER NOT NULL, body TEXT NOT NULL);"
+    "  type INTEGER NOT NULL, unspaced INTEGER NOT NULL, body TEXT NOT NULL, "
+    "  codepage INTEGER NOT NULL DEFAULT 0, original BLOB);"
     "CREATE INDEX messages_by_file ON messages (uin, offset);"
     "CREATE INDEX messages_unspaced ON messages (unspaced) WHERE unspaced = 1;"
     "CREATE VIRTUAL TABLE words USING fts5 (body, content = 'messages', content_rowid = 'id', "
@@ -42,8 +43,8 @@ constexpr char kSchema[] =
     "INSERT INTO grams (grams, rank) VALUES ('hashsize', 16777216);";
 
 const char* const kSql[] = {
-    "INSERT INTO messages (id, uin, offset, stamp, direction, type, unspaced, body) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+    "INSERT INTO messages (id, uin, offset, stamp, direction, type, unspaced, body, codepage, "
+    "original) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
     "INSERT INTO words (rowid, body) VALUES (?1, ?2)",
     "INSERT INTO grams (rowid, body) VALUES (?1, ?2)",
     "SELECT length FROM files WHERE uin = ?1",
@@ -54,8 +55,10 @@ const char* const kSql[] = {
     "INSERT INTO meta (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
     "SELECT max(id) FROM messages WHERE id BETWEEN ?1 AND ?2",
+    "SELECT stamp, direction, type, body, codepage, original FROM messages "
+    "WHERE uin = ?1 AND offset = ?2",
 };
-static_assert(sizeof kSql / sizeof kSql[0] == 9);
+static_assert(sizeof kSql / sizeof kSql[0] == 10);
 
 void setError(std::string* error, const std::string& text) {
     if (error != nullptr)
@@ -287,6 +290,12 @@ bool HistoryIndexStore::add(const IndexedMessage& message) {
     sqlite3_bind_int(insert, 6, message.type);
     sqlite3_bind_int(insert, 7, unspaced ? 1 : 0);
     bindText(insert, 8, message.body);
+    sqlite3_bind_int64(insert, 9, message.codepage);
+    if (message.original.empty())
+        sqlite3_bind_null(insert, 10);
+    else
+        sqlite3_bind_blob(insert, 10, message.original.data(), int(message.original.size()),
+                          SQLITE_TRANSIENT);
     int code = sqlite3_step(insert);
     if (code != SQLITE_DONE)
         return fail(code);
@@ -394,6 +403,28 @@ std::vector<uint32_t> HistoryIndexStore::indexedContacts() {
     while (query != nullptr && sqlite3_step(query) == SQLITE_ROW)
         uins.push_back(static_cast<uint32_t>(sqlite3_column_int64(query, 0)));
     return uins;
+}
+
+std::optional<IndexedMessage> HistoryIndexStore::messageAt(uint32_t uin, uint64_t offset) {
+    sqlite3_stmt* query = statement(kMessageAt);
+    if (query == nullptr)
+        return std::nullopt;
+    sqlite3_bind_int64(query, 1, uin);
+    sqlite3_bind_int64(query, 2, static_cast<sqlite3_int64>(offset));
+    if (sqlite3_step(query) != SQLITE_ROW)
+        return std::nullopt;
+    IndexedMessage message;
+    message.uin = uin;
+    message.offset = offset;
+    message.stamp = sqlite3_column_int64(query, 0);
+    message.direction = static_cast<uint8_t>(sqlite3_column_int(query, 1));
+    message.type = static_cast<uint16_t>(sqlite3_column_int(query, 2));
+    message.body = columnText(query, 3);
+    message.codepage = static_cast<uint32_t>(sqlite3_column_int64(query, 4));
+    if (const void* blob = sqlite3_column_blob(query, 5))
+        message.original.assign(static_cast<const char*>(blob),
+                                static_cast<size_t>(sqlite3_column_bytes(query, 5)));
+    return message;
 }
 
 std::optional<std::string> HistoryIndexStore::setting(const std::string& key) {

@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 namespace telvo::platform {
 
 // Bump when the tables change: an index of another version is rebuilt.
-constexpr int kHistoryIndexVersion = 3;
+constexpr int kHistoryIndexVersion = 4;
 
 // Date and time as one sortable number, YYYYMMDDhhmmss.
 using HistoryStamp = int64_t;
@@ -35,6 +35,10 @@ struct IndexedMessage {
     uint8_t direction = 0;
     uint16_t type = 0;
     std::string body;  // UTF-8; the fields of structured types on lines of their own
+    // A received text as it arrived and the code page it was read as; empty
+    // and 0 when not known (sent, or indexed from the file alone).
+    std::string original;
+    uint32_t codepage = 0;
 };
 
 struct SearchFilter {
@@ -90,6 +94,8 @@ class HistoryIndexStore {
     std::optional<uint64_t> indexedLength(uint32_t uin);
     bool setIndexedLength(uint32_t uin, uint64_t length);
     std::vector<uint32_t> indexedContacts();
+    // The message indexed for a record of a contact's history file.
+    std::optional<IndexedMessage> messageAt(uint32_t uin, uint64_t offset);
     // Filing many records into an empty index: the contact index is made
     // once at the end (off) instead of row by row.
     bool setBulkLoad(bool on);
@@ -118,6 +124,7 @@ class HistoryIndexStore {
         kSetting,
         kSetSetting,
         kFreeId,
+        kMessageAt,
         kCount,
     };
     HistoryIndexStore(std::string path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}

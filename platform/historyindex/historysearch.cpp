@@ -102,7 +102,7 @@ SearchResult HistoryIndexStore::search(const std::string& query, const SearchFil
     bool snippetInQuery = !words.empty() && filter.uin == 0;
     std::string sql = std::string(
                           "SELECT m.id, m.uin, m.offset, m.stamp, m.direction, m.type, "
-                          "m.body") +
+                          "m.body, m.codepage, m.original") +
                       (snippetInQuery ? ", snippet(words, 0, char(1), char(2), '…', 24)" : "") +
                       " FROM ";
     std::string matchWords = words.empty() ? "" : "SELECT rowid FROM words WHERE words MATCH ";
@@ -149,8 +149,13 @@ SearchResult HistoryIndexStore::search(const std::string& query, const SearchFil
             hit.message.direction = static_cast<uint8_t>(sqlite3_column_int(select.get(), 4));
             hit.message.type = static_cast<uint16_t>(sqlite3_column_int(select.get(), 5));
             hit.message.body = columnText(select.get(), 6);
+            hit.message.codepage = static_cast<uint32_t>(sqlite3_column_int64(select.get(), 7));
+            if (const void* blob = sqlite3_column_blob(select.get(), 8))
+                hit.message.original.assign(
+                    static_cast<const char*>(blob),
+                    static_cast<size_t>(sqlite3_column_bytes(select.get(), 8)));
             if (snippetInQuery)
-                hit.snippet = columnText(select.get(), 7);
+                hit.snippet = columnText(select.get(), 9);
             result.hits.push_back(std::move(hit));
         }
         for (size_t i = 0; code == SQLITE_DONE && !snippetInQuery && i < ids.size(); ++i) {

@@ -301,5 +301,26 @@ TEST_F(Pages, LocalePageSavesTheChosenCodepage) {
     EXPECT_EQ(userKey("DCPLUS"), "0");
 }
 
+TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {
+    const char* saved = std::getenv("LANG");
+    const std::string before = saved ? saved : "";
+    ::setenv("LANG", "cs_CZ.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    roundTrip(
+        "Locale", {},
+        [&](TelvoWindow p) {
+            EXPECT_EQ(platform::controlItemText(p, 102, platform::controlSelectedItem(p, 102)),
+                      "ISO 8859-2 (Latin2/PN)");
+            EXPECT_EQ(controlText(p, 104), "ISO 8859-2 (Latin2/PN): From your language (cs_CZ)");
+        },
+        [&](TelvoWindow) {});
+    EXPECT_EQ(userKey("cpg:Windows"), "<unset>") << "saved unchanged, it stays the language's";
+    if (saved)
+        ::setenv("LANG", before.c_str(), 1);
+    else
+        ::unsetenv("LANG");
+}
+
 }  // namespace
 }  // namespace telvo::test

@@ -289,10 +289,76 @@ TEST_F(TwoProgramsTest, ContactsAwayTextAndTheSessionWithoutUin) {
               "{\"uin\": 1000, \"nick\": \"Echo\"}\n");
 }
 
+TEST_F(TwoProgramsTest, AuthorizationAskedDeniedAndGrantedFromTheShell) {
+    EXPECT_EQ(ctl({"1001", "auth-request", "1002"}).status, 1);  // the text is needed
+    ASSERT_EQ(ctl({"1001", "auth-request", "1002", "it is Alice"}).status, 0);
+    Output request;
+    ASSERT_TRUE(waitFor([&] {
+        request = ctl({"1002", "read", "1001"});
+        return request.status == 0;
+    })) << logs();
+    EXPECT_EQ(request.out.rfind("authorization-request ", 0), 0u) << request.out;
+    EXPECT_NE(request.out.find("\nit is Alice"), std::string::npos) << request.out;
+
+    // a denial goes to the asker's system queue; the contact stays, marked
+    ASSERT_EQ(ctl({"1002", "auth-deny", "1001", "not today"}).status, 0);
+    Output system;
+    ASSERT_TRUE(waitFor([&] {
+        system = ctl({"1001", "system"});
+        return system.out.find("authorization-refused 1002 ") != std::string::npos;
+    })) << system.out
+        << system.err;
+    EXPECT_NE(system.out.find(" not today\n"), std::string::npos) << system.out;
+    Output json = ctl({"1001", "--json", "system"});
+    EXPECT_NE(json.out.find("\"type\": \"authorization-refused\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"not today\""), std::string::npos) << json.out;
+    Output marked = ctl({"1001", "info", "1002"});
+    EXPECT_NE(marked.out.find("authorization: refused\n"), std::string::npos) << marked.out;
+
+    // a grant makes Bob a full contact again
+    ASSERT_EQ(ctl({"1002", "auth-grant", "1001"}).status, 0);
+    Output granted;
+    ASSERT_TRUE(waitFor([&] {
+        granted = ctl({"1001", "read", "1002"});
+        return granted.status == 0;
+    })) << logs();
+    EXPECT_EQ(granted.out.rfind("authorization-granted ", 0), 0u) << granted.out;
+    Output cleared = ctl({"1001", "info", "1002"});
+    EXPECT_EQ(cleared.out.find("authorization: refused"), std::string::npos) << cleared.out;
+}
+
+TEST_F(TwoProgramsTest, SendRefusesCharactersTheCodePageLacksUnlessAnotherCarriesThem) {
+    Output chosen = ctl({"1001", "codepage", "1002", "windows-1252"});
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, "1252 Western (1252)\n");
+    Output refused = ctl({"1001", "send", "1002", "Ärger привет"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "telvo-ctl: cannot be sent in 1252: п р и в е т\n");
+    Output lacking = ctl({"1001", "send", "1002", "Ärger привет", "--codepage", "1251"});
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_EQ(lacking.err, "telvo-ctl: cannot be sent in 1251: Ä\n");
+    EXPECT_EQ(ctl({"1001", "send", "1002", "x", "--codepage", "klingon"}).err,
+              "telvo-ctl: unknown code page: klingon\n");
+
+    ASSERT_EQ(ctl({"1001", "send", "1002", "Ärger привет", "--codepage", "utf-8"}).status, 0);
+    // what earlier tests left pending (an "added" notice) is read past
+    Output read;
+    EXPECT_TRUE(waitFor([&] {
+        read = ctl({"1002", "read", "1001"});
+        return read.out.find("\nÄrger привет\n") != std::string::npos;
+    })) << read.out
+        << read.err << logs();
+    // the one message in UTF-8 left the contact's own code page alone
+    EXPECT_EQ(ctl({"1001", "--json", "codepage", "1002"}).out,
+              "{\"codepage\": 1252, \"name\": \"Western (1252)\", \"own\": true}\n");
+    EXPECT_EQ(ctl({"1001", "codepage", "1002", "default"}).status, 0);
+    EXPECT_EQ(ctl({"1001", "codepage", "4242"}).err, "telvo-ctl: 4242 is not a contact\n");
+}
+
 // Requests cut short or overlong get -1 (or a refusal), never a crash, and
 // the session answers the next request as before.
 TEST_F(TwoProgramsTest, RequestsCutShortAreRefusedAndTheSessionGoesOn) {
-    for (uint8_t type = 8; type <= 22; ++type) {
+    for (uint8_t type = 8; type <= 26; ++type) {
         for (size_t size : {size_t{3}, size_t{7}, size_t{8}}) {
             std::vector<uint8_t> block(size, 0xFF), answer;
             block[2] = type;
@@ -301,8 +367,9 @@ TEST_F(TwoProgramsTest, RequestsCutShortAreRefusedAndTheSessionGoesOn) {
                 << int(type);
             ASSERT_GE(answer.size(), 2u) << int(type);
             auto result = static_cast<int16_t>(answer[0] | answer[1] << 8);
-            // the history file of any UIN may be named; everything else needs a subject
-            if (type != 21 || size < 7) {
+            // the history file of any UIN may be named, a grant needs only its
+            // subject; everything else needs its fields
+            if ((type != 21 && type != 25) || size < 7) {
                 EXPECT_LT(result, 0) << "type " << int(type) << " size " << size;
             }
         }

@@ -210,6 +210,13 @@ class DesktopTest : public ::testing::Test {
     gui::MainWindow* m_main = nullptr;
 };
 
+TEST_F(DesktopTest, AFieldOfAStructuredTextShowsWholeWithoutReplacementCharacters) {
+    logOnBoth();
+    ASSERT_NE(ICQMsgServer(m_bob, 0, kAlice, MSG_URL, "Grüße, the test file", "sendme.bin"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_fake->calls().size() == 1; }));
+    EXPECT_EQ(m_fake->calls()[0].body, QString::fromUtf8("Grüße, the test file"));
+}
+
 TEST_F(DesktopTest, OneNotificationPerContactAnsweredInlineAndWithdrawnWhenRead) {
     logOnBoth();
     fromBob("hello <b>Alice</b>\nsecond line");

@@ -14,6 +14,7 @@
 #include <QTextBrowser>
 
 #include "gui/guifixture.h"
+#include "telvo/codepage.h"
 #include "telvo/history.h"
 #include "telvo/message.h"
 
@@ -122,6 +123,20 @@ TEST_F(HistoryWindowTest, TypedQueryListsMatchesAndJumpsToTheirContext) {
     EXPECT_NE(
         QString::fromStdString(fixture->folder().read("conversation.html")).indexOf("big thermos"),
         -1);
+}
+
+TEST_F(HistoryWindowTest, AContactsCodePageChosenLaterReadsItsOldMessagesRight) {
+    fixture->add(1005, "Vera", UF_CONFIRMED | UF_HISTORY);
+    history::startHistoryIndex(fixture->session);
+    fixture->session->remoteCodepage.store(1252);
+    // too short to be detected: kept as the account's code page read it
+    fixture->deliver(1005, MSG_TEXT, "\xc4\xee \xe7\xe0\xe2\xf2\xf0\xe0!");
+    ASSERT_TRUE(history::waitForHistoryIndex(fixture->session, 20000));
+    ASSERT_EQ(ICQSetUserCodepage(fixture->session, 1005, 1251), 1);
+    gui::HistoryWindow* window = gui::HistoryWindow::open(fixture->session, 1005);
+    ASSERT_TRUE(pumpUntil([&] { return window->transcriptLoaded(); }));
+    QString text = window->findChild<QTextBrowser*>("transcript")->toPlainText();
+    EXPECT_NE(text.indexOf(QString::fromUtf8("До завтра!")), -1) << text.toStdString();
 }
 
 TEST_F(HistoryWindowTest, DeletingAConversationEmptiesItsResultsAndFile) {

@@ -1,6 +1,8 @@
 #include <cerrno>
 
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "telvo/codepage.h"
 #include "tests/gui/guifixture.h"
 
 namespace telvo::test {
@@ -80,6 +83,62 @@ TEST_F(MsgWindowTest, ByteCounterRefusesATooLongServerMessage) {
     EXPECT_EQ(w->roomLeft(true), 99);
     fixture->setUserKey("SRVMsgMax", "501");
     EXPECT_EQ(w->roomLeft(true), 0);
+    w->close();
+}
+
+TEST_F(MsgWindowTest, ChoosingTheContactsCodePageReadsTheShownMessageAgain) {
+    fixture->session->remoteCodepage.store(1252);
+    ICQUser* olga = fixture->add(3101, "Olga");
+    // too short for detection: shown in the account's code page first
+    fixture->deliver(3101, MSG_TEXT, "\xcf\xf0\xe8\xe2\xe5\xf2!");
+    createMain();
+    ICQUserClick(olga, 1);
+    gui::MessageWindow* w = openMessageWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->controls().text(gui::kFieldText), "Ïðèâåò!");
+    auto* combo = qobject_cast<QComboBox*>(w->control(gui::kComboCodepage));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(combo->currentData().toInt(), -1) << "the account's default";
+    const int cyrillic = combo->findData(1251);
+    ASSERT_GE(cyrillic, 0);
+    combo->setCurrentIndex(cyrillic);
+    emit combo->activated(cyrillic);
+    pump();
+    EXPECT_EQ(w->controls().text(gui::kFieldText), "Привет!");
+    int own = 0;
+    EXPECT_EQ(ICQQueryUserCodepage(fixture->session, 3101, &own), 1251);
+    EXPECT_EQ(own, 1);
+    w->close();
+}
+
+TEST_F(MsgWindowTest, ATextTheCodePageLacksIsNotSentButAsksForOneThatCarriesIt) {
+    fixture->session->remoteCodepage.store(1252);
+    fixture->add(3102, "Ivan");
+    gui::MessageWindow* w = make(0xFF01, 460, 360);
+    platform::sendMessage(w->handle(), UM_SETTEXT, gui::kFieldUin,
+                          reinterpret_cast<TelvoParam>("3102"));
+    platform::sendMessage(w->handle(), UM_ONLINE, 1, 0);
+    w->controls().setText(gui::kFieldText, "Ärger привет");
+    w->command(gui::kBtnSendServer);
+    pump();
+    auto* dialog = w->findChild<QInputDialog*>("codepageChoice");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->labelText().indexOf(QString::fromUtf8("Western (1252): п р и в е т")), -1)
+        << dialog->labelText().toStdString();
+    const QStringList offered = dialog->comboBoxItems();
+    EXPECT_EQ(offered.last(), "Unicode (UTF-8)");
+    EXPECT_FALSE(offered.contains("Western (1252)"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->controls().text(gui::kFieldText), "Ärger привет");
+    dialog->setTextValue("Unicode (UTF-8)");
+    dialog->accept();
+    pump();
+    // the choice stays for the conversation; offline here, so the window stays too
+    EXPECT_EQ(ICQQueryUserCodepage(fixture->session, 3102, nullptr), 1208);
+    auto* combo = qobject_cast<QComboBox*>(w->control(gui::kComboCodepage));
+    EXPECT_EQ(combo->currentData().toInt(), 1208);
+    EXPECT_TRUE(w->isVisible());
     w->close();
 }
 

@@ -62,6 +62,18 @@ int run(const std::vector<std::string>& arguments) {
     return waitExit(spawn(arguments));
 }
 
+// Sends the signal and returns the exit status; a process still running
+// after the limit is killed and reaped, and the result is -1000.
+int stopWith(pid_t pid, int number, int limitMs = 20000) {
+    ::kill(pid, number);
+    int status = waitExit(pid, limitMs);
+    if (status == -1000) {
+        ::kill(pid, SIGKILL);
+        waitExit(pid);
+    }
+    return status;
+}
+
 class Program : public LoaderTest {
   protected:
     void SetUp() override {
@@ -213,10 +225,37 @@ TEST_F(Program, UnreadableProfileIsReportedAndTheLoaderGoesOn) {
     }
     EXPECT_NE(text.find("can't open the profile"), std::string::npos) << text;
     EXPECT_EQ(waitExit(pid, 0), -1000);  // still running, not crashed
-    ::kill(pid, SIGTERM);
-    waitExit(pid);
+    // the logon dialog is open: the signal cancels it
+    EXPECT_EQ(stopWith(pid, SIGTERM), 0);
     std::ifstream still(odd / "Telvo.INI");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "this is not a profile");
+}
+
+TEST_F(Program, StopSignalsEndTheLogonDialogAndTheRunningProgram) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        // no stored logon: the dialog asks for one; the profile exists once
+        // the signals are watched
+        std::filesystem::path fresh = m_folder / ("fresh" + std::to_string(number));
+        std::filesystem::create_directories(fresh);
+        pid_t dialog = spawn({binary("telvo"), "-p", (fresh / "telvo").string()});
+        ASSERT_GT(dialog, 0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+        while (!std::filesystem::exists(fresh / "Telvo.INI") &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(stopWith(dialog, number), 0);
+
+        m_first = spawn(telvo());
+        ASSERT_GT(m_first, 0);
+        end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+        while (run(ctl({"session"})) != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(run(ctl({"session"})), 0);
+        EXPECT_EQ(stopWith(m_first, number), 0);
+        m_first = -1;
+    }
+    EXPECT_NE(log().find("Stopped"), std::string::npos);
 }
 
 TEST_F(Program, CtlUsageAndUnknownUin) {

@@ -53,6 +53,8 @@ class ReceiverKilled : public ProtocolTest {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ASSERT_EQ(e2e::writeDemoProfile(m_programFolder.path(), m_serverPort), "");
         ASSERT_EQ(e2e::setProfileValue(m_programFolder.path(), "1001", "USELOG", "1"), "");
+        // the user log alone counts what arrived; history would hold a second copy
+        ASSERT_EQ(e2e::setProfileValue(m_programFolder.path(), "1001", "HISTORY", "0"), "");
     }
     void TearDown() override {
         killProgram();

@@ -46,6 +46,8 @@ std::string refusalReason(int result, uint32_t subject) {
             return "the operation is over or unknown";
         case -6:
             return "busy: another search or information request is running";
+        case -7:
+            return "unknown code page";
         default:
             return "the session refused the request";
     }

@@ -35,6 +35,11 @@ const std::vector<Command>& commands() {
         {"read", "UIN2", {}, &runRead},
         {"history", "UIN2 [--last N]", {"--last"}, &runHistory},
         {"away-text", "[TEXT]", {}, &runAwayText},
+        {"system", "", {}, &runSystem},
+        {"auth-request", "UIN2 TEXT", {}, &runAuthRequest},
+        {"auth-grant", "UIN2", {}, &runAuthGrant},
+        {"auth-deny", "UIN2 [TEXT]", {}, &runAuthDeny},
+        {"codepage", "UIN2 [NUMBER|NAME|default]", {}, &runCodepage},
     };
     return all;
 }

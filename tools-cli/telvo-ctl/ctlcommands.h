@@ -59,5 +59,10 @@ int runChat(const Invocation& invocation);
 int runRead(const Invocation& invocation);
 int runHistory(const Invocation& invocation);
 int runAwayText(const Invocation& invocation);
+int runSystem(const Invocation& invocation);
+int runAuthRequest(const Invocation& invocation);
+int runAuthGrant(const Invocation& invocation);
+int runAuthDeny(const Invocation& invocation);
+int runCodepage(const Invocation& invocation);
 
 }  // namespace telvo::ctl

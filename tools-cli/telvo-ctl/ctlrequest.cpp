@@ -19,6 +19,7 @@ namespace {
 constexpr size_t kFieldRoom = 256;
 // The session decides the real limit; this only keeps the block within the channel.
 constexpr size_t kMaxText = platform::kMaxCommandData - 10;
+constexpr size_t kMaxCodepageName = 31;
 
 struct NamedValue {
     const char* name;
@@ -72,7 +73,7 @@ std::vector<uint8_t> blockFor(uint8_t type, uint32_t uin, size_t size) {
 std::string usage() {
     return "usage: telvo-ctl UIN show|raise|close\n"
            "       telvo-ctl UIN status online|away|na|busy|dnd|ffc|invisible|offline|NUMBER\n"
-           "       telvo-ctl UIN send UIN2 TEXT\n"
+           "       telvo-ctl UIN send UIN2 TEXT [--codepage NUMBER|NAME]\n"
            "       telvo-ctl UIN query-status UIN2\n"
            "       telvo-ctl UIN connect UIN2\n"
            "       telvo-ctl UIN query-connection UIN2\n"
@@ -149,15 +150,26 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         return fail("not a UIN: " + arguments[2]);
     request.request = 5;
     if (command == "send") {
-        if (extra != 2)
-            return fail("send needs UIN2 and one TEXT argument");
+        std::string codepage;
+        if (extra == 4 && arguments[4] == "--codepage")
+            codepage = arguments[5];
+        if ((extra != 2 && extra != 4) || (extra == 4 && codepage.empty()))
+            return fail("send needs UIN2 and one TEXT argument, then --codepage NUMBER|NAME");
         const std::string& text = arguments[3];
         if (text.size() > kMaxText)
             return fail("text too long: " + std::to_string(text.size() - kMaxText) +
                         " bytes too many");
-        request.block = blockFor(1, *other, 9 + text.size() + 1);
+        if (codepage.size() > kMaxCodepageName)
+            return fail("unknown code page: " + codepage);
+        if (!codepage.empty() && text.size() + codepage.size() + 1 > kMaxText)
+            return fail("text too long: " +
+                        std::to_string(text.size() + codepage.size() + 1 - kMaxText) +
+                        " bytes too many");
+        // the session reads the code page's name after the text's zero
+        request.block = blockFor(1, *other, 9 + text.size() + 1 + codepage.size() + 1);
         request.block[7] = 1;  // a normal message
         std::memcpy(request.block.data() + 9, text.data(), text.size());
+        std::memcpy(request.block.data() + 9 + text.size() + 1, codepage.data(), codepage.size());
         return request;
     }
     if (command == "query-status" || command == "query-connection" || command == "connect") {
@@ -237,6 +249,12 @@ std::string refusal(const std::vector<uint8_t>& block) {
                 return "not sent: not connected to the server";
             case ICQ_SEND_UNKNOWN_CONTACT:
                 return "not sent: the UIN is not in the contact list";
+            case ICQ_SEND_UNSENDABLE:
+                if (block.size() > ICQ_SEND_TEXT_AT) {
+                    const char* why = reinterpret_cast<const char*>(block.data() + ICQ_SEND_TEXT_AT);
+                    return std::string(why, strnlen(why, block.size() - ICQ_SEND_TEXT_AT));
+                }
+                return "not sent: the code page lacks characters of the text";
             case ICQ_SEND_TOO_LONG:
                 if (block.size() >= ICQ_SEND_EXCESS_AT + 4) {
                     uint32_t excess = get32(block, ICQ_SEND_EXCESS_AT);

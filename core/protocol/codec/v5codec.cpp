@@ -99,7 +99,8 @@ bool decode(const uint8_t* wire, size_t length, std::vector<uint8_t>& plain, boo
         // only the low 8 bits of the position survive in the code
         for (size_t r1 = n2 >> 24; r1 < length && !found; r1 += 256)
             found = r1 >= kClientHeaderSize && ((n2 >> 16) & 0xFF) == plain[r1];
-        *checkOk = found && r2 < 255 && (n2 & 0xFF) == kTable[r2];
+        // a sender draws r2 below 255, but other clients draw it from the whole table
+        *checkOk = found && (n2 & 0xFF) == kTable[r2];
     }
     return true;
 }

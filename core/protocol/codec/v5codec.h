@@ -70,7 +70,8 @@ struct ServerHeader {
 // The plain client packet with the check code field 0.
 std::vector<uint8_t> buildPlain(const ClientHeader& header, const uint8_t* parameters,
                                 size_t length);
-// r1 is a parameter byte position (24 <= r1 < length), r2 is 0 to 254.
+// r1 is a parameter byte position (24 <= r1 < length), r2 a table index (we
+// draw 0 to 254; a receiver accepts 255 too).
 uint32_t checkCode(const uint8_t* plain, size_t length, uint32_t r1, uint32_t r2);
 uint32_t scrambleCheckCode(uint32_t code);
 uint32_t unscrambleCheckCode(uint32_t scrambled);

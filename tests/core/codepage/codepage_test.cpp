@@ -90,10 +90,15 @@ TEST_F(ConvertCpgTest, SettingsChooseTheRemotePage) {
     codepage::loadCodepageSettings(m_session);
     EXPECT_EQ(m_session->remoteCodepage.load(), 1250u);
     EXPECT_EQ(m_session->localCodepage.load(), 1208u);  // local text is always UTF-8
+    // UTF-8 is a choice like any other
     setUserKey("cpg:Windows", "1208");
+    codepage::loadCodepageSettings(m_session);
+    EXPECT_EQ(m_session->remoteCodepage.load(), 1208u);
+    // none chosen: the user's language decides, not the UTF-8 of the locale
+    setUserKey("cpg:Windows", "0");
     ::setenv("LANG", "ru_RU.UTF-8", 1);
     ::unsetenv("LC_ALL");
-    ::unsetenv("LC_CTYPE");
+    ::unsetenv("LC_MESSAGES");
     codepage::loadCodepageSettings(m_session);
     EXPECT_EQ(m_session->remoteCodepage.load(), 1251u);
 }

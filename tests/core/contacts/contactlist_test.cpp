@@ -98,6 +98,7 @@ TEST_F(ContactListTest, RefreshHandsTheHeadToTheNewRecord) {
     old->messageWindow.store(77);
     old->peerSocket.store(9);
     telvo::LockedList* queue = old->messageQueue;
+    ASSERT_NE(queue, nullptr);
     ICQUser* fresh = ICQRefreshUser(old, "Adam", "a@x", "A", "B", "snd");
     ASSERT_NE(fresh, old);
     EXPECT_EQ(ICQQueryUser(m_session, 5401), fresh);
@@ -281,10 +282,9 @@ TEST_F(ContactListTest, ModeBitmaps) {
 TEST_F(ContactListTest, PendingUsersBlinkBetweenTheirIcons) {
     ICQUser* user = add(6001, "blink");
     user->mode.store(0);
-    contacts::updatePendingState(user);
-    EXPECT_TRUE(contacts::blinkUsers(m_session));  // offline picture -> online
+    contacts::updatePendingState(user);  // the status picture at once, not at a blink
     EXPECT_EQ(user->shownIcon.load(), 5);
-    EXPECT_FALSE(contacts::blinkUsers(m_session));
+    EXPECT_FALSE(contacts::blinkUsers(m_session));  // nothing waits: nothing is stepped
     makePending(user);
     EXPECT_TRUE(contacts::blinkUsers(m_session));
     EXPECT_EQ(user->shownIcon.load(), 0);  // message icon

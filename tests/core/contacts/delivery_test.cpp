@@ -2,6 +2,8 @@
 #include <thread>
 
 #include "contactsfixture.h"
+#include "core/contacts/messagequeue.h"
+#include "telvo/history.h"
 #include "telvo/wm.h"
 
 namespace telvo::test {
@@ -290,6 +292,97 @@ TEST_F(DeliveryTest, DeliveryRunsBesideTheTimerWork) {
         filed += listCount(user->messageQueue);
     }
     EXPECT_EQ(filed, static_cast<size_t>(kMessages));
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+// Queues are made with the first message and let go with the last; past their
+// bound what arrives stays in history, or is not received when history is off.
+class QueueBoundTest : public DeliveryTest {
+  protected:
+    bool deliverKept(uint32_t uin, const std::string& text) {
+        bool kept = false;
+        contacts::deliverMessage(m_session, uin, MSG_TEXT, nullptr, text.size(), text.c_str(), 0, 0,
+                                 &kept);
+        return kept;
+    }
+    size_t historyRecords(uint32_t uin) {
+        std::string bytes = readText(std::filesystem::path(history::logFolder(m_session)) /
+                                     history::historyFileName(uin));
+        return history::readHistory(std::vector<uint8_t>(bytes.begin(), bytes.end()))
+            .records.size();
+    }
+    // Reads a user's queue empty as the window would, head first.
+    void readAll(ICQUser* user) {
+        while (ICQMessage* first = head(user))
+            ASSERT_EQ(ICQDeleteMessage(m_session, user, 0, first, 0), 1);
+    }
+};
+
+TEST_F(QueueBoundTest, AQueueIsMadeWithTheFirstMessageAndGoesWithTheLast) {
+    ICQUser* user = add(7001, "lazy");
+    EXPECT_EQ(user->messageQueue, nullptr);
+    EXPECT_FALSE(contacts::anyPending(m_session));
+    ASSERT_TRUE(deliverKept(7001, "one"));
+    ASSERT_TRUE(deliverKept(7001, "two"));
+    ASSERT_NE(user->messageQueue, nullptr);
+    EXPECT_EQ(contacts::pendingUins(m_session), std::vector<uint32_t>{7001});
+    readAll(user);
+    EXPECT_EQ(user->messageQueue, nullptr);
+    EXPECT_FALSE(user->flags.load() & UF_PENDING);
+    EXPECT_FALSE(contacts::anyPending(m_session));
+    // freed two minutes on; a message meanwhile gets a queue of its own
+    contacts::freeLeftQueues(m_session);
+    ASSERT_TRUE(deliverKept(7001, "three"));
+    contacts::freeLeftQueues(m_session);
+    EXPECT_STREQ(head(user)->text, "three");
+}
+
+TEST_F(QueueBoundTest, BeyondTheBoundMessagesStayInHistoryOrAreNotReceived) {
+    constexpr size_t kBeyond = 5;
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool kept;
+        size_t inHistory;
+        size_t notReceived;
+        size_t historyRecords;
+    } cases[] = {
+        {"history on", UF_CONFIRMED | UF_HISTORY, true, kBeyond, 0,
+         contacts::kUserQueueBound + kBeyond},
+        {"history off", UF_CONFIRMED, false, 0, kBeyond, 0},
+    };
+    uint32_t uin = 7100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ICQUser* user = add(++uin, "flood", c.flags);
+        for (size_t i = 0; i < contacts::kUserQueueBound; ++i)
+            ASSERT_TRUE(deliverKept(uin, "m" + std::to_string(i)));
+        for (size_t i = 0; i < kBeyond; ++i) EXPECT_EQ(deliverKept(uin, "beyond"), c.kept);
+        EXPECT_EQ(listCount(user->messageQueue), contacts::kUserQueueBound);
+        contacts::BeyondBound beyond = contacts::beyondBound(m_session, uin);
+        EXPECT_EQ(beyond.inHistory, c.inHistory);
+        EXPECT_EQ(beyond.notReceived, c.notReceived);
+        EXPECT_EQ(historyRecords(uin), c.historyRecords);
+        // read empty, the counts start again
+        readAll(user);
+        EXPECT_EQ(contacts::beyondBound(m_session, uin).inHistory, 0u);
+        EXPECT_EQ(contacts::beyondBound(m_session, uin).notReceived, 0u);
+        EXPECT_TRUE(deliverKept(uin, "room again"));
+    }
+}
+
+TEST_F(QueueBoundTest, TheSystemQueueIsBoundedToo) {
+    setUserKey("ADD2LIST", "0");
+    for (size_t i = 0; i < contacts::kSystemQueueBound; ++i)
+        ASSERT_TRUE(deliverKept(static_cast<uint32_t>(20000 + i), "stranger"));
+    EXPECT_FALSE(deliverKept(30000, "one too many"));
+    EXPECT_EQ(listCount(m_session->systemEvents), contacts::kSystemQueueBound);
+    EXPECT_EQ(contacts::beyondBound(m_session, 0).notReceived, 1u);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(StringTableTest, LoadsTextsById) {
     EXPECT_STREQ(buffer, "Can't find contact list file, created a new one");
     ICQLoadMsg(nullptr, 6200, sizeof buffer, buffer);
     EXPECT_STREQ(buffer, "0.No codepage translation");
-    EXPECT_EQ(ICQLoadMsg(nullptr, 6211, sizeof buffer, buffer), 0);  // the list ends here
+    EXPECT_EQ(ICQLoadMsg(nullptr, 6222, sizeof buffer, buffer), 0);  // the list ends here
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(ICQLoadMsg(nullptr, 6003, 5, buffer), 4);
     EXPECT_STREQ(buffer, "Mess");

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "core/contacts/messagequeue.h"
 #include "core/extensions/extfixture.h"
 #include "core/history/historyindexer.h"
+#include "core/history/rereading.h"
 #include "platform/historyindex/historyindexstore.h"
 #include "platform/historyindex/searchquery.h"
 #include "support/wait.h"
@@ -258,6 +260,52 @@ TEST_F(HistorySearchTest, TextsInTheContactsCodePageAreFoundInUtf8) {
     result = store->search("明日", SearchFilter{});
     ASSERT_EQ(result.hits.size(), 1u);
     EXPECT_NE(result.hits[0].snippet.find("\x01明日\x02"), std::string::npos);
+}
+
+TEST_F(HistorySearchTest, OldReceivedMessagesReadRightInTheCodePageChosenLater) {
+    startIndex();
+    ICQUser* olga = addUser(1003, "olga", UF_HISTORY);
+    // "Привет!" in 1251, read as the account's 1252 when it came
+    const std::string bytes = "\xcf\xf0\xe8\xe2\xe5\xf2!";
+    const std::string shown = "Ïðèâåò!";
+    telvo::DateTime when;
+    when.year = 2026;
+    when.month = 6;
+    when.day = 7;
+    auto kept = telvo::contacts::buildRecord(0, MSG_TEXT, 0, 0, when, shown, bytes, 1252);
+    telvo::history::recordReceived(m_session, olga, &when, kept.message());
+    // a record from before the bytes were kept: only the file's text
+    recordMessage(m_session, olga, &when, MSG_TEXT, shown.c_str(), 0);
+    recordMessage(m_session, olga, &when, MSG_TEXT, "Ёжик", 1);  // sent: stays as written
+    settle();
+
+    std::string error;
+    auto store = HistoryIndexStore::openForReading(indexPath(), &error);
+    ASSERT_TRUE(store) << error;
+    auto result = store->search("Ïðèâåò", SearchFilter{});
+    ASSERT_EQ(result.hits.size(), 2u);
+    // newest first: the one without bytes, then the one with them
+    EXPECT_EQ(result.hits[1].message.original, bytes);
+    EXPECT_EQ(result.hits[1].message.codepage, 1252u);
+    EXPECT_EQ(result.hits[0].message.original, "");
+
+    std::vector<uint8_t> file;
+    {
+        std::ifstream in(logs() / "00001003.ICQ", std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    telvo::history::ReadResult read = telvo::history::readHistory(file);
+    ASSERT_EQ(read.records.size(), 3u);
+    EXPECT_EQ(read.records[0].text, shown) << "the file keeps its format and text";
+    telvo::history::KeptBytes keptBytes(indexPath());
+    const telvo::history::Rereading asCyrillic{indexPath(), 1251, 1252};
+    const std::string expected[] = {"Привет!", "Привет!", "Ёжик"};
+    for (size_t i = 0; i < 3; ++i) {
+        auto original = keptBytes.at(1003, read.recordOffsets[i]);
+        EXPECT_EQ(original.has_value(), i == 0) << i;
+        EXPECT_EQ(telvo::history::rereadText(read.records[i], original, asCyrillic), expected[i])
+            << i;
+    }
 }
 
 TEST_F(HistorySearchTest, DeletedHistoryLeavesTheIndex) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/peer/acceptor.h"
+#include "core/peer/connectionlimits.h"
 #include "core/peer/transferstate.h"
 #include "peerfixture.h"
 #include "rawpeer.h"
@@ -80,15 +81,116 @@ TEST(HandshakeGateTest, LimitsPerAddressAndInAll) {
     HandshakeGate gate;
     auto now = HandshakeGate::Clock::now();
     std::vector<uint64_t> tickets;
-    for (int i = 0; i < 8; ++i) tickets.push_back(gate.admit(100 + i, 0x0100007F, now));
-    EXPECT_EQ(gate.admit(200, 0x0100007F, now), 0u) << "a ninth from one address";
+    for (int i = 0; i < 8; ++i) tickets.push_back(gate.admit(100 + i, 0x0100007F, true, now));
+    EXPECT_EQ(gate.admit(200, 0x0100007F, true, now), 0u) << "a ninth from one address";
     for (uint32_t address = 2; tickets.size() < telvo::peer::kMaxHandshaking; ++address)
         for (int i = 0; i < 8 && tickets.size() < telvo::peer::kMaxHandshaking; ++i)
-            tickets.push_back(gate.admit(300 + static_cast<int>(tickets.size()), address, now));
+            tickets.push_back(
+                gate.admit(300 + static_cast<int>(tickets.size()), address, true, now));
     EXPECT_EQ(std::count(tickets.begin(), tickets.end(), 0u), 0);
-    EXPECT_EQ(gate.admit(400, 0x7F7F7F7F, now), 0u) << "a 33rd in all";
+    EXPECT_EQ(gate.admit(400, 0x7F7F7F7F, true, now), 0u) << "a 33rd in all";
     gate.release(tickets.front());
-    EXPECT_NE(gate.admit(400, 0x0100007F, now), 0u) << "a released place is free again";
+    EXPECT_NE(gate.admit(400, 0x0100007F, true, now), 0u) << "a released place is free again";
+}
+
+TEST(HandshakeGateTest, FewAddressesCannotTakeEverySlot) {
+    HandshakeGate gate;
+    auto now = HandshakeGate::Clock::now();
+    // four addresses trying again and again, as a trickle does
+    size_t taken = 0;
+    for (int round = 0; round < 16; ++round)
+        for (uint32_t address = 2; address <= 5; ++address)
+            taken +=
+                gate.admit(1000 + round * 8 + static_cast<int>(address), address, false, now) != 0;
+    // together they reach half the slots; from there each address holds two at most
+    EXPECT_EQ(taken, telvo::peer::kHandshakingPressure);
+    // a fifth stranger address still finds one; the reserved slots wait for contacts
+    EXPECT_NE(gate.admit(2000, 9, false, now), 0u);
+    size_t strangers = taken + 1;
+    for (uint32_t address = 10; address < 40; ++address)
+        strangers += gate.admit(2000 + static_cast<int>(address), address, false, now) != 0;
+    EXPECT_EQ(strangers, telvo::peer::kMaxHandshaking - telvo::peer::kHandshakingReserved);
+    EXPECT_NE(gate.admit(3000, 0x0100007F, true, now), 0u) << "a contact's address";
+}
+
+TEST(HandshakeGateTest, SlotsTakenUnderPressureHaveLessTime) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    HandshakeGate gate;
+    auto now = HandshakeGate::Clock::now();
+    for (uint32_t address = 1; address <= telvo::peer::kHandshakingPressure; ++address)
+        gate.admit(-1, address, false, now);
+    gate.admit(pair[0], 99, false, now);
+    gate.expire(now + telvo::peer::kHandshakeDeadlineUnderPressure);
+    char byte = 0;
+    EXPECT_EQ(ICQRecv(pair[0], &byte, 1), -1);
+    EXPECT_EQ(ICQGetSockError(), ICQ_SOCKERR_INTERRUPTED);
+    ICQCloseSocket(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST(RejectionLimitsTest, FewLinesPerReasonAndFewEventsPerMinute) {
+    telvo::peer::RejectionLimits limits;
+    std::vector<std::string> summaries;
+    int logged = 0;
+    for (int i = 0; i < 500; ++i) logged += limits.logLines("Unregistered user", 100, summaries);
+    EXPECT_EQ(logged, 3);
+    EXPECT_TRUE(limits.logLines("Unexpected user's IP address", 100, summaries)) << "own budget";
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_EQ(
+        limits.settle(161),
+        std::vector<std::string>{"497 more rejected connections (Unregistered user) not logged"});
+    // events: once a minute per address, ten a minute in all
+    int events = 0;
+    for (int round = 0; round < 5; ++round)
+        for (uint32_t address = 1; address <= 8; ++address)
+            events += limits.raiseEvent(address, 200);
+    EXPECT_EQ(events, 8);
+    for (uint32_t address = 9; address <= 30; ++address) events += limits.raiseEvent(address, 200);
+    EXPECT_EQ(events, 10);
+    EXPECT_TRUE(limits.raiseEvent(1, 260)) << "a minute later";
+}
+
+TEST(ConnectionLimitsTest, StrangersHaveTheirOwnPoolSizedFromTheDescriptorLimit) {
+    using Limits = telvo::peer::ConnectionLimits;
+    for (uint64_t descriptors : {256u, 1024u, 20000u}) {
+        Limits limits(descriptors);
+        // sockets and wake-ups of every connection fit under the limit with room to spare
+        EXPECT_LT(2 * (limits.contactPool() + limits.strangerPool()) + 128, descriptors);
+        EXPECT_GT(limits.contactPool(), limits.strangerPool());
+    }
+    Limits limits(1024);
+    auto now = Limits::Clock::now();
+    size_t strangers = 0;
+    for (uint32_t i = 0; i < 3000; ++i)
+        strangers += limits.admit(-1, 100 + i % 50, false, now) != 0;
+    EXPECT_EQ(strangers, limits.strangerPool());
+    size_t fromOne = 0;
+    Limits other(1024);
+    for (int i = 0; i < 20; ++i) fromOne += other.admit(-1, 7, false, now) != 0;
+    EXPECT_EQ(fromOne, Limits::kMostStrangersPerAddress);
+    EXPECT_NE(limits.admit(-1, 100, true, now), 0u)
+        << "a contact gets through a full stranger pool";
+}
+
+TEST(ConnectionLimitsTest, AConnectionThatSaysNothingIsWoken) {
+    using Limits = telvo::peer::ConnectionLimits;
+    int quiet[2], talking[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, quiet), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, talking), 0);
+    Limits limits(1024);
+    auto now = Limits::Clock::now();
+    limits.admit(quiet[0], 1, true, now);
+    uint64_t contact = limits.admit(talking[0], 1, true, now);
+    limits.heard(contact, now + std::chrono::seconds(1));
+    limits.expire(now + Limits::kSilentDeadline + std::chrono::hours(1));
+    char byte = 0;
+    EXPECT_EQ(ICQRecv(quiet[0], &byte, 1), -1);
+    EXPECT_EQ(ICQGetSockError(), ICQ_SOCKERR_INTERRUPTED);
+    ASSERT_EQ(::send(talking[1], "x", 1, 0), 1);
+    EXPECT_EQ(ICQRecv(talking[0], &byte, 1), 1) << "a contact that spoke keeps its connection";
+    for (int fd : {quiet[0], talking[0]}) ICQCloseSocket(fd);
+    for (int fd : {quiet[1], talking[1]}) ::close(fd);
 }
 
 TEST(HandshakeGateTest, OnlyAnExpiredHandshakeIsWoken) {
@@ -96,7 +198,7 @@ TEST(HandshakeGateTest, OnlyAnExpiredHandshakeIsWoken) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     HandshakeGate gate;
     auto now = HandshakeGate::Clock::now();
-    gate.admit(pair[0], 1, now);
+    gate.admit(pair[0], 1, true, now);
     gate.expire(now + telvo::peer::kHandshakeDeadline - std::chrono::seconds(1));
     ASSERT_EQ(::send(pair[1], "x", 1, 0), 1);
     char byte = 0;

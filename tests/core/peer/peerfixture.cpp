@@ -52,11 +52,12 @@ ICQUser* fakeAddUser(ICQSession* session, uint32_t uin) {
     return peer->addContact(uin, 0);
 }
 
-void fakeDeliver(ICQSession* session, uint32_t uin, uint16_t type, size_t length, const char* text,
+bool fakeDeliver(ICQSession* session, uint32_t uin, uint16_t type, size_t length, const char* text,
                  uint32_t sequence, uint16_t flags) {
     TestPeer* peer = TestPeer::of(session);
     std::lock_guard lock(peer->mutex);
     peer->m_delivered.push_back({uin, type, std::string(text, length), sequence, flags});
+    return true;
 }
 
 std::string fakeReadString(ICQSession* session, const char* application, const char* name,

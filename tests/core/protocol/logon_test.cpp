@@ -1,3 +1,8 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/protocol/receiver.h"
 #include "core/session/commandqueue.h"
 #include "protocolfixture.h"
 
@@ -92,8 +97,9 @@ TEST_F(Logon, RefusedPasswordWaitsForANewOneAndKeepsTheAskedStatus) {
     EXPECT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
     EXPECT_EQ(retryIn, 0);
     EXPECT_EQ(alice.mode(), -1);
-    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "0");
-    EXPECT_FALSE(get(kAlice, "PASSWORD").has_value());
+    // the saved password is kept for the user to replace
+    EXPECT_EQ(get(kAlice, "REMEMBERPW"), "1");
+    EXPECT_EQ(get(kAlice, "PASSWORD"), "stored");
     EXPECT_EQ(get(kAlice, "MODE"), "17");
     // no retry with the refused password
     second(alice, 130);
@@ -141,16 +147,13 @@ TEST_F(Logon, ServerThatNeverAcknowledges1100StillCompletesTheLogon) {
     second(alice);  // the first resend of 1100
     ASSERT_TRUE(waitUntil([&] { return alice.events(ICQ_EVENT_LOGON_COMPLETE) == 1; }));
     EXPECT_EQ(m_server->get().receivedCount(kAlice, 1030), 1);
-    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
-    // 1100 running out of resends never takes the session offline; each second
-    // comes once the rest of the chain was answered, as real seconds would
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) <= 1; }));
-        second(alice);
-    }
+    // once the chain went on, 1100 is not sent again: sent twice in all
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    for (int i = 0; i < 5; ++i) second(alice);
     EXPECT_TRUE(alice.loggedOn());
     EXPECT_EQ(alice.mode(), 0x00020000);
-    EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1100), 2);
+    EXPECT_EQ(alice.session->resendCount.load(), 1u);
 }
 
 TEST_F(Logon, UnacknowledgedPacketGoesOutFourTimesThenOffline) {
@@ -295,6 +298,148 @@ TEST_F(Logon, OnlineNoticeCarriesThePeerAddressAndListenerPort) {
         EXPECT_EQ(user->port.load(), other->session->tcpPort.load()) << self->uin;
         EXPECT_NE(user->realIp.load(), 0u) << self->uin;
     }
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+// A loopback socket that reads and never answers.
+struct Sink {
+    Sink() {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof local;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+        port = ntohs(local.sin_port);
+    }
+    ~Sink() { ::close(fd); }
+    // What arrived so far: loopback sends are queued before they return.
+    std::vector<std::vector<uint8_t>> drain() {
+        std::vector<std::vector<uint8_t>> got;
+        uint8_t buffer[2048];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) got.emplace_back(buffer, buffer + n);
+        return got;
+    }
+    int fd = -1;
+    uint16_t port = 0;
+};
+
+TEST_F(Logon, UnansweredLogonIsResentAtGrowingIntervalsThenRetriedWithBackOff) {
+    Sink sink;
+    set(kAlice, "RECONNECT", "10");
+    Client& alice = open(kAlice, "demo1", {}, sink.port);
+    ICQSetMode(alice.session, 0);
+    ASSERT_TRUE(waitUntil([&] { return alice.session->logonThread.load() == -1; }));
+    std::vector<std::vector<uint8_t>> first = sink.drain();
+    ASSERT_EQ(first.size(), 1u);
+    // resends at 1, 3 and 7 s, each the same datagram
+    std::vector<int> resentAt;
+    for (int at = 1; at < 15; ++at) {
+        second(alice);
+        for (const auto& again : sink.drain()) {
+            EXPECT_EQ(again, first[0]);
+            resentAt.push_back(at);
+        }
+    }
+    EXPECT_EQ(resentAt, (std::vector<int>{1, 3, 7}));
+    EXPECT_NE(alice.mode(), -1);
+    second(alice);  // 15 s without an answer
+    int32_t retryIn = 0;
+    EXPECT_EQ(ICQConnectionState(alice.session, &retryIn), ICQ_CONNECTION_LOST);
+    EXPECT_EQ(retryIn, 4);
+    char text[128];
+    ICQConnectionText(alice.session, text, sizeof text);
+    EXPECT_STREQ(text, "Server not answering: retrying in 4 s");
+    // the next attempts wait longer, up to RECONNECT
+    std::vector<int> pauses;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int waited = 0;
+        while (alice.mode() == -1 && waited < 200) {
+            second(alice);
+            ++waited;
+        }
+        ASSERT_TRUE(waitUntil([&] { return alice.session->logonThread.load() == -1; }));
+        pauses.push_back(waited);
+        second(alice, 15);
+    }
+    EXPECT_EQ(pauses, (std::vector<int>{4, 8, 10}));
+}
+
+TEST_F(Logon, OfflineThenOnlineAtOnceEndsAsAskedLast) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    for (int i = 0; i < 1000; ++i) {
+        ICQGoOffline(alice.session);
+        ICQSetMode(alice.session, 0);
+    }
+    // an offline that came before the online may have logged it on again
+    ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_NE(alice.mode(), -1);
+    ICQDisconnect(alice.session);
+    ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+    for (int i = 0; i < 1000; ++i) {
+        ICQSetMode(alice.session, 0);
+        ICQGoOffline(alice.session);
+    }
+    ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_OFFLINE);
+}
+
+TEST_F(Logon, NothingOfTheOldSessionCountsAfterItsGoodbye) {
+    server::ServerOptions options;
+    options.noAck.insert(1240);
+    startServer(options);
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    ICQSetMode(alice.session, 1);  // stays pending: never acknowledged
+    ASSERT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1240) == 1; }));
+    uint32_t old = alice.session->sessionId.load();
+    ICQSetMode(alice.session, -1);
+    EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
+    second(alice, 3);
+    ASSERT_TRUE(waitUntil([&] { return m_server->get().receivedCount(kAlice, 1080) == 6; }));
+    EXPECT_EQ(m_server->get().receivedCount(kAlice, 1240), 1);
+    // the server's late "not connected" for the old session ends nothing new
+    m_server->get().setPaused(true);
+    ICQSetMode(alice.session, 0);
+    EXPECT_NE(alice.session->sessionId.load(), old);
+    v5::ServerHeader late{5, old, 240, 9, 9, kAlice};
+    std::vector<uint8_t> packet = v5::buildServerPacket(late, nullptr, 0);
+    protocol::processDatagram(alice.session, packet.data(), packet.size(),
+                              alice.session->serverAddress.load(),
+                              static_cast<uint16_t>(alice.session->serverPort.load()));
+    m_server->get().setPaused(false);
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_EQ(alice.events(ICQ_EVENT_GO_AWAY), 0);
+}
+
+}  // namespace
+}  // namespace telvo::test
+namespace telvo::test {
+namespace {
+
+// Packets the old session's handlers send while the next attempt starts must
+// not reach the server under the new session id (its "not connected" answer
+// would end the attempt).
+TEST_F(Logon, QuickOfflineOnlineCyclesNeverStall) {
+    startServer();
+    Client& alice = open(kAlice, "demo1", {kBob});
+    for (int i = 0; i < 200; ++i) {
+        ICQSetMode(alice.session, 0);
+        ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); })) << "cycle " << i;
+        ICQSetMode(alice.session, -1);
+    }
+    EXPECT_EQ(alice.events(ICQ_EVENT_GO_AWAY), 0);
 }
 
 }  // namespace

@@ -100,6 +100,21 @@ TEST_F(PacketLayer, RepeatIsAcknowledgedTwiceAndProcessedOnce) {
     EXPECT_TRUE(waitUntil([&] { return userEvents() == 1; }, m_client->window.get()));
 }
 
+TEST_F(PacketLayer, LateRepeatAfterNewerPacketsIsDroppedUntilItLeavesTheWindow) {
+    std::vector<uint8_t> early = serverPacket(420, statusChange(0x11), 100);
+    deliver(early);
+    for (uint16_t i = 1; i <= 63; ++i) deliver(serverPacket(420, statusChange(0x12), 100 + i));
+    deliver(early);  // 63 newer pairs: still in the window
+    EXPECT_EQ(contact(*m_client, kFriend)->mode.load(), 0x12);
+    deliver(serverPacket(420, statusChange(0x12), 164));
+    deliver(early);  // pushed out by the 64th newer one
+    EXPECT_EQ(contact(*m_client, kFriend)->mode.load(), 0x11);
+    // a new session starts with an empty window
+    m_client->session->sessionId.store(kSessionId + 1);
+    deliver(serverPacket(420, statusChange(0x12), 100, kUin, kSessionId + 1));
+    EXPECT_EQ(contact(*m_client, kFriend)->mode.load(), 0x12);
+}
+
 TEST_F(PacketLayer, ForeignSessionOrUinIsDroppedUnacknowledged) {
     deliver(serverPacket(420, statusChange(0x11), 1, kUin, kSessionId + 1));
     deliver(serverPacket(420, statusChange(0x11), 2, kUin + 1));
@@ -182,7 +197,7 @@ TEST_F(PacketLayer, ParameterLimitAndFillerBytes) {
     EXPECT_EQ(protocol::pendingCount(s), 2u);
 }
 
-TEST_F(PacketLayer, AcknowledgementMatchesTheSecondSequenceNumber) {
+TEST_F(PacketLayer, AcknowledgementMatchesBothSequenceNumbers) {
     ICQSession* s = m_client->session;
     protocol::sendKeepAlive(s);
     protocol::sendCommand(s, 1120, nullptr, 0);
@@ -192,11 +207,16 @@ TEST_F(PacketLayer, AcknowledgementMatchesTheSecondSequenceNumber) {
     uint16_t second = v5::get16(sent[1].data() + 18);
     EXPECT_NE(second, 0);
     EXPECT_EQ(v5::get16(sent[1].data() + 16), v5::get16(sent[0].data() + 16) + 1);
+    uint16_t first = v5::get16(sent[1].data() + 16);
     deliver(serverPacket(10, {}, 0));
-    EXPECT_EQ(protocol::pendingCount(s), 1u);
-    v5::ServerHeader header{5, kSessionId, 10, 0, second, kUin};
+    EXPECT_EQ(protocol::pendingCount(s), 2u);
+    // the second number alone, as a leftover of an older session would carry it
+    v5::ServerHeader half{5, kSessionId, 10, static_cast<uint16_t>(first + 7), second, kUin};
+    deliver(v5::buildServerPacket(half, nullptr, 0));
+    EXPECT_EQ(protocol::pendingCount(s), 2u);
+    v5::ServerHeader header{5, kSessionId, 10, first, second, kUin};
     deliver(v5::buildServerPacket(header, nullptr, 0));
-    EXPECT_EQ(protocol::pendingCount(s), 0u);
+    EXPECT_EQ(protocol::pendingCount(s), 1u);
     EXPECT_TRUE(m_fake.drain().empty());  // acknowledgements are not acknowledged
 }
 

@@ -1,0 +1,46 @@
+#include "gui/codepagechoice.h"
+
+#include <QInputDialog>
+
+#include "gui/coreapi.h"
+#include "gui/texts.h"
+#include "telvo/codepage.h"
+
+namespace telvo::gui {
+
+void chooseContactCodepage(QWidget* parent, ICQSession* session, uint32_t uin) {
+    if (session == nullptr || ICQQueryUser(session, uin) == nullptr)
+        return;
+    int own = 0;
+    const int current = ICQQueryUserCodepage(session, uin, &own);
+    QString account = coreText(6226, "Account default (%s)");
+    account.replace(
+        "%s", QString::fromStdString(codepage::codepageName(int(session->remoteCodepage.load()))));
+    QStringList names{account};
+    std::vector<int> numbers{-1};
+    for (const codepage::ListedCodepage& entry : codepage::listedCodepages()) {
+        names << QString::fromStdString(entry.name);
+        numbers.push_back(entry.number);
+    }
+    auto* dialog = new QInputDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("contactCodepage");
+    dialog->setWindowTitle(QString::fromUtf8(ICQQueryUserNick(ICQQueryUser(session, uin))));
+    dialog->setLabelText(coreText(6225, "Code page:"));
+    dialog->setComboBoxItems(names);
+    dialog->setComboBoxEditable(false);
+    if (own != 0)
+        for (size_t i = 1; i < numbers.size(); ++i)
+            if (numbers[i] == current)
+                dialog->setTextValue(names[int(i)]);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
+                     [session, uin, names, numbers](const QString& chosen) {
+                         const int at = int(names.indexOf(chosen));
+                         if (at >= 0)
+                             ICQSetUserCodepage(session, uin, numbers[size_t(at)]);
+                     });
+    dialog->open();
+}
+
+}  // namespace telvo::gui

@@ -1,0 +1,143 @@
+// The message window's code-page control and the check before a send: the
+// contact's code page is shown and chosen here, a shown message is read again
+// from the bytes it arrived as, and a text the code page cannot carry is
+// never sent as spaces.
+#include <QComboBox>
+#include <QInputDialog>
+#include <QPointer>
+
+#include "gui/coreapi.h"
+#include "gui/msgwindow.h"
+#include "gui/texts.h"
+#include "telvo/codepage.h"
+#include "telvo/gui.h"
+#include "telvo/message.h"
+
+namespace telvo::gui {
+
+namespace {
+
+constexpr int kAccountDefault = -1;
+
+bool composing(int type) {
+    return type == 0xFF01 || type == 0xFF04 || type == 0xFE01;
+}
+
+QString format(int id, const char* fallback, const QString& first, const QString& second = {}) {
+    QString text = coreText(id, fallback);
+    text.replace(text.indexOf("%s"), 2, first);
+    if (text.contains("%s"))
+        text.replace(text.indexOf("%s"), 2, second);
+    return text;
+}
+
+}  // namespace
+
+uint32_t MessageWindow::contactUin() const {
+    return m_uin != 0 ? m_uin : fieldText(kFieldUin).left(39).trimmed().toUInt();
+}
+
+bool MessageWindow::showsCodepage() const {
+    return (m_type & 0xF) == MSG_TEXT || (m_type & 0xF) == MSG_URL;
+}
+
+void MessageWindow::createCodepageControl() {
+    auto* combo = new QComboBox(this);
+    setControlId(combo, kComboCodepage);
+    combo->setAccessibleName(coreText(6225, "Code page:"));
+    combo->setToolTip(coreText(6225, "Code page:"));
+    combo->hide();
+    QObject::connect(combo, &QComboBox::activated, this,
+                     [this, combo](int index) { chooseCodepage(combo->itemData(index).toInt()); });
+}
+
+void MessageWindow::refreshCodepage() {
+    auto* combo = dynamic_cast<QComboBox*>(control(kComboCodepage));
+    if (combo == nullptr || m_session == nullptr)
+        return;
+    int own = 0;
+    const uint32_t uin = contactUin();
+    const int codepage = ICQQueryUserCodepage(m_session, uin, &own);
+    const int account = int(m_session->remoteCodepage.load());
+    QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItem(format(6226, "Account default (%s)",
+                          QString::fromStdString(codepage::codepageName(account))),
+                   kAccountDefault);
+    for (const codepage::ListedCodepage& entry : codepage::listedCodepages())
+        combo->addItem(QString::fromStdString(entry.name), entry.number);
+    combo->setCurrentIndex(own != 0 ? std::max(0, combo->findData(codepage)) : 0);
+    // a contact is needed to keep the choice
+    combo->setEnabled(uin != 0 && ICQQueryUser(m_session, uin) != nullptr);
+}
+
+void MessageWindow::chooseCodepage(int codepage) {
+    if (m_session == nullptr || contactUin() == 0)
+        return;
+    ICQSetUserCodepage(m_session, contactUin(), codepage);
+    refreshCodepage();
+    redecodeShown();
+}
+
+void MessageWindow::redecodeShown() {
+    if (m_message == nullptr || m_message->originalLength == 0 || composing(m_type))
+        return;
+    const int codepage = ICQQueryUserCodepage(m_session, contactUin(), nullptr);
+    const bool url = (m_type & 0xF) == MSG_URL;
+    const std::string text = codepage::decodeAs(
+        messageOriginal(m_message), codepage,
+        url ? codepage::Separators::KeepLast : codepage::Separators::TranslateAll);
+    if (!url) {
+        setFieldText(kFieldText, QString::fromStdString(text));
+        return;
+    }
+    // the URL follows the last separator, as the core shows it
+    const size_t last = text.rfind('\xFE');
+    setFieldText(kFieldText, QString::fromStdString(
+                                 last == std::string::npos ? std::string() : text.substr(0, last)));
+    setFieldText(kFieldSecond,
+                 QString::fromStdString(last == std::string::npos ? text : text.substr(last + 1)));
+}
+
+void MessageWindow::placeCodepage(int x, int width, int height) {
+    const bool shown = showsCodepage() && width > 0;
+    placeOrHide(this, kComboCodepage, x, 0, shown ? width : 0, shown ? height : 0);
+}
+
+bool MessageWindow::askForCodepage(bool server, const QByteArray& body, const QByteArray& second) {
+    const std::string whole =
+        body.toStdString() + (second.isEmpty() ? "" : "\n" + second.toStdString());
+    const int codepage = ICQQueryUserCodepage(m_session, contactUin(), nullptr);
+    const std::vector<std::string> missing = codepage::unsendable(whole, codepage);
+    if (missing.empty())
+        return false;
+    auto* dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("codepageChoice");
+    dialog->setWindowTitle("Telvo");
+    dialog->setLabelText(format(6228, "These characters cannot be sent in %s: %s",
+                                QString::fromStdString(codepage::codepageName(codepage)),
+                                QString::fromStdString(codepage::joinCharacters(missing))) +
+                         "\n" + coreText(6229, "Send in:"));
+    QStringList names;
+    std::vector<int> numbers = codepage::codepagesCarrying(whole);
+    for (int number : numbers) names << QString::fromStdString(codepage::codepageName(number));
+    dialog->setComboBoxItems(names);
+    dialog->setComboBoxEditable(false);
+    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<MessageWindow> self(this);
+    QObject::connect(dialog, &QInputDialog::textValueSelected, this,
+                     [self, server, names, numbers](const QString& chosen) {
+                         const int at = int(names.indexOf(chosen));
+                         if (!self || at < 0)
+                             return;
+                         // the choice stays the contact's, for the answers too
+                         if (ICQQueryUser(self->m_session, self->contactUin()) != nullptr)
+                             self->chooseCodepage(numbers[size_t(at)]);
+                         self->sendIn(server, numbers[size_t(at)]);
+                     });
+    dialog->open();
+    return true;
+}
+
+}  // namespace telvo::gui
