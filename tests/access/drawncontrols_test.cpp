@@ -141,7 +141,7 @@ TEST_F(DrawnControls, DrawnControlsPaintInTheDesktopsColours) {
     EXPECT_EQ(at(menu, 2, 2), QColor(Qt::black)) << "menu";
     menu->hide();
     ICQDlgOpenSearch(fixture->session);
-    auto* search = newest<dialogs::SearchWindow>();
+    auto* search = newestShown<dialogs::SearchWindow>();
     ASSERT_NE(search, nullptr);
     EXPECT_TRUE(search->results()->styleSheet().isEmpty()) << "results in fixed colours";
     search->close();

@@ -20,6 +20,7 @@
 #include "telvo/dialogs.h"
 #include "telvo/options.h"
 #include "telvo/transfer.h"
+#include "tests/access/keys.h"
 #include "tests/chatwin/chatwinfixture.h"
 
 namespace telvo::test {
@@ -64,18 +65,6 @@ class EveryWindowTest : public ChatWinTest {
         ICQRedrawUsers(fixture->session);
         contacts::rebuildIfStale(fixture->session);
         pump();
-    }
-    // The newest visible top-level window of type W.
-    template <typename W>
-    W* newest() {
-        W* found = nullptr;
-        pumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = dynamic_cast<W*>(w); m && m->isVisible())
-                    found = m;
-            return found != nullptr;
-        });
-        return found;
     }
     // A modal dialog open(): visit it while it runs, then let it go.
     void visitModal(const std::string& name, const std::function<void()>& open,
@@ -142,15 +131,15 @@ class EveryWindowTest : public ChatWinTest {
         }
 
         ICQEditMsg(fixture->session, 3001, MSG_COMPOSE);
-        gui::MessageWindow* compose = newest<gui::MessageWindow>();
+        gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
         ASSERT_NE(compose, nullptr);
         show(visit, "Message window (compose)", compose);
         ICQUserClick(sender, 1);
-        gui::MessageWindow* received = newest<gui::MessageWindow>();
+        gui::MessageWindow* received = newestShown<gui::MessageWindow>();
         ASSERT_NE(received, nullptr);
         show(visit, "Message window (received)", received);
         ICQEditMsg(fixture->session, 3001, MSG_COMPOSE_URL);
-        gui::MessageWindow* url = newest<gui::MessageWindow>();
+        gui::MessageWindow* url = newestShown<gui::MessageWindow>();
         ASSERT_NE(url, nullptr);
         show(visit, "Message window (URL)", url);
 
@@ -170,32 +159,32 @@ class EveryWindowTest : public ChatWinTest {
 
         ICQDlgOpenSearch(fixture->session);
         pump();
-        QWidget* search = newest<dialogs::DialogWindow>();
+        QWidget* search = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(search, nullptr);
         show(visit, "Search/Add", search);
 
         ICQUser* carol = fixture->add(8001, "carol");
         ICQDlgOpenUserInfo(fixture->session, carol, 0);
         pump();
-        QWidget* info = newest<dialogs::DialogWindow>();
+        QWidget* info = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(info, nullptr);
         show(visit, "User information", info);
 
         ICQDlgOpenUserFlags(fixture->session, carol, 0);
         pump();
-        QWidget* flags = newest<dialogs::DialogWindow>();
+        QWidget* flags = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(flags, nullptr);
         show(visit, "User flags", flags);
 
         ICQDlgOpenCurrentUser(fixture->session, 0);
         pump();
-        QWidget* own = newest<dialogs::DialogWindow>();
+        QWidget* own = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(own, nullptr);
         show(visit, "Own details", own);
 
         ICQAwayMsg(fixture->session, carol, 0, 4, "In a meeting until three.");
         pump();
-        QWidget* away = newest<dialogs::DialogWindow>();
+        QWidget* away = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(away, nullptr);
         show(visit, "Away message", away);
 

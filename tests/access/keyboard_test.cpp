@@ -3,6 +3,7 @@
 // driven through its code.
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -40,18 +41,6 @@ constexpr uint16_t kSearchAdd = 1111;
 constexpr uint16_t kHistory = 1150;
 constexpr uint16_t kOnline = 5;
 constexpr uint16_t kAway = 6;
-
-template <typename W>
-W* shownWindow() {
-    W* found = nullptr;
-    pumpUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = dynamic_cast<W*>(w); m && m->isVisible())
-                found = m;
-        return found != nullptr;
-    });
-    return found;
-}
 
 class Keyboard : public ::testing::Test {
   protected:
@@ -172,7 +161,7 @@ TEST_F(Keyboard, LogOnMessageAContactAndReadTheAnswer) {
 
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* compose = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
     ASSERT_NE(compose, nullptr);
     ASSERT_EQ(compose->type(), 0xFF01);
     ASSERT_TRUE(activate(compose));
@@ -187,7 +176,7 @@ TEST_F(Keyboard, LogOnMessageAContactAndReadTheAnswer) {
     ASSERT_TRUE(pumpUntil([&] { return ICQQueryMsgType(m_session, echo()) == 1; }));
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* reading = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* reading = newestShown<gui::MessageWindow>();
     ASSERT_NE(reading, nullptr);
     EXPECT_EQ(reading->type(), 1);
     EXPECT_EQ(reading->controls().text(gui::kFieldText), "ping by keyboard");
@@ -200,7 +189,7 @@ TEST_F(Keyboard, LogOnMessageAContactAndReadTheAnswer) {
 TEST_F(Keyboard, EscKeepsADraftForTheNextOpening) {
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* compose = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
     ASSERT_NE(compose, nullptr);
     ASSERT_TRUE(activate(compose));
     ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, gui::kFieldText); }));
@@ -211,7 +200,7 @@ TEST_F(Keyboard, EscKeepsADraftForTheNextOpening) {
 
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* again = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* again = newestShown<gui::MessageWindow>();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->controls().text(gui::kFieldText), "half a thought");
     // Ctrl+W closes too, and an emptied draft is gone
@@ -232,8 +221,9 @@ TEST_F(Keyboard, ChangeStatusAndSetTheAwayText) {
         << "mode " << m_session->mode.load();
 
     ASSERT_NO_FATAL_FAILURE(mainMenu(kConfigure));
-    auto* book = shownWindow<dialogs::OptionsNotebook>();
+    auto* book = newestShown<dialogs::OptionsNotebook>();
     ASSERT_NE(book, nullptr);
+    QPointer<QWidget> notebook(book);
     ASSERT_TRUE(activate(book));
     // the page list, then Down until the away page shows
     ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == "tabs"; }));
@@ -274,8 +264,7 @@ TEST_F(Keyboard, ChangeStatusAndSetTheAwayText) {
     EXPECT_EQ(editor->toPlainText(), "back at two\nring me");
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == editor; }, true));
     press(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return shownWindow<dialogs::OptionsNotebook>() == nullptr; },
-                          std::chrono::milliseconds(3000)))
+    ASSERT_TRUE(pumpUntil([&] { return notebook == nullptr || !notebook->isVisible(); }))
         << "Ctrl+Enter did not save";
     EXPECT_EQ(userKey("msg:0001"), "back at two\nring me");
 }
@@ -293,7 +282,7 @@ TEST_F(Keyboard, SearchTheHistoryAndOpenAResult) {
     history::recordMessage(m_session, echo(), &when, MSG_TEXT, "tea at four", HISTORY_SENT_SERVER);
 
     ASSERT_NO_FATAL_FAILURE(mainMenu(kHistory));
-    auto* window = shownWindow<gui::HistoryWindow>();
+    auto* window = newestShown<gui::HistoryWindow>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(activate(window));
     ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == "query"; }));
@@ -314,16 +303,24 @@ TEST_F(Keyboard, SearchTheHistoryAndOpenAResult) {
 TEST_F(Keyboard, FindAndAddAContact) {
     ASSERT_NO_FATAL_FAILURE(logOn());
     ASSERT_NO_FATAL_FAILURE(mainMenu(kSearchAdd));
-    auto* search = shownWindow<dialogs::SearchWindow>();
+    auto* search = newestShown<dialogs::SearchWindow>();
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(activate(search));
     ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, 251); }));
     type(QString::number(kBob));
-    // a user presses Enter once the window shows it can search
+    // a user presses Enter once the window shows it can search, and again
+    // while the search does not start (the session may have no room to send yet)
     ASSERT_TRUE(pumpUntil([&] { return search->controls().enabled(105); }));
-    press(Qt::Key_Return);
+    auto started = [&] { return !search->controls().enabled(251); };
+    for (int i = 0; i < 50 && !started(); ++i) {
+        press(Qt::Key_Return);
+        pumpUntil(started, std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(started()) << "Enter never started the search";
     ASSERT_TRUE(pumpUntil([&] { return search->results()->topLevelItemCount() > 0; }))
         << "no result";
+    // the end of the search gives the fields back (and the focus to the first)
+    ASSERT_TRUE(pumpUntil([&] { return !started(); })) << "the search never ended";
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == search->results(); }));
     press(Qt::Key_Home);
     press(Qt::Key_Return);

@@ -95,16 +95,6 @@ class KeyboardFiles : public LoopbackSessionsTest {
         ASSERT_NE(m_main->list()->selectedUser(), nullptr);
         ASSERT_EQ(m_main->list()->selectedUser()->uin.load(), kBob);
     }
-    gui::MessageWindow* shownMessageWindow() {
-        gui::MessageWindow* found = nullptr;
-        pumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = dynamic_cast<gui::MessageWindow*>(w); m && m->isVisible())
-                    found = m;
-            return found != nullptr;
-        });
-        return found;
-    }
     static std::string contents(const fs::path& file) {
         std::ifstream in(file);
         return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -120,7 +110,7 @@ TEST_F(KeyboardFiles, SendAFileFromTheContactsMenu) {
     ASSERT_NO_FATAL_FAILURE(selectBob());
     press(Qt::Key_Menu);
     ASSERT_TRUE(chooseInMenu(kSendFile)) << "the Menu key opened no contact menu";
-    gui::MessageWindow* offer = shownMessageWindow();
+    gui::MessageWindow* offer = newestShown<gui::MessageWindow>();
     ASSERT_NE(offer, nullptr);
     ASSERT_EQ(offer->type(), 0xFF03);
     ASSERT_TRUE(activate(offer));
@@ -147,7 +137,7 @@ TEST_F(KeyboardFiles, AcceptAFileFromTheMessageWindow) {
     ASSERT_TRUE(rebuild());
     ASSERT_NO_FATAL_FAILURE(selectBob());
     press(Qt::Key_Return);
-    gui::MessageWindow* request = shownMessageWindow();
+    gui::MessageWindow* request = newestShown<gui::MessageWindow>();
     ASSERT_NE(request, nullptr);
     ASSERT_EQ(request->type() & 0xFF, 3);
     ASSERT_TRUE(activate(request));

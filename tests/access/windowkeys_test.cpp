@@ -1,6 +1,7 @@
 // Every window opens from the menus and closes with Esc, by keyboard alone.
 #include <set>
 
+#include <QMessageBox>
 #include <QPointer>
 
 #include "gui/contactlist.h"
@@ -46,7 +47,8 @@ TEST_F(WindowKeys, TheMenusOpenTheirWindowsByKeyboard) {
     auto visible = [] {
         std::set<QWidget*> shown;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && dynamic_cast<gui::PopupMenu*>(w) == nullptr)
+            if (w->isVisible() && dynamic_cast<gui::PopupMenu*>(w) == nullptr &&
+                qobject_cast<QMessageBox*>(w) == nullptr)
                 shown.insert(w);
         return shown;
     };
@@ -81,14 +83,6 @@ TEST_F(WindowKeys, TheMenusOpenTheirWindowsByKeyboard) {
         {1150, "History"},    {1151, "Keyboard"},
     };
     for (const auto& [command, what] : mainCommands) openAndClose(false, command, what);
-    const std::pair<uint16_t, const char*> contactCommands[] = {
-        {1000, "Send Message"},
-        {1002, "Send URL"},
-        {1031, "User info"},
-        {1150, "History"},
-    };
-    for (const auto& [command, what] : contactCommands) openAndClose(true, command, what);
-
     // the About box is modal: Esc ends it from inside its own loop
     bool aboutSeen = false;
     QTimer poll;
@@ -102,9 +96,19 @@ TEST_F(WindowKeys, TheMenusOpenTheirWindowsByKeyboard) {
     poll.start(5);
     ASSERT_TRUE(activate(main));
     press(Qt::Key_F10);
+    // the command returns once Esc has ended the box's own loop
     ASSERT_TRUE(chooseInMenu(1126));
-    // the menu command returns once the box has ended
-    EXPECT_TRUE(aboutSeen);
+    EXPECT_TRUE(aboutSeen) << "no About box";
+
+    // the contact's menu last: its compose windows may raise alerts in a session
+    // without a network
+    const std::pair<uint16_t, const char*> contactCommands[] = {
+        {1000, "Send Message"},
+        {1002, "Send URL"},
+        {1031, "User info"},
+        {1150, "History"},
+    };
+    for (const auto& [command, what] : contactCommands) openAndClose(true, command, what);
 }
 
 }  // namespace
