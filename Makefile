@@ -23,10 +23,14 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-# make install PREFIX=/usr/local DESTDIR=/tmp/stage
+# make build, then sudo make install PREFIX=/usr/local (or DESTDIR=/tmp/stage).
+# It installs what was built and builds nothing, so sudo leaves build/ to its
+# owner; the manifest cmake writes goes back to whoever ran sudo.
 PREFIX ?= /usr/local
-install: build
+install:
+	@test -f $(BUILD_DIR)/cmake_install.cmake || { echo "make install: run make build first" >&2; exit 1; }
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if [ -n "$${SUDO_UID:-}" ]; then chown "$$SUDO_UID:$$SUDO_GID" $(BUILD_DIR)/install_manifest*.txt 2>/dev/null || true; fi
 
 # telvo_VERSION_ARCH.deb and telvo-server_VERSION_ARCH.deb in the build folder
 package: build

@@ -1,6 +1,8 @@
 // The chat page of the options notebook.
 #pragma once
 
+#include <QCoreApplication>
+
 #include "gui/qtwindow.h"
 #include "telvo/dialogdata.h"
 
@@ -10,6 +12,8 @@ class QSpinBox;
 namespace telvo::chatwin {
 
 class ChatPage : public gui::QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(ChatPage)
+
   public:
     static constexpr int kGoTop = 101;
     static constexpr int kHideMinutes = 102;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
@@ -138,7 +139,7 @@ void ChatView::updateScrollBar(int position) {
 
 QString ChatView::nickOf(Kind kind) const {
     if (m_chat == nullptr || m_chat->session == nullptr)
-        return kind == Peer ? QStringLiteral("Anonymous") : QString();
+        return kind == Peer ? QCoreApplication::translate("ChatWindow", "Anonymous") : QString();
     if (kind == Own) {
         const char* nick = ICQQueryNick(m_chat->session, nullptr);
         return QString::fromUtf8(nick != nullptr ? nick : "");
@@ -146,7 +147,8 @@ QString ChatView::nickOf(Kind kind) const {
     // the record's user may have been refreshed: look it up by the UIN
     ICQUser* user = ICQQueryUser(m_chat->session, m_chat->peerUin);
     const char* nick = user != nullptr ? ICQQueryUserNick(user) : nullptr;
-    return nick != nullptr ? QString::fromUtf8(nick) : QStringLiteral("Anonymous");
+    return nick != nullptr ? QString::fromUtf8(nick)
+                           : QCoreApplication::translate("ChatWindow", "Anonymous");
 }
 
 QString ChatView::shownText(int index) const {

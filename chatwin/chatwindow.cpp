@@ -14,8 +14,8 @@
 #include <dlfcn.h>
 
 #include "chatwin/library.h"
-#include "gui/windowkeys.h"
 #include "gui/imagebutton.h"
+#include "gui/windowkeys.h"
 #include "platform/windowregistry.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -61,7 +61,7 @@ ChatWindow* chatWindowOf(TelvoWindow window) {
 
 ChatWindow::ChatWindow(ICQChatSession* chat) : gui::QtWindow(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Chat Window"));
+    setWindowTitle(tr("Chat Window"));
     m_chat = chat;
     m_session = chat->session;
     chat->frame = handle();
@@ -240,8 +240,9 @@ void ChatWindow::activate() {
                                            : "%s enters the chat";
     ICQUser* user = ICQQueryUser(m_session, m_chat->peerUin);
     const char* nick = user != nullptr ? ICQQueryUserNick(user) : nullptr;
-    addLine(ChatView::Notice,
-            noticeFormat(id, fallback, QString::fromUtf8(nick != nullptr ? nick : "Anonymous")));
+    addLine(
+        ChatView::Notice,
+        noticeFormat(id, fallback, (nick != nullptr ? QString::fromUtf8(nick) : tr("Anonymous"))));
 }
 
 void ChatWindow::addLine(ChatView::Kind kind, const QString& text) {
@@ -288,7 +289,7 @@ void ChatWindow::makeButtons(void* handle) {
         m_buttons[i]->setImage(QPixmap::fromImage(system->bitmaps[i]));
     }
     setWindowIcon(QIcon(QPixmap::fromImage(system->bitmaps[0])));
-    m_buttons[0]->setToolTip(QStringLiteral("Show the peer's lines in my colours"));
+    m_buttons[0]->setToolTip(tr("Show the peer's lines in my colours"));
     m_buttons[1]->setToolTip(coreText(kTitleBackground, "Select background"));
     m_buttons[2]->setToolTip(coreText(kTitleForeground, "Select foreground"));
     if (m_chat != nullptr)

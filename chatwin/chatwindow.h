@@ -2,6 +2,7 @@
 // and the three colour buttons.
 #pragma once
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "chatwin/chatview.h"
@@ -18,6 +19,8 @@ class ImageButton;
 namespace telvo::chatwin {
 
 class ChatWindow : public gui::QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(ChatWindow)
+
   public:
     // Makes the window (hidden) and runs its set-up with the record.
     explicit ChatWindow(ICQChatSession* chat);

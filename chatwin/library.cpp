@@ -16,6 +16,7 @@
 #include "chatwin/transfer/transferwindow.h"
 #include "platform/qtwindow.h"
 #include "platform/queuedjob.h"
+#include "platform/texttranslator.h"
 #include "telvo/chatwin.h"
 #include "telvo/strings.h"
 
@@ -23,20 +24,23 @@ namespace telvo::chatwin {
 
 namespace {
 
-struct Text {
-    int id;
-    const char* text;
+constexpr TableEntry kTexts[] = {
+    //: options notebook: tab text, full stop, page title
+    {9000, QT_TRANSLATE_NOOP3("ChatStrings", "Chat.Chat system configuration", "9000")},
+    //: chat options page; 9002 and 9003 stand around a number field
+    {9001, QT_TRANSLATE_NOOP3("ChatStrings", "Go top when line received", "9001")},
+    //: chat options page; 9002 and 9003 stand around a number field
+    {9002, QT_TRANSLATE_NOOP3("ChatStrings", "Hide window if inactive for more than", "9002")},
+    //: chat options page; 9002 and 9003 stand around a number field
+    {9003, QT_TRANSLATE_NOOP3("ChatStrings", "minutes (0 to disable)", "9003")},
+    //: file transfer window title; %s is the nick, %d the ICQ number
+    {9100, QT_TRANSLATE_NOOP3("ChatStrings", "Sending file to %s (ICQ# %d)", "9100")},
+    //: file transfer window title; %s is the nick, %d the ICQ number
+    {9101, QT_TRANSLATE_NOOP3("ChatStrings", "Receiving file from %s (ICQ# %d)", "9101")},
+    //: title of the existing-file dialog
+    {9102, QT_TRANSLATE_NOOP3("ChatStrings", "File already exists", "9102")},
 };
-
-constexpr Text kTexts[] = {
-    {9000, "Chat.Chat system configuration"},
-    {9001, "Go top when line received"},
-    {9002, "Hide window if inactive from more than"},
-    {9003, "minutes (0 to disable)"},
-    {9100, "Sending file to %s (ICQ#%d)"},
-    {9101, "Receiving file from %s (ICQ#%d)"},
-    {9102, "File already exist"},
-};
+static_assert(wellFormedTable(kTexts), "string ids must ascend and match their entries");
 
 CoreCalls g_core = realCore();
 
@@ -145,11 +149,10 @@ QString coreText(int id, const char* fallback) {
 }
 
 QString chatText(int id) {
-    for (const Text& t : kTexts) {
-        if (t.id == id)
-            return QString::fromUtf8(t.text);
-    }
-    return {};
+    const TableEntry* entry = platform::findEntry(std::begin(kTexts), std::end(kTexts), id);
+    if (entry == nullptr)
+        return {};
+    return QString::fromStdString(platform::translatedText("ChatStrings", entry->text));
 }
 
 QString groupedNumber(uint64_t value) {

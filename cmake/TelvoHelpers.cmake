@@ -1,5 +1,7 @@
 # Shared settings for every target, so all of them build alike.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TelvoTestHygiene.cmake)
+
 # Headers made at configure time (telvo/version.h).
 set(TELVO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
@@ -29,6 +31,39 @@ elseif(TELVO_SANITIZE STREQUAL "fuzzer")
 elseif(NOT TELVO_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TELVO_SANITIZE must be empty, address or thread")
 endif()
+
+# Optimised builds are hardened as Debian builds its packages (dpkg-buildflags
+# with hardening=+all, and the stack-clash and control-flow protection newer
+# releases add): stack protector, _FORTIFY_SOURCE (3: sizes known only at run
+# time are checked too), format checks, RELRO and immediate binding; PIE comes
+# with position-independent code. Sanitizer and fuzzing builds bring their own
+# instrumentation instead.
+option(TELVO_HARDENING "Harden optimised builds like Debian packages" ON)
+if(TELVO_HARDENING AND TELVO_SANITIZE STREQUAL "")
+  include(CheckCXXCompilerFlag)
+  set(_telvo_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  target_compile_options(telvo_warnings INTERFACE -fstack-protector-strong -Wformat
+    -Werror=format-security $<${_telvo_optimised}:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
+  foreach(_flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "TELVO_HAS${_flag}" _known)
+    check_cxx_compiler_flag(${_flag} ${_known})
+    if(${_known})
+      target_compile_options(telvo_warnings INTERFACE ${_flag})
+    endif()
+  endforeach()
+  target_link_options(telvo_warnings INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()
+
+# For a small module without a buffer on the stack "strong" guards nothing and
+# leaves it looking unprotected to hardening-check: every function of its
+# sources gets the guard instead (source options come after the target's).
+function(telvo_guard_every_function target)
+  if(TELVO_HARDENING AND TELVO_SANITIZE STREQUAL "")
+    get_target_property(_sources ${target} SOURCES)
+    set_source_files_properties(${_sources} TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS -fstack-protector-all)
+  endif()
+endfunction()
 
 # telvo_add_library(name STATIC|SHARED|OBJECT|MODULE SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(telvo_add_library name kind)
@@ -69,6 +104,7 @@ function(telvo_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVO_TEST_BIN=${CMAKE_BINARY_DIR}/bin;TELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/telvo-tests-use-a-private-bus")
+  telvo_test_hygiene(${name})
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

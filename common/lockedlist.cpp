@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "common/memorypool.h"
@@ -21,11 +20,7 @@ struct Link {
     Link* prev;
     Link* next;
     LockedList* owner;  // null once unlinked, so a second removal is refused
-    Link* sameKey;      // the next element carrying the same key
     OrderBlock* block;  // its run in the order index, when the list keeps one
-    size_t size;
-    uint32_t key;
-    bool keyed;
 };
 
 Link* linkOf(void* data) {
@@ -131,9 +126,6 @@ struct LockedList {
     int walkers = 0;
     std::vector<Link*> deferred;        // unlinked while walked; freed by the last walker
     std::unique_ptr<OrderIndex> order;  // made by the first sorted insert
-    // first element of each key's chain; made by the first key, so the many
-    // lists that never use keys stay small
-    std::unique_ptr<std::unordered_map<uint32_t, Link*>> keys;
 
     explicit LockedList(MemoryPool* p) : pool(p) {}
 };
@@ -141,10 +133,7 @@ struct LockedList {
 namespace {
 
 Link* newLink(LockedList* list, size_t size) {
-    auto* link = static_cast<Link*>(list->pool->allocate(sizeof(Link) + size));
-    if (link)
-        link->size = size;
-    return link;
+    return static_cast<Link*>(list->pool->allocate(sizeof(Link) + size));
 }
 
 void insertBefore(LockedList* list, Link* link, Link* before) {
@@ -177,28 +166,6 @@ bool contains(LockedList* list, Link* link) {
     return list->pool->owns(link) && link->owner == list;
 }
 
-void dropKey(LockedList* list, Link* link) {
-    if (!link->keyed)
-        return;
-    link->keyed = false;
-    auto it = list->keys->find(link->key);
-    if (it == list->keys->end())
-        return;
-    if (it->second == link) {
-        if (link->sameKey)
-            it->second = link->sameKey;
-        else
-            list->keys->erase(it);
-    } else {
-        for (Link* at = it->second; at->sameKey; at = at->sameKey)
-            if (at->sameKey == link) {
-                at->sameKey = link->sameKey;
-                break;
-            }
-    }
-    link->sameKey = nullptr;
-}
-
 // Caller holds the mutex. The element keeps its own links so that a walker
 // standing on it can still step on.
 void unlinkLocked(LockedList* list, Link* link) {
@@ -212,7 +179,6 @@ void unlinkLocked(LockedList* list, Link* link) {
         list->last = link->prev;
     list->count.store(list->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     link->owner = nullptr;
-    dropKey(list, link);
     if (list->order)
         list->order->remove(link);
     if (list->walkers > 0)
@@ -289,51 +255,6 @@ int listRemove(LockedList* list, void* element) {
         return -1;
     unlinkLocked(list, link);
     return 0;
-}
-
-int listSetKey(LockedList* list, void* element, uint32_t key) {
-    if (!list || !element)
-        return -1;
-    std::lock_guard lock(list->mutex);
-    Link* link = linkOf(element);
-    if (!contains(list, link))
-        return -1;
-    dropKey(list, link);
-    link->key = key;
-    link->keyed = true;
-    if (!list->keys)
-        list->keys = std::make_unique<std::unordered_map<uint32_t, Link*>>();
-    auto [it, fresh] = list->keys->try_emplace(key, link);
-    if (!fresh) {
-        Link* tail = it->second;
-        while (tail->sameKey) tail = tail->sameKey;
-        tail->sameKey = link;
-    }
-    return 0;
-}
-
-void listReserveKeys(LockedList* list, size_t count) {
-    if (!list)
-        return;
-    std::lock_guard lock(list->mutex);
-    if (!list->keys)
-        list->keys = std::make_unique<std::unordered_map<uint32_t, Link*>>();
-    list->keys->reserve(list->keys->size() + count);
-}
-
-void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument) {
-    if (!list)
-        return nullptr;
-    std::lock_guard lock(list->mutex);
-    if (!list->keys)
-        return nullptr;
-    auto it = list->keys->find(key);
-    if (it == list->keys->end())
-        return nullptr;
-    for (Link* at = it->second; at; at = at->sameKey)
-        if (!accept || accept(dataOf(at), argument))
-            return dataOf(at);
-    return nullptr;
 }
 
 void* listForEach(LockedList* list, ListCallback callback, void* argument) {

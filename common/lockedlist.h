@@ -30,16 +30,6 @@ void* listAppend(LockedList* list, size_t size, const void* data);
 void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompare compare);
 // 0; -1 when list or element is null or the element is not in the list.
 int listRemove(LockedList* list, void* element);
-// Gives an element of the list a key that listFindKey finds in O(1); setting it
-// again moves it. Removal drops it, under the same lock as the unlinking, so a
-// lookup never returns an element that left the list. 0; -1 when not in the list.
-int listSetKey(LockedList* list, void* element, uint32_t key);
-// The first element with that key (in the order keys were set) that accept
-// takes, or null. accept runs under the list's lock: it must only read the
-// element, never call into the list. A null accept takes the first.
-void* listFindKey(LockedList* list, uint32_t key, ListCallback accept, void* argument);
-// Makes room for count more keyed elements (a bulk load).
-void listReserveKeys(LockedList* list, size_t count);
 // The first element for which callback returned non-zero, or null. The
 // callback may remove the element it is given.
 void* listForEach(LockedList* list, ListCallback callback, void* argument);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
-#include <unordered_set>
 
 namespace telvo {
 
@@ -34,8 +35,33 @@ class MemoryPool {
     struct Header {
         size_t size;
     };
+    // The blocks in use: open addressing over their addresses, eight bytes a
+    // slot, since a session holds one block per contact and there may be many.
+    class BlockSet {
+      public:
+        bool insert(void* block);  // false when out of memory
+        bool erase(void* block);
+        bool contains(const void* block) const;
+        void reserve(size_t count);
+        size_t size() const { return m_count; }
+        template <typename Visit>
+        void forEach(Visit&& visit) const {
+            for (size_t i = 0; i < m_capacity; ++i)
+                if (m_slots[i] != nullptr && m_slots[i] != removed())
+                    visit(m_slots[i]);
+        }
+
+      private:
+        static void* removed() { return reinterpret_cast<void*>(uintptr_t(1)); }
+        size_t home(const void* block) const;
+        bool rehash(size_t capacity);
+        std::unique_ptr<void*[]> m_slots;
+        size_t m_capacity = 0;
+        size_t m_count = 0;
+        size_t m_used = 0;  // slots in use or marked removed
+    };
     mutable std::mutex m_mutex;
-    std::unordered_set<void*> m_inUse;
+    BlockSet m_inUse;
     size_t m_usedBytes = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDial>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@ enum : int { kAskTitle = 1, kCreated = 3, kClosed = 4, kAskColour = 5, kPicked =
 constexpr int kWidth = 324, kHeight = 370;
 
 class ColourWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(ColourWindow)
+
   public:
     ColourWindow(TelvoWindow owner, uint32_t message)
         : DialogWindow(nullptr, Qt::Window), m_owner(owner), m_message(message) {

@@ -12,6 +12,7 @@
 #include "dialogs/widgets.h"
 #include "dialogs/windows.h"
 #include "gui/dialogkeys.h"
+#include "gui/standardbuttons.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -39,11 +40,11 @@ std::string cut(const std::string& text, size_t bytes) {
 CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* form = makeForm();
-    form->addRow("ICQ#:", makeEdit(kUin, 15, true));
-    form->addRow("Nick:", makeEdit(kNick, 19));
-    form->addRow("E-Mail:", makeEdit(kEmail, 255));
-    form->addRow("First name:", makeEdit(kFirst, 79));
-    form->addRow("Last name:", makeEdit(kLast, 79));
+    form->addRow(tr("ICQ#:"), makeEdit(kUin, 15, true));
+    form->addRow(tr("Nick:"), makeEdit(kNick, 19));
+    form->addRow(tr("E-Mail:"), makeEdit(kEmail, 255));
+    form->addRow(tr("First name:"), makeEdit(kFirst, 79));
+    form->addRow(tr("Last name:"), makeEdit(kLast, 79));
     auto* birthday = new QHBoxLayout;
     QListWidget* month = makeList(kMonth);
     QListWidget* day = makeList(kDay);
@@ -54,16 +55,16 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     day->setMaximumWidth(70);
     birthday->addWidget(month);
     birthday->addWidget(day);
-    form->addRow("Birthday:", birthday);
+    form->addRow(tr("Birthday:"), birthday);
     auto* options = new QVBoxLayout;
-    options->addWidget(makeCheck(kSavePassword, "Save password"));
-    options->addWidget(makeCheck(kAuthorize, "Authorize"));
-    options->addWidget(makeCheck(kWebAware, "Enable Web-Aware"));
+    options->addWidget(makeCheck(kSavePassword, tr("Save password")));
+    options->addWidget(makeCheck(kAuthorize, tr("Authorize")));
+    options->addWidget(makeCheck(kWebAware, tr("Enable Web-Aware")));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* refresh = makeButton(kRefresh, "Refresh");
-    QPushButton* save = makeButton(kSave, "Save");
-    QPushButton* closeButton = makeButton(kClose, "Close");
+    QPushButton* refresh = makeButton(kRefresh, tr("Refresh"));
+    QPushButton* save = makeButton(kSave, gui::standardButtonText(QDialogButtonBox::Save));
+    QPushButton* closeButton = makeButton(kClose, gui::standardButtonText(QDialogButtonBox::Close));
     buttons->addWidget(refresh);
     buttons->addWidget(save);
     buttons->addWidget(closeButton);
@@ -74,7 +75,7 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     gui::setCancelButton(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(makeGroup("Options", options));
+    layout->addWidget(makeGroup(tr("Options"), options));
     layout->addLayout(buttons);
     resize(460, 430);
 }
@@ -182,7 +183,7 @@ QString awayTitle(int code, const QString& nick) {
             fallback = "%s is in DND mode";
             break;
         case 14:
-            fallback = "%s is Not available";
+            fallback = "%s is not available";
             break;
         default:
             break;
@@ -192,7 +193,8 @@ QString awayTitle(int code, const QString& nick) {
         return title.replace("%s", nick);
     if ((code & 0xF) == 0)
         return {};
-    return QString::asprintf("User is unavailable (%04x)", unsigned(code));
+    return QCoreApplication::translate("AwayWindow", "User is unavailable (%1)")
+        .arg(QString::asprintf("%04x", unsigned(code)));
 }
 
 AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::string& text)
@@ -201,20 +203,20 @@ AwayWindow::AwayWindow(ICQSession* session, ICQUser* user, int code, const std::
       m_session(session),
       m_uin(user != nullptr ? user->uin.load() : 0) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("User is Currently not available");
+    setWindowTitle(tr("User is Currently not available"));
     auto* form = makeForm();
-    form->addRow("ICQ#:", makeEdit(251, 15, true));
-    form->addRow("Nick:", makeEdit(250, 19, true));
+    form->addRow(tr("ICQ#:"), makeEdit(251, 15, true));
+    form->addRow(tr("Nick:"), makeEdit(250, 19, true));
     auto* message = tagged(new QPlainTextEdit, 255);
     message->setReadOnly(true);
     message->setAccessibleName(QCoreApplication::translate("AwayWindow", "Message"));
     m_text = message;
     auto* buttons = new QHBoxLayout;
-    QCheckBox* hide = makeCheck(125, "Don't show for this user");
+    QCheckBox* hide = makeCheck(125, tr("Don't show for this user"));
     buttons->addWidget(hide);
     buttons->addStretch();
-    QPushButton* ok = makeButton(113, "Ok");
-    QPushButton* cancel = makeButton(110, "Cancel");
+    QPushButton* ok = makeButton(113, gui::standardButtonText(QDialogButtonBox::Ok));
+    QPushButton* cancel = makeButton(110, gui::standardButtonText(QDialogButtonBox::Cancel));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     ok->setDefault(true);

@@ -10,6 +10,7 @@
 #include "dialogs/widgets.h"
 #include "dialogs/windows.h"
 #include "gui/dialogkeys.h"
+#include "gui/standardbuttons.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/protocol.h"
@@ -29,7 +30,7 @@ DebugModesWindow::DebugModesWindow(ICQSession* session) : DialogWindow(nullptr, 
     m_session = session;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    setWindowTitle("Debug Modes");
+    setWindowTitle(tr("Debug Modes"));
     auto* bits = new QGridLayout;
     for (int bit = 0; bit < kBits; ++bit) {
         QCheckBox* box = makeCheck(kFirstBit + bit, QString::asprintf("0x%08x", 1u << bit));
@@ -41,8 +42,8 @@ DebugModesWindow::DebugModesWindow(ICQSession* session) : DialogWindow(nullptr, 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_label);
     buttons->addStretch();
-    QPushButton* cancel = makeButton(kCancel, "Cancel");
-    QPushButton* set = makeButton(kSet, "Set as current");
+    QPushButton* cancel = makeButton(kCancel, gui::standardButtonText(QDialogButtonBox::Cancel));
+    QPushButton* set = makeButton(kSet, tr("Set as current"));
     buttons->addWidget(cancel);
     buttons->addWidget(set);
     set->setDefault(true);

@@ -1,7 +1,10 @@
 // Message boxes from one title string, and the About box.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,27 +116,29 @@ QPixmap aboutPicture() {
 }
 
 class AboutBox final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(AboutBox)
+
   public:
     explicit AboutBox(QWidget* owner) : QDialog(owner) {
-        setWindowTitle("About TELVO");
+        setWindowTitle(tr("About Telvo"));
         auto* grid = new QGridLayout(this);
         auto* picture = makeLabel({}, 101);
         picture->setPixmap(aboutPicture());
         grid->addWidget(picture, 0, 0, 4, 1, Qt::AlignTop);
-        auto* name = makeLabel("Telvo", 900);
+        auto* name = makeLabel(coreText(900).left(255), 900);
         QFont big = name->font();
         big.setPointSize(24);
         big.setItalic(true);
         name->setFont(big);
         grid->addWidget(name, 0, 1);
-        grid->addWidget(makeLabel("Version " TELVO_VERSION, 174), 1, 1);
-        grid->addWidget(makeLabel(coreText(900).left(255), 257), 2, 1);
-        grid->addWidget(makeLabel(coreText(901).left(255), 252), 3, 1);
-        auto* stamp = makeLabel(QString("%1 %2").arg(__DATE__, QString(__TIME__).remove(':')), 172);
-        QFont small = stamp->font();
-        small.setPointSize(std::max(6, small.pointSize() - 2));
-        stamp->setFont(small);
-        grid->addWidget(stamp, 4, 1);
+        // the build date is for a bug report, not for reading: it waits in the tooltip
+        auto* version = makeLabel(tr("Version %1").arg(TELVO_VERSION), 174);
+        version->setToolTip(tr("Built on %1")
+                                .arg(QLocale().toString(
+                                    QDate::fromString(QString(__DATE__).simplified(), "MMM d yyyy"),
+                                    QLocale::LongFormat)));
+        grid->addWidget(version, 1, 1);
+        grid->addWidget(makeLabel(coreText(901).left(255), 252), 2, 1);
         grid->setHorizontalSpacing(16);
         setContentsMargins(8, 8, 8, 8);
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "dialogs/dialogwindow.h"
 #include "dialogs/widgets.h"
 #include "gui/awaytextedit.h"
+#include "gui/standardbuttons.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/session.h"
@@ -30,6 +32,8 @@ bool g_queryBusy = false;
 QPointer<QDialog> g_queryWindow;
 
 class QueryDialog final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(QueryDialog)
+
   public:
     QueryDialog(ICQSession* session, uint32_t uin, int type, const char* nick, int size,
                 const char* text)
@@ -38,21 +42,21 @@ class QueryDialog final : public QDialog {
         // The place is kept by handle: an empty registered child stands for the box.
         m_place = new DialogWindow(this);
         m_place->setFixedSize(0, 0);
-        setWindowTitle("Confirm operation");
+        setWindowTitle(tr("Confirm operation"));
         setObjectName("queryWindow");
         auto* form = makeForm();
         m_uin = makeEdit(251, 15, true);
         m_nick = makeEdit(250, 40, true);
         m_uin->setText(QString::number(uin));
         m_nick->setText(QString::fromUtf8(nick != nullptr ? nick : ""));
-        form->addRow("ICQ#:", m_uin);
-        form->addRow("Nick:", m_nick);
+        form->addRow(tr("ICQ#:"), m_uin);
+        form->addRow(tr("Nick:"), m_nick);
         m_text = tagged(new gui::AwayTextEdit, 255);
         m_text->setObjectName("text");
         m_text->setAccessibleName(QCoreApplication::translate("QueryDialog", "Text"));
         m_text->setKeptText(QString::fromUtf8(text));
         m_text->setReadOnly(true);
-        m_save = makeCheck(125, "Save Text");
+        m_save = makeCheck(125, tr("Save Text"));
         m_save->setObjectName("saveText");
         m_save->setChecked(text[0] == 0);
         if (type >= 0 && type < kQueryTypes) {
@@ -64,9 +68,9 @@ class QueryDialog final : public QDialog {
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(m_save);
         buttons->addStretch();
-        QPushButton* ok = makeButton(113, "Ok");
+        QPushButton* ok = makeButton(113, gui::standardButtonText(QDialogButtonBox::Ok));
         ok->setObjectName("ok");
-        QPushButton* cancel = makeButton(110, "Cancel");
+        QPushButton* cancel = makeButton(110, gui::standardButtonText(QDialogButtonBox::Cancel));
         cancel->setObjectName("cancel");
         ok->setDefault(true);
         buttons->addWidget(ok);

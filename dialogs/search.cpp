@@ -9,6 +9,7 @@
 
 #include "dialogs/widgets.h"
 #include "gui/dialogkeys.h"
+#include "gui/standardbuttons.h"
 #include "telvo/contacts.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -65,13 +66,13 @@ SearchResult parseResult(const std::string& text) {
 
 SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Search/Add Users");
+    setWindowTitle(tr("Search/Add Users"));
     auto* criteria = makeForm();
-    const std::pair<int, const char*> fields[] = {{kUin, "ICQ#"},
-                                                  {kNick, "User's nick:"},
-                                                  {kFirst, "First name:"},
-                                                  {kLast, "Last name:"},
-                                                  {kEmail, "User's E-Mail:"}};
+    const std::pair<int, QString> fields[] = {{kUin, tr("ICQ#:")},
+                                              {kNick, tr("User's nick:")},
+                                              {kFirst, tr("First name:")},
+                                              {kLast, tr("Last name:")},
+                                              {kEmail, tr("User's E-Mail:")}};
     for (auto [id, label] : fields) {
         QLineEdit* edit = makeEdit(id, id == kUin ? 39 : id == kEmail ? 255 : 79);
         criteria->addRow(label, edit);
@@ -80,7 +81,8 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
 
     m_results = tagged(new QTreeWidget, kList);
     m_results->setColumnCount(6);
-    m_results->setHeaderLabels({"ICQ#", "Nick", "First name", "Last name", "E-Mail", "Authorize"});
+    m_results->setHeaderLabels(
+        {tr("ICQ#"), tr("Nick"), tr("First name"), tr("Last name"), tr("E-Mail"), tr("Authorize")});
     m_results->setRootIsDecorated(false);
     m_results->setUniformRowHeights(true);
     const int widths[] = {95, 110, 75, 75, 180, 80};
@@ -103,18 +105,19 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
     });
 
     auto* buttons = new QVBoxLayout;
-    auto button = [this, buttons](int id, const char* label, void (SearchWindow::*action)()) {
+    auto button = [this, buttons](int id, const QString& label, void (SearchWindow::*action)()) {
         QPushButton* b = makeButton(id, label);
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         return b;
     };
-    button(kStart, "Start Search", &SearchWindow::startSearch)->setDefault(true);
-    button(kAdd, "Add user", &SearchWindow::addUser);
-    button(kAuthorize, "Authorize me", &SearchWindow::authorize);
-    button(kMessage, "Message", &SearchWindow::message);
+    button(kStart, tr("Start Search"), &SearchWindow::startSearch)->setDefault(true);
+    button(kAdd, tr("Add user"), &SearchWindow::addUser);
+    button(kAuthorize, tr("Authorize me"), &SearchWindow::authorize);
+    button(kMessage, tr("Message"), &SearchWindow::message);
     buttons->addStretch();
-    gui::setCancelButton(button(kClose, "Close", &SearchWindow::closeWindow));
+    gui::setCancelButton(button(kClose, gui::standardButtonText(QDialogButtonBox::Close),
+                                &SearchWindow::closeWindow));
 
     auto* top = new QHBoxLayout;
     top->addLayout(criteria, 1);

@@ -1,6 +1,8 @@
 // The search and add window "Search/Add Users".
 #pragma once
 
+#include <QCoreApplication>
+
 #include "dialogs/dialogwindow.h"
 
 class QTreeWidget;
@@ -8,11 +10,9 @@ class QTreeWidget;
 namespace telvo::dialogs {
 
 // Window flags of the search window (the block's windowFlags).
-enum : uint32_t {
-    kSearchLoggedOn = 0x1,
-    kSearchNoAuth = 0x2,
-    kSearchAuthorizing = 0x4,
-};
+inline constexpr uint32_t kSearchLoggedOn = 0x1;
+inline constexpr uint32_t kSearchNoAuth = 0x2;
+inline constexpr uint32_t kSearchAuthorizing = 0x4;
 
 // One result: the UIN, nick, names and e-mail, and whether anyone may add the person.
 struct SearchResult {
@@ -25,6 +25,8 @@ struct SearchResult {
 SearchResult parseResult(const std::string& text);
 
 class SearchWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(SearchWindow)
+
   public:
     SearchWindow();
     ~SearchWindow() override;

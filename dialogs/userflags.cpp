@@ -1,5 +1,6 @@
 // The user options page: the flags of one contact, or the default flags new
 // contacts get ("usrFlags") when the page sits in the options notebook.
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -27,49 +28,51 @@ struct FlagBox {
 };
 
 constexpr FlagBox kBoxes[] = {
-    {143, "Waiting for authorization", UF_WAITAUTH},
-    {144, "Ignore user", UF_IGNORE},
-    {146, "Enable Helpers", UF_SCRIPTS},
-    {147, "Auto-Open", UF_AUTOOPEN},
-    {149, "Don't show away", UF_NOAWAYSHOW},
-    {155, "Don't send away", UF_NOAWAYSEND},
-    {101, "Always accept", UF_ACCEPTFILES},
-    {102, "Always resume", UF_RESUMEFILES},
+    {143, QT_TRANSLATE_NOOP("UserFlagsPage", "Waiting for authorization"), UF_WAITAUTH},
+    {144, QT_TRANSLATE_NOOP("UserFlagsPage", "Ignore user"), UF_IGNORE},
+    {146, QT_TRANSLATE_NOOP("UserFlagsPage", "Enable Helpers"), UF_SCRIPTS},
+    {147, QT_TRANSLATE_NOOP("UserFlagsPage", "Auto-Open"), UF_AUTOOPEN},
+    {149, QT_TRANSLATE_NOOP("UserFlagsPage", "Don't show away"), UF_NOAWAYSHOW},
+    {155, QT_TRANSLATE_NOOP("UserFlagsPage", "Don't send away"), UF_NOAWAYSEND},
+    {101, QT_TRANSLATE_NOOP("UserFlagsPage", "Always accept"), UF_ACCEPTFILES},
+    {102, QT_TRANSLATE_NOOP("UserFlagsPage", "Always resume"), UF_RESUMEFILES},
 };
 constexpr int kLogBox = 145;
 constexpr int kEnterSendsBox = 160;
 
 class UserFlagsPage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(UserFlagsPage)
+
   public:
     explicit UserFlagsPage(QWidget* parent) : OptionPage(parent) {
         // The authorization box stands alone: hidden in the notebook, it leaves no gap.
         auto* options = new QVBoxLayout;
-        options->addWidget(makeCheck(kBoxes[0].id, kBoxes[0].text));
+        options->addWidget(makeCheck(kBoxes[0].id, tr(kBoxes[0].text)));
         auto* boxes = new QGridLayout;
         int row = 0;
         for (const FlagBox& box : kBoxes) {
             if (box.id == kBoxes[0].id)
                 continue;
-            boxes->addWidget(makeCheck(box.id, box.text), row / 2, row % 2);
+            boxes->addWidget(makeCheck(box.id, tr(box.text)), row / 2, row % 2);
             ++row;
         }
-        boxes->addWidget(makeCheck(kLogBox, "Enable log"), row / 2, row % 2);
+        boxes->addWidget(makeCheck(kLogBox, tr("Enable log")), row / 2, row % 2);
         options->addLayout(boxes);
         auto* visibility = new QVBoxLayout;
-        visibility->addWidget(makeRadio(140, "Normal behavior"));
-        visibility->addWidget(makeRadio(141, "Always Invisible"));
-        visibility->addWidget(makeRadio(142, "Always Visible"));
+        visibility->addWidget(makeRadio(140, tr("Normal behavior")));
+        visibility->addWidget(makeRadio(141, tr("Always Invisible")));
+        visibility->addWidget(makeRadio(142, tr("Always Visible")));
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("User options", options));
-        layout->addWidget(makeGroup("Visibility", visibility));
+        layout->addWidget(makeGroup(tr("User options"), options));
+        layout->addWidget(makeGroup(tr("Visibility"), visibility));
         // A setting of the message windows, kept with the defaults for new contacts.
         auto* keys = new QVBoxLayout;
         keys->addWidget(
-            makeCheck(kEnterSendsBox, "Enter sends the message (Shift+Enter for a new line)"));
-        m_keys = makeGroup("Message window", keys);
+            makeCheck(kEnterSendsBox, tr("Enter sends the message (Shift+Enter for a new line)")));
+        m_keys = makeGroup(tr("Message window"), keys);
         layout->addWidget(m_keys);
         layout->addWidget(
-            new QLabel("The auto-open feature needs configuration in the global options"));
+            new QLabel(tr("The auto-open feature needs configuration in the global options")));
         layout->addStretch();
     }
 
@@ -89,7 +92,9 @@ class UserFlagsPage final : public OptionPage {
             user != nullptr ? user->flags.load() : uint32_t(ICQLoadLong(s, "usrFlags", 0));
         for (const FlagBox& box : kBoxes) controls().setChecked(box.id, (flags & box.flag) != 0);
         const uint32_t logFlag = logFlagOf(s);
-        controls().setText(kLogBox, logFlag == UF_HISTORY ? "Enable History" : "Enable log");
+        controls().setText(
+            kLogBox,
+            (logFlag == UF_HISTORY ? tr("Enable History") : tr("Enable log")).toStdString());
         controls().setChecked(kLogBox, (flags & logFlag) != 0);
         controls().setEnabled(kLogBox, s != nullptr && ICQQueryLogMode(s) == 0);
         controls().setChecked(141, (flags & UF_INVISIBLE) != 0);

@@ -83,6 +83,8 @@ constexpr int kSexButtons = 3;
 
 // One information page; what it shows is in kPageSpecs.
 class InfoPage final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(InfoPage)
+
   public:
     InfoPage(QWidget* parent, int pageId) : DialogWindow(parent), m_pageId(pageId) {
         setProperty("controlId", pageId);
@@ -91,33 +93,33 @@ class InfoPage final : public DialogWindow {
         layout->addLayout(form);
         switch (pageId) {
             case 4156: {
-                form->addRow("ICQ#:", makeEdit(251, 15, true));
-                form->addRow("Nick:", makeEdit(250, 19));
-                form->addRow("First name:", makeEdit(260, 79));
-                form->addRow("Last name:", makeEdit(261, 79));
-                form->addRow("Age:", makeEdit(150, 5));
-                form->addRow("Phone:", makeEdit(106));
-                form->addRow("Cellular:", makeEdit(108));
-                form->addRow("Fax:", makeEdit(113));
+                form->addRow(tr("ICQ#:"), makeEdit(251, 15, true));
+                form->addRow(tr("Nick:"), makeEdit(250, 19));
+                form->addRow(tr("First name:"), makeEdit(260, 79));
+                form->addRow(tr("Last name:"), makeEdit(261, 79));
+                form->addRow(tr("Age:"), makeEdit(150, 5));
+                form->addRow(tr("Phone:"), makeEdit(106));
+                form->addRow(tr("Cellular:"), makeEdit(108));
+                form->addRow(tr("Fax:"), makeEdit(113));
                 auto* sex = new QHBoxLayout;
-                sex->addWidget(makeRadio(120, "Not informed"));
-                sex->addWidget(makeRadio(121, "Female"));
-                sex->addWidget(makeRadio(122, "Male"));
+                sex->addWidget(makeRadio(120, tr("Not informed")));
+                sex->addWidget(makeRadio(121, tr("Female")));
+                sex->addWidget(makeRadio(122, tr("Male")));
                 sex->addStretch();
-                form->addRow("Sex:", sex);
+                form->addRow(tr("Sex:"), sex);
                 auto* sound = new QHBoxLayout;
                 QLineEdit* soundFile = makeEdit(265);
                 sound->addWidget(soundFile, 1);
-                QPushButton* browse = makeButton(107, "Browse");
-                QPushButton* play = makeButton(110, "Play");
+                QPushButton* browse = makeButton(107, tr("Browse"));
+                QPushButton* play = makeButton(110, tr("Play"));
                 sound->addWidget(browse);
                 sound->addWidget(play);
-                form->addRow(makeLabelFor("Online sound:", soundFile), sound);
+                form->addRow(makeLabelFor(tr("Online sound:"), soundFile), sound);
                 form->addRow("", makeLabel({}, 267));
                 connect(browse, &QPushButton::clicked, this, [this, browse] {
                     browse->setEnabled(false);
-                    QString title = QString("%1's online sound")
-                                        .arg(QString::fromStdString(controls().text(250)));
+                    QString title =
+                        tr("%1's online sound").arg(QString::fromStdString(controls().text(250)));
                     QByteArray t = title.toUtf8();
                     ICQSelectFile(handle(), 265, m_data, nullptr, t.constData());
                     browse->setEnabled(true);
@@ -132,30 +134,30 @@ class InfoPage final : public DialogWindow {
                 break;
             }
             case 4158:
-                form->addRow("Local Adress:", makeEdit(264, 40, true));
-                form->addRow("Gateway Adress:", makeEdit(263, 40, true));
+                form->addRow(tr("Local Address:"), makeEdit(264, 40, true));
+                form->addRow(tr("Gateway Address:"), makeEdit(263, 40, true));
                 form->addRow("", makeLabel({}, 267));
                 break;
             case 4154: {
-                form->addRow("Primary e-mail:", makeEdit(103));
-                form->addRow("Secondary e-mail:", makeEdit(105));
-                form->addRow("Old e-mail:", makeEdit(108));
-                form->addRow("Street:", makeEdit(101));
-                form->addRow("City:", makeEdit(106));
-                form->addRow("State:", makeEdit(107));
+                form->addRow(tr("Primary e-mail:"), makeEdit(103));
+                form->addRow(tr("Secondary e-mail:"), makeEdit(105));
+                form->addRow(tr("Old e-mail:"), makeEdit(108));
+                form->addRow(tr("Street:"), makeEdit(101));
+                form->addRow(tr("City:"), makeEdit(106));
+                form->addRow(tr("State:"), makeEdit(107));
                 QListWidget* country = makeList(104);
                 country->setMaximumHeight(120);
-                form->addRow("Country:", country);
+                form->addRow(tr("Country:"), country);
                 break;
             }
             case 4157:
-                form->addRow("Company:", makeEdit(105));
-                form->addRow("Street:", makeEdit(101));
-                form->addRow("City:", makeEdit(102));
-                form->addRow("State:", makeEdit(103));
-                form->addRow("Department:", makeEdit(106));
-                form->addRow("Position:", makeEdit(107));
-                form->addRow("Web page:", makeEdit(108));
+                form->addRow(tr("Company:"), makeEdit(105));
+                form->addRow(tr("Street:"), makeEdit(101));
+                form->addRow(tr("City:"), makeEdit(102));
+                form->addRow(tr("State:"), makeEdit(103));
+                form->addRow(tr("Department:"), makeEdit(106));
+                form->addRow(tr("Position:"), makeEdit(107));
+                form->addRow(tr("Web page:"), makeEdit(108));
                 break;
             case 4155: {
                 auto* about = tagged(new QPlainTextEdit, 101);
@@ -164,8 +166,8 @@ class InfoPage final : public DialogWindow {
                 break;
             }
             case 4159:
-                form->addRow("URL:", makeEdit(102));
-                form->addRow("Description:", makeEdit(101));
+                form->addRow(tr("URL:"), makeEdit(102));
+                form->addRow(tr("Description:"), makeEdit(101));
                 break;
             default:
                 break;
@@ -344,7 +346,7 @@ constexpr int kClose = 108, kRefresh = 105, kSave = 125, kDelete = 121, kMessage
 
 UserInfoWindow::UserInfoWindow() : DialogWindow(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("User Information");
+    setWindowTitle(tr("User Information"));
     m_tabs = new QTabWidget;
     for (int id : {4156, 4158, 4154, 4157, 4155, 4159}) {
         std::string tab, status;
@@ -358,7 +360,7 @@ UserInfoWindow::UserInfoWindow() : DialogWindow(nullptr, Qt::Window) {
     }
     OptionPage* flags = makeUserFlagsPage(this);
     flags->setProperty("controlId", 4151);
-    addPage(flags, "Options");
+    addPage(flags, tr("Options"));
 
     // Page controls share these ids, so the buttons are kept by pointer.
     auto* buttons = new QVBoxLayout;
@@ -456,7 +458,7 @@ void UserInfoWindow::applyUser() {
             enableButton(id, false);
         return;
     }
-    QString title = coreText(4152, "%s's (ICQ #%d) information");
+    QString title = dialogText(4152);
     title.replace("%s", QString::fromUtf8(ICQQueryUserNick(user)))
         .replace("%d", QString::number(user->uin.load()));
     setWindowTitle(title);
@@ -541,10 +543,12 @@ TelvoWindow createUserInfo(ICQSession*, TelvoWindow, void*) {
 
 // The user options page alone, with its own Save and Close.
 class UserFlagsWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(UserFlagsWindow)
+
   public:
     UserFlagsWindow() : DialogWindow(nullptr, Qt::Window) {
         setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle("User options");
+        setWindowTitle(tr("User options"));
         m_page = makeUserFlagsPage(this);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "dialogs/dialogwindow.h"
 
 class QPushButton;
@@ -21,6 +23,8 @@ enum : uint32_t {
 };
 
 class UserInfoWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(UserInfoWindow)
+
   public:
     UserInfoWindow();
     ~UserInfoWindow() override;

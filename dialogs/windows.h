@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <QCoreApplication>
+
 #include "dialogs/dialogwindow.h"
 
 class QCheckBox;
@@ -13,6 +15,8 @@ class QPlainTextEdit;
 namespace telvo::dialogs {
 
 class CurrentUserWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(CurrentUserWindow)
+
   public:
     CurrentUserWindow();
     ~CurrentUserWindow() override;
@@ -32,6 +36,8 @@ class CurrentUserWindow final : public DialogWindow {
 QString awayTitle(int code, const QString& nick);
 
 class AwayWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(AwayWindow)
+
   public:
     AwayWindow(ICQSession* session, ICQUser* user, int code, const std::string& text);
     ~AwayWindow() override;
@@ -55,6 +61,8 @@ class AwayWindow final : public DialogWindow {
 
 // "Debug Modes": the own status word as 32 check boxes.
 class DebugModesWindow final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(DebugModesWindow)
+
   public:
     explicit DebugModesWindow(ICQSession* session);
     ~DebugModesWindow() override;

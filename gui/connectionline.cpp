@@ -55,13 +55,15 @@ bool ConnectionLine::retryPlanned() const {
 QString ConnectionLine::buttonText() const {
     switch (m_state) {
         case ICQ_CONNECTION_CONNECTING:
-            return QString::fromUtf8("Connecting\u2026");
+            return tr("Connecting…");
         case ICQ_CONNECTION_LOST:
-            return m_retryIn > 0 ? QString("Lost (%1 s)").arg(m_retryIn) : QString("Lost");
+            return m_retryIn > 0 ? tr("Lost (%1 s)").arg(m_retryIn) : tr("Lost");
         case ICQ_CONNECTION_WAITING:
-            return QString("Busy (%1 s)").arg(m_retryIn);
+            return tr("Busy (%1 s)").arg(m_retryIn);
         case ICQ_CONNECTION_REJECTED:
-            return "Rejected";
+            return tr("Rejected");
+        case ICQ_CONNECTION_STALLED:
+            return tr("Not answering");
         default:
             return {};
     }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QString>
 #include <QTimer>
@@ -14,6 +15,8 @@
 namespace telvo::gui {
 
 class ConnectionLine : public QLabel {
+    Q_DECLARE_TR_FUNCTIONS(ConnectionLine)
+
   public:
     static constexpr int kMinimumHeight = 18;
 

@@ -59,7 +59,7 @@ bool containsDigits(uint32_t uin, const std::string& digits) {
 
 ContactFilter::ContactFilter(QWidget* parent) : QLineEdit(parent) {
     setControlId(this, kIdFilter);
-    setPlaceholderText(QStringLiteral("Filter"));
+    setPlaceholderText(tr("Filter"));
     setClearButtonEnabled(true);
     setFrame(true);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QString>
 
@@ -16,6 +17,8 @@ namespace telvo::gui {
 constexpr int kIdFilter = 110;
 
 class ContactFilter : public QLineEdit {
+    Q_DECLARE_TR_FUNCTIONS(ContactFilter)
+
   public:
     explicit ContactFilter(QWidget* parent);
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "gui/coreapi.h"
@@ -42,9 +43,10 @@ QString fillInsert(const QString& format, const QString& insert) {
 }  // namespace
 
 QString alertTitle(const char* tag, int messageId, int location) {
-    char title[96];
-    std::snprintf(title, sizeof title, "Telvo alert (%s[%04d:%04d])", tag, messageId, location);
-    return QString::fromUtf8(title);
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "%s[%04d:%04d]", tag, messageId, location);
+    return QCoreApplication::translate("Alerts", "Telvo alert (%1)")
+        .arg(QString::fromUtf8(numbers));
 }
 
 QString alertText(int messageId, const QString& insert) {
@@ -52,7 +54,9 @@ QString alertText(int messageId, const QString& insert) {
     ICQLoadMsg(nullptr, messageId, sizeof buffer, buffer);
     if (buffer[0] != 0)
         return fillInsert(QString::fromUtf8(buffer), insert);
-    return QString("Can't load message %1:%2").arg(messageId).arg(insert);
+    return QCoreApplication::translate("Alerts", "Can't load message %1:%2")
+        .arg(messageId)
+        .arg(insert);
 }
 
 QMessageBox* showAlert(TelvoWindow window, uint32_t message, TelvoParam first, TelvoParam second) {

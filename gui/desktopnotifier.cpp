@@ -142,11 +142,13 @@ void DesktopNotifier::file(uint32_t uin, ICQMessage* message, const QString& nic
                             : m_session->systemIcons[0].load());
     n.category = uin != 0 ? "im.received" : "im";
     n.suppressSound = soundPlays(message);
-    n.actions = QStringList{kActionDefault, "Open", kActionOpen, "Open"};
+    const QString open = QCoreApplication::translate("DesktopNotifier", "Open");
+    n.actions = QStringList{kActionDefault, open, kActionOpen, open};
     if (uin != 0) {
         bool inlineReply =
             m_client->hasCapability(kInlineReplyCapability) && message->type.load() == MSG_TEXT;
-        n.actions << (inlineReply ? kActionInlineReply : kActionReply) << "Reply";
+        n.actions << (inlineReply ? kActionInlineReply : kActionReply)
+                  << QCoreApplication::translate("DesktopNotifier", "Reply");
     }
     if (shown.posting) {
         shown.again = true;

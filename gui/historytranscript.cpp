@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,16 +45,16 @@ QString linkedHtml(const QString& text) {
 
 }  // namespace
 
-const char* directionText(uint8_t direction) {
+QString directionText(uint8_t direction) {
     switch (direction) {
         case HISTORY_RECEIVED:
-            return "Received";
+            return QCoreApplication::translate("History", "Received");
         case HISTORY_SENT_SERVER:
-            return "Sent thru server";
+            return QCoreApplication::translate("History", "Sent thru server");
         case HISTORY_SENT_DIRECT:
-            return "Sent directly";
+            return QCoreApplication::translate("History", "Sent directly");
         default:
-            return "?";
+            return QStringLiteral("?");
     }
 }
 
@@ -119,11 +120,14 @@ QString transcriptHtml(const Transcript& transcript, const QString& contact, con
                        uint64_t mark) {
     QString html = "<html><body style=\"font-family: sans-serif;\">";
     if (transcript.earlier)
-        html += "<p style=\"color: gray;\"><i>Earlier messages are not shown.</i></p>";
+        html += "<p style=\"color: gray;\"><i>" +
+                QCoreApplication::translate("History", "Earlier messages are not shown.") +
+                "</i></p>";
     if (transcript.damaged)
-        html +=
-            "<p style=\"color: #a04000;\"><i>Damaged parts of this history file were "
-            "skipped.</i></p>";
+        html += "<p style=\"color: #a04000;\"><i>" +
+                QCoreApplication::translate("History",
+                                            "Damaged parts of this history file were skipped.") +
+                "</i></p>";
     QString day;
     for (const TranscriptLine& line : transcript.lines) {
         const history::HistoryRecord& r = line.record;
@@ -142,7 +146,9 @@ QString transcriptHtml(const Transcript& transcript, const QString& contact, con
                 linkedHtml(QString::fromStdString(line.text)) + "</td></tr></table>";
     }
     if (transcript.later)
-        html += "<p style=\"color: gray;\"><i>Later messages are not shown.</i></p>";
+        html += "<p style=\"color: gray;\"><i>" +
+                QCoreApplication::translate("History", "Later messages are not shown.") +
+                "</i></p>";
     return html + "</body></html>";
 }
 

@@ -33,7 +33,7 @@ Transcript loadTranscript(const std::string& path, const uint64_t* target, int c
                           uint64_t maxBytes = 1u << 20,
                           const history::Rereading* rereading = nullptr, uint32_t uin = 0);
 
-const char* directionText(uint8_t direction);
+QString directionText(uint8_t direction);
 QString stampText(const history::HistoryRecord& record);
 
 // Date separators, direction, sender and time per message; URLs are links;

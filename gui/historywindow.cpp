@@ -164,29 +164,29 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     : QWidget(nullptr), m_session(session), m_worker(std::make_unique<HistoryWorker>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("history");
-    setWindowTitle("History");
+    setWindowTitle(tr("History"));
     resize(860, 560);
 
     m_query = new QLineEdit;
     m_query->setObjectName("query");
-    m_query->setPlaceholderText("Search: words, prefix*, \"a phrase\"");
+    m_query->setPlaceholderText(tr("Search: words, prefix*, \"a phrase\""));
     m_query->setClearButtonEnabled(true);
     m_contact = new QComboBox;
     m_contact->setObjectName("contact");
     m_direction = new QComboBox;
     m_direction->setObjectName("direction");
-    m_direction->addItem("Any direction", 0u);
-    m_direction->addItem("Received", 1u << HISTORY_RECEIVED);
-    m_direction->addItem("Sent thru server", 1u << HISTORY_SENT_SERVER);
-    m_direction->addItem("Sent directly", 1u << HISTORY_SENT_DIRECT);
+    m_direction->addItem(tr("Any direction"), 0u);
+    m_direction->addItem(directionText(HISTORY_RECEIVED), 1u << HISTORY_RECEIVED);
+    m_direction->addItem(directionText(HISTORY_SENT_SERVER), 1u << HISTORY_SENT_SERVER);
+    m_direction->addItem(directionText(HISTORY_SENT_DIRECT), 1u << HISTORY_SENT_DIRECT);
     m_type = new QComboBox;
     m_type->setObjectName("type");
-    m_type->addItem("Any type", -1);
-    m_type->addItem("Messages", MSG_TEXT);
-    m_type->addItem("URLs", MSG_URL);
-    m_type->addItem("Authorization requests", MSG_AUTH_REQUEST);
-    m_type->addItem("You were added", MSG_ADDED);
-    m_dates = new QCheckBox("From");
+    m_type->addItem(tr("Any type"), -1);
+    m_type->addItem(tr("Messages"), MSG_TEXT);
+    m_type->addItem(tr("URLs"), MSG_URL);
+    m_type->addItem(tr("Authorization requests"), MSG_AUTH_REQUEST);
+    m_type->addItem(tr("You were added"), MSG_ADDED);
+    m_dates = new QCheckBox(tr("From"));
     m_dates->setObjectName("dates");
     m_from = new QDateEdit(QDate::currentDate().addMonths(-1));
     m_to = new QDateEdit(QDate::currentDate());
@@ -210,15 +210,15 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     setUpReadAs();
     m_status = new QLabel;
     m_status->setObjectName("status");
-    m_historyOff = new QLabel("History is off for this contact: new messages are not kept.");
+    m_historyOff = new QLabel(tr("History is off for this contact: new messages are not kept."));
     m_historyOff->setObjectName("historyOff");
-    m_turnOn = new QPushButton("Turn history on");
+    m_turnOn = new QPushButton(tr("Turn history on"));
     m_turnOn->setObjectName("turnOn");
-    auto* copy = new QPushButton("Copy");
+    auto* copy = new QPushButton(tr("Copy"));
     copy->setObjectName("copy");
-    auto* exportButton = new QPushButton("Export…");
+    auto* exportButton = new QPushButton(tr("Export…"));
     exportButton->setObjectName("export");
-    auto* deleteButton = new QPushButton("Delete history…");
+    auto* deleteButton = new QPushButton(tr("Delete history…"));
     deleteButton->setObjectName("deleteHistory");
 
     auto* filters = new QHBoxLayout;
@@ -227,7 +227,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
     filters->addWidget(m_type, 1);
     filters->addWidget(m_dates);
     filters->addWidget(m_from);
-    filters->addWidget(new QLabel("to"));
+    filters->addWidget(new QLabel(tr("to")));
     filters->addWidget(m_to);
     auto* off = new QHBoxLayout;
     off->addWidget(m_historyOff, 1);
@@ -283,7 +283,7 @@ HistoryWindow::HistoryWindow(ICQSession* session)
         if (m_uin == 0)
             return;
         uint32_t uin = m_uin;
-        confirm("Delete the whole history of " + contactName(uin) + "?", [this, uin] {
+        confirm(tr("Delete the whole history of %1?").arg(contactName(uin)), [this, uin] {
             history::deleteHistory(m_session, uin);
             forget([uin](const platform::IndexedMessage& m) { return m.uin == uin; });
             m_shown = Transcript();
@@ -296,11 +296,11 @@ HistoryWindow::HistoryWindow(ICQSession* session)
         if (row < 0 || size_t(row) >= m_hits.size())
             return;
         QMenu menu(this);
-        QAction* remove = menu.addAction("Delete this message…");
+        QAction* remove = menu.addAction(tr("Delete this message…"));
         if (menu.exec(m_resultList->viewport()->mapToGlobal(at)) != remove)
             return;
         platform::IndexedMessage chosen = m_hits[size_t(row)].message;
-        confirm("Delete this message from the history?", [this, chosen] {
+        confirm(tr("Delete this message from the history?"), [this, chosen] {
             history::deleteHistoryRecord(m_session, chosen.uin, chosen.offset);
             // later records of the file moved up: the conversation is read again
             forget([&chosen](const platform::IndexedMessage& m) { return m.uin == chosen.uin; });
@@ -331,7 +331,7 @@ HistoryWindow::~HistoryWindow() {
 }
 
 void HistoryWindow::fillContacts() {
-    m_contact->addItem("All contacts", 0u);
+    m_contact->addItem(tr("All contacts"), 0u);
     if (m_session->contacts == nullptr)
         return;
     std::vector<std::pair<QString, uint32_t>> rows;
@@ -426,10 +426,10 @@ void HistoryWindow::searchFinished(uint64_t generation, platform::SearchResult r
         m_resultList->addItem(item);
     }
     if (!result.error.empty() && !m_query->text().trimmed().isEmpty())
-        m_status->setText("Search is not available: " + QString::fromStdString(result.error));
-    else if (!m_query->text().trimmed().isEmpty())
         m_status->setText(
-            QString("%1 %2").arg(m_hits.size()).arg(m_hits.size() == 1 ? "match" : "matches"));
+            tr("Search is not available: %1").arg(QString::fromStdString(result.error)));
+    else if (!m_query->text().trimmed().isEmpty())
+        m_status->setText(tr("%n match(es)", "", int(m_hits.size())));
 }
 
 void HistoryWindow::showResult(int row) {
@@ -494,14 +494,17 @@ void HistoryWindow::updateStatus() {
     using Kind = history::HistoryIndexState::Kind;
     if (state.kind == Kind::Building || state.kind == Kind::Starting) {
         int percent = state.totalBytes == 0 ? 0 : int(state.doneBytes * 100 / state.totalBytes);
-        m_status->setText(QString("Building the search index: %1%").arg(percent));
+        m_status->setText(tr("Building the search index: %1%").arg(percent));
+        m_status->setProperty("building", true);
     } else if (state.kind == Kind::Unwritable && !m_unwritableSaid) {
         m_unwritableSaid = true;  // said once; history itself goes on
-        m_status->setText("The search index cannot be written (" +
-                          QString::fromStdString(state.error) +
-                          "); history is kept, search shows what was indexed.");
-    } else if (state.kind == Kind::Ready && m_status->text().startsWith("Building")) {
-        m_status->setText("Search index ready");
+        m_status->setText(
+            tr("The search index cannot be written (%1); history is kept, search shows what "
+               "was indexed.")
+                .arg(QString::fromStdString(state.error)));
+    } else if (state.kind == Kind::Ready && m_status->property("building").toBool()) {
+        m_status->setProperty("building", false);
+        m_status->setText(tr("Search index ready"));
         if (!m_query->text().trimmed().isEmpty())
             m_typing->start();
     }
@@ -509,7 +512,7 @@ void HistoryWindow::updateStatus() {
 
 void HistoryWindow::confirm(const QString& question, std::function<void()> action) {
     // window-modal, so nothing waits in a nested loop
-    auto* box = new QMessageBox(QMessageBox::Question, "History", question,
+    auto* box = new QMessageBox(QMessageBox::Question, tr("History"), question,
                                 QMessageBox::Yes | QMessageBox::No, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -543,22 +546,22 @@ void HistoryWindow::copySelection() {
 
 void HistoryWindow::chooseExport() {
     QMenu menu(this);
-    QAction* textConversation = menu.addAction("Conversation as text…");
-    QAction* htmlConversation = menu.addAction("Conversation as HTML…");
-    menu.addAction("Results as text…");
-    QAction* htmlResults = menu.addAction("Results as HTML…");
+    QAction* textConversation = menu.addAction(tr("Conversation as text…"));
+    QAction* htmlConversation = menu.addAction(tr("Conversation as HTML…"));
+    menu.addAction(tr("Results as text…"));
+    QAction* htmlResults = menu.addAction(tr("Results as HTML…"));
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == nullptr)
         return;
     bool html = chosen == htmlConversation || chosen == htmlResults;
-    QString path = QFileDialog::getSaveFileName(this, "Export", QString(),
-                                                html ? "HTML (*.html)" : "Text (*.txt)");
+    QString path = QFileDialog::getSaveFileName(this, tr("Export"), QString(),
+                                                html ? tr("HTML (*.html)") : tr("Text (*.txt)"));
     if (path.isEmpty())
         return;
     bool ok = chosen == textConversation || chosen == htmlConversation
                   ? exportConversation(path, html)
                   : exportResults(path, html);
-    m_status->setText(ok ? "Exported to " + path : "Could not write " + path);
+    m_status->setText(ok ? tr("Exported to %1").arg(path) : tr("Could not write %1").arg(path));
 }
 
 bool HistoryWindow::exportConversation(const QString& path, bool html) const {
@@ -567,8 +570,9 @@ bool HistoryWindow::exportConversation(const QString& path, bool html) const {
 }
 
 bool HistoryWindow::exportResults(const QString& path, bool html) const {
-    QString out = html ? "<html><body><table border=\"1\" cellpadding=\"4\">"
-                         "<tr><th>Contact</th><th>Date</th><th>Direction</th><th>Text</th></tr>"
+    QString out = html ? "<html><body><table border=\"1\" cellpadding=\"4\"><tr><th>" +
+                             tr("Contact") + "</th><th>" + tr("Date") + "</th><th>" +
+                             tr("Direction") + "</th><th>" + tr("Text") + "</th></tr>"
                        : QString();
     for (const platform::SearchHit& hit : m_hits) {
         const platform::IndexedMessage& m = hit.message;

@@ -11,41 +11,43 @@
 namespace telvo::gui {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("KeyboardHelp", text);
-}
+// the texts of this file, in one context for translators
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(KeyboardHelp)
+};
 }  // namespace
 
 std::vector<std::pair<QString, std::vector<KeyHelp>>> keyboardHelp() {
     return {
-        {tr("Every window"),
-         {{tr("Tab, Shift+Tab"), tr("Next or previous control")},
-          {tr("Space, Enter"), tr("Press the focused button")},
-          {tr("Esc, Ctrl+W"), tr("Close the window")}}},
-        {tr("Search/Add"), {{tr("Enter on a result"), tr("Add the contact")}}},
-        {tr("Main window"),
-         {{tr("F10, Alt"), tr("Open the main menu")},
-          {tr("Up, Down, Home, End, Page Up, Page Down"), tr("Choose a contact")},
-          {tr("Enter"), tr("Open the contact's message window")},
-          {tr("Menu, Shift+F10"), tr("Open the contact's menu")},
-          {tr("F11"), tr("Redraw the contact list")},
-          {tr("F12"), tr("Connect again")}}},
-        {tr("Menus"),
-         {{tr("Up, Down"), tr("Move between items")},
-          {tr("Enter, Space"), tr("Choose the item")},
-          {tr("First letter"), tr("Go to the item, or choose it when it is the only one")},
-          {tr("Esc"), tr("Close the menu")}}},
-        {tr("Message window"),
-         {{tr("Ctrl+Enter"), tr("Send")},
-          {tr("F2"), tr("Send, or reply")},
-          {tr("F4, F6"), tr("Next message; switch between message and URL")},
-          {tr("F8"), tr("The contact's history")},
-          {tr("Esc"), tr("Close; a typed message is kept for the next opening")}}},
-        {tr("Away message"),
-         {{tr("Enter"), tr("New line")},
-          {tr("Ctrl+Enter"), tr("Save the text")},
-          {tr("Esc"), tr("Keep the text as it was")},
-          {tr("Tab"), tr("Next control")}}},
+        {Texts::tr("Every window"),
+         {{Texts::tr("Tab, Shift+Tab"), Texts::tr("Next or previous control")},
+          {Texts::tr("Space, Enter"), Texts::tr("Press the focused button")},
+          {Texts::tr("Esc, Ctrl+W"), Texts::tr("Close the window")}}},
+        {Texts::tr("Search/Add"), {{Texts::tr("Enter on a result"), Texts::tr("Add the contact")}}},
+        {Texts::tr("Main window"),
+         {{Texts::tr("F10, Alt"), Texts::tr("Open the main menu")},
+          {Texts::tr("Up, Down, Home, End, Page Up, Page Down"), Texts::tr("Choose a contact")},
+          {Texts::tr("Enter"), Texts::tr("Open the contact's message window")},
+          {Texts::tr("Menu, Shift+F10"), Texts::tr("Open the contact's menu")},
+          {Texts::tr("F11"), Texts::tr("Redraw the contact list")},
+          {Texts::tr("F12"), Texts::tr("Connect again")}}},
+        {Texts::tr("Menus"),
+         {{Texts::tr("Up, Down"), Texts::tr("Move between items")},
+          {Texts::tr("Enter, Space"), Texts::tr("Choose the item")},
+          {Texts::tr("First letter"),
+           Texts::tr("Go to the item, or choose it when it is the only one")},
+          {Texts::tr("Esc"), Texts::tr("Close the menu")}}},
+        {Texts::tr("Message window"),
+         {{Texts::tr("Ctrl+Enter"), Texts::tr("Send")},
+          {Texts::tr("F2"), Texts::tr("Send, or reply")},
+          {Texts::tr("F4, F6"), Texts::tr("Next message; switch between message and URL")},
+          {Texts::tr("F8"), Texts::tr("The contact's history")},
+          {Texts::tr("Esc"), Texts::tr("Close; a typed message is kept for the next opening")}}},
+        {Texts::tr("Away message"),
+         {{Texts::tr("Enter"), Texts::tr("New line")},
+          {Texts::tr("Ctrl+Enter"), Texts::tr("Save the text")},
+          {Texts::tr("Esc"), Texts::tr("Keep the text as it was")},
+          {Texts::tr("Tab"), Texts::tr("Next control")}}},
     };
 }
 
@@ -53,11 +55,11 @@ void showKeyboardHelp(QWidget* parent) {
     auto* box = new QDialog(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName("keyboardHelp");
-    box->setWindowTitle(tr("Keyboard"));
+    box->setWindowTitle(Texts::tr("Keyboard"));
     auto* list = new QTreeWidget(box);
-    list->setAccessibleName(tr("Keys"));
+    list->setAccessibleName(Texts::tr("Keys"));
     list->setColumnCount(2);
-    list->setHeaderLabels({tr("Keys"), tr("Does")});
+    list->setHeaderLabels({Texts::tr("Keys"), Texts::tr("Does")});
     list->setRootIsDecorated(false);
     for (const auto& [window, keys] : keyboardHelp()) {
         auto* group = new QTreeWidgetItem(list, {window});

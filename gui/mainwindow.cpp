@@ -96,21 +96,21 @@ void MainWindow::setUp() {
 }
 
 void MainWindow::createControls() {
-    auto make = [this](int id, const char* text, int cell, bool centred) {
-        auto* b = new ImageButton(this, id, handle(), coreText(id, text), centred);
+    auto make = [this](int id, const QString& text, int cell, bool centred) {
+        auto* b = new ImageButton(this, id, handle(), text, centred);
         if (cell >= 0)
             b->setCell(cell);
         return b;
     };
-    make(kIdOnline, "Online", 43, true);
-    make(kIdAll, "All", 15, true);
-    ImageButton* logo = make(kIdLogo, "", -1, true);
+    make(kIdOnline, tr("Online"), 43, true);
+    make(kIdAll, tr("All"), 15, true);
+    ImageButton* logo = make(kIdLogo, QString(), -1, true);
     logo->setImage(stripPixmap(ICQ_BMP_LOGO));
     logo->setToolTip(mainMenuName());
     logo->setGeometry(3, 30, 187, 413);
-    make(kIdMode, "Initializing", 7, false);
-    make(kIdSystem, "System", 10, true);
-    make(kIdSearch, "Search/Add", 11, true);
+    make(kIdMode, tr("Initializing"), 7, false);
+    make(kIdSystem, tr("System"), 10, true);
+    make(kIdSearch, tr("Search/Add"), 11, true);
     m_connection = new ConnectionLine(this, m_session);
     setControlId(m_connection, kIdConnection);
     m_connection->onChange = [this] {
@@ -231,7 +231,7 @@ QIcon MainWindow::iconNumber(int number) const {
 }
 
 void MainWindow::showMode(int32_t mode) {
-    char name[25] = {};
+    char name[64] = {};  // room for a translated name: Cyrillic takes two bytes a letter
     int cell = 7;
     cell = ICQQueryModeName(m_session, sizeof name, name);
     m_modeName = QString::fromUtf8(name);
@@ -325,7 +325,7 @@ void MainWindow::systemEvent(int event, int32_t mode) {
             showMode(mode);
             break;
         case SYSEVT_CONNECTING: {
-            char name[20] = {};
+            char name[64] = {};
             ICQQueryModeName(m_session, sizeof name, name);
             m_modeName = QString::fromUtf8(name);
             applyTitleRule(m_modeName);
@@ -377,10 +377,11 @@ void MainWindow::pendingIndication(uint32_t uin, ICQMessage* message) {
         char title[60] = {};
         if (message != nullptr) {
             ICQUser* user = ICQQueryUser(m_session, uin);
-            const char* name = user != nullptr ? ICQQueryUserNick(user) : "System";
+            const QByteArray system = tr("System").toUtf8();
+            const char* name = user != nullptr ? ICQQueryUserNick(user) : system.constData();
             ICQQueryMsgTitle(m_session, message, name, sizeof title, title);
         } else {
-            ICQQueryModeName(m_session, 25, title);
+            ICQQueryModeName(m_session, sizeof title, title);
         }
         setWindowTitle(
             QString("%1 - %2").arg(m_session->uin).arg(QString::fromUtf8(title)).left(59));
@@ -587,7 +588,7 @@ void MainWindow::setUpTray() {
                               [this, command] { menuCommand(uint32_t(command), nullptr); });
     }
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(coreText(0, "Shutdown"), [this] { close(); });
+    m_trayMenu->addAction(tr("Shutdown"), [this] { close(); });
     m_tray->setContextMenu(m_trayMenu);
     QObject::connect(m_tray, &QSystemTrayIcon::activated, this,
                      [this](QSystemTrayIcon::ActivationReason reason) {

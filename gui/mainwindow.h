@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QString>
 
@@ -52,6 +53,8 @@ struct ModeRow {
 extern const std::array<ModeRow, 8> kModeRows;
 
 class MainWindow : public QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
   public:
     MainWindow(ICQSession* session, TelvoProfile profile);
     ~MainWindow() override;

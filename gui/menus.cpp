@@ -41,24 +41,24 @@ struct MenuRow {
 };
 
 const MenuRow kMenuRows[] = {
-    {kMenuUser, 1000, "Send Message", 0x01},
-    {kMenuUser, 1002, "Send URL", 0x01},
-    {kMenuUser, 1044, "Chat", 0x20},
-    {kMenuUser, 1047, "Send File", 0x20},
-    {kMenuUser, 1016, "Update basic info", 0x40},
-    {kMenuUser, 1004, "View Homepage", 0x10},
-    {kMenuUser, 1008, "Re-Ask Authorization", 0x02},
-    {kMenuUser, 1017, "Remove from list", 0x01},
-    {kMenuUser, 1031, "User info", 0x01},
-    {kMenuUser, kHistoryCommand, "History", 0x01},
-    {kMenuMain, 1117, "Shutdown", 0x01},
-    {kMenuMain, 1111, "Search/Add Users", 0x01},
-    {kMenuMain, 1127, "Configure", 0x01},
-    {kMenuMain, 1128, "Current User", 0x01},
-    {kMenuMain, kHistoryCommand, "History", 0x01},
+    {kMenuUser, 1000, QT_TRANSLATE_NOOP("MainWindow", "Send Message"), 0x01},
+    {kMenuUser, 1002, QT_TRANSLATE_NOOP("MainWindow", "Send URL"), 0x01},
+    {kMenuUser, 1044, QT_TRANSLATE_NOOP("MainWindow", "Chat"), 0x20},
+    {kMenuUser, 1047, QT_TRANSLATE_NOOP("MainWindow", "Send File"), 0x20},
+    {kMenuUser, 1016, QT_TRANSLATE_NOOP("MainWindow", "Update basic info"), 0x40},
+    {kMenuUser, 1004, QT_TRANSLATE_NOOP("MainWindow", "View Homepage"), 0x10},
+    {kMenuUser, 1008, QT_TRANSLATE_NOOP("MainWindow", "Re-Ask Authorization"), 0x02},
+    {kMenuUser, 1017, QT_TRANSLATE_NOOP("MainWindow", "Remove from list"), 0x01},
+    {kMenuUser, 1031, QT_TRANSLATE_NOOP("MainWindow", "User info"), 0x01},
+    {kMenuUser, kHistoryCommand, QT_TRANSLATE_NOOP("MainWindow", "History"), 0x01},
+    {kMenuMain, 1117, QT_TRANSLATE_NOOP("MainWindow", "Shutdown"), 0x01},
+    {kMenuMain, 1111, QT_TRANSLATE_NOOP("MainWindow", "Search/Add Users"), 0x01},
+    {kMenuMain, 1127, QT_TRANSLATE_NOOP("MainWindow", "Configure"), 0x01},
+    {kMenuMain, 1128, QT_TRANSLATE_NOOP("MainWindow", "Current User"), 0x01},
+    {kMenuMain, kHistoryCommand, QT_TRANSLATE_NOOP("MainWindow", "History"), 0x01},
     {kMenuMain, kKeyboardCommand, QT_TRANSLATE_NOOP("MainWindow", "Keyboard"), 0x01},
-    {kMenuMain, 1126, "About Telvo", 0x01},
-    {kMenuMain, 1138, "Disconnect", 0x01},
+    {kMenuMain, 1126, QT_TRANSLATE_NOOP("MainWindow", "About Telvo"), 0x01},
+    {kMenuMain, 1138, QT_TRANSLATE_NOOP("MainWindow", "Disconnect"), 0x01},
 };
 
 QString dataPath(ICQSession* session, const char* key) {
@@ -83,12 +83,8 @@ void MainWindow::createMenus() {
     for (size_t row = 0; row < kModeRows.size(); ++row)
         menu(kMenuMode)->addItem(uint16_t(kModeRows[row].command), kModeMaskStatus,
                                  m_modeTexts[row]);
-    menu(kMenuMode)->addItem(kCommandRetryNow, kModeMaskRetry, "Retry now");
-    for (const MenuRow& row : kMenuRows)
-        menu(row.menu)->addItem(row.id, row.mask,
-                                row.id == kKeyboardCommand
-                                    ? QCoreApplication::translate("MainWindow", row.text)
-                                    : QString::fromUtf8(row.text));
+    menu(kMenuMode)->addItem(kCommandRetryNow, kModeMaskRetry, tr("Retry now"));
+    for (const MenuRow& row : kMenuRows) menu(row.menu)->addItem(row.id, row.mask, tr(row.text));
     menu(kMenuUser)->addItem(kCodepageCommand, 0x01, coreText(6230, "Code page of contact..."));
     menu(kMenuMode)->setAccessibleName(QCoreApplication::translate("MainWindow", "Status"));
     menu(kMenuUser)->setAccessibleName(QCoreApplication::translate("MainWindow", "Contact"));
@@ -195,7 +191,7 @@ void MainWindow::contextClick(const QPoint& point, bool byKeyboard) {
 }
 
 void MainWindow::notAvailable(const QString& what) {
-    m_lastNotice = what + ": this window is not available in this version yet.";
+    m_lastNotice = tr("%1: this window is not available in this version yet.").arg(what);
     auto* box =
         new QMessageBox(QMessageBox::Information, "Telvo", m_lastNotice, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -241,7 +237,8 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             setMode(1);
             break;
         case 7:
-            ICQGoOffline(m_session);
+            // the user's Offline stays offline: no logon after the reconnect delay
+            ICQDisconnect(m_session);
             break;
         case 12:
             setMode(0x11);
@@ -323,13 +320,13 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             if (auto* open = lookup<OpenUserInfo>("ICQDlgOpenUserInfo"))
                 open(m_session, contact, handle());
             else
-                notAvailable("User info");
+                notAvailable(tr("User info"));
             break;
         case 1111:
             if (auto* open = lookup<OpenSession>("ICQDlgOpenSearch"))
                 open(m_session);
             else
-                notAvailable("Search/Add Users");
+                notAvailable(tr("Search/Add Users"));
             break;
         case 1117:
             close();
@@ -340,9 +337,8 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
                 about(m_session, handle());
                 break;
             }
-            auto* box = new QMessageBox(QMessageBox::Information, "About Telvo",
-                                        "Telvo\nAn instant messenger for the ICQ network.",
-                                        QMessageBox::Ok, this);
+            auto* box = new QMessageBox(QMessageBox::Information, tr("About Telvo"),
+                                        "Telvo\n" + coreText(901, ""), QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
             break;
@@ -351,13 +347,13 @@ void MainWindow::menuCommand(uint32_t first, const char* text) {
             if (auto* open = lookup<OpenSession>("ICQOpenConfigDlg"))
                 open(m_session);
             else
-                notAvailable("Configure");
+                notAvailable(tr("Configure"));
             break;
         case 1128:
             if (auto* open = lookup<OpenWithWindow>("ICQDlgOpenCurrentUser"))
                 open(m_session, handle());
             else
-                notAvailable("Current User");
+                notAvailable(tr("Current User"));
             break;
         case kHistoryCommand:
             // from the user menu with its contact, from the main menu without

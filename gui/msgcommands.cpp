@@ -128,11 +128,12 @@ void MessageWindow::sendIn(bool server, int codepage) {
         return;
     if (roomLeft(server) < 0 && (m_type & 0xF) != 3) {
         // Refuse openly rather than cut the text.
-        auto* box = new QMessageBox(QMessageBox::Warning, "Telvo",
-                                    QString("The message is %1 bytes too long to send %2.")
-                                        .arg(-roomLeft(server))
-                                        .arg(server ? "through the server" : "directly"),
-                                    QMessageBox::Ok, this);
+        const int over = -roomLeft(server);
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, "Telvo",
+            server ? tr("The message is %n byte(s) too long to send through the server.", "", over)
+                   : tr("The message is %n byte(s) too long to send directly.", "", over),
+            QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;
@@ -172,10 +173,10 @@ void MessageWindow::sendIn(bool server, int codepage) {
 }
 
 void MessageWindow::noFileMatches(int error) {
-    QString text = QString("No file matches \"%1\".").arg(fieldText(kFieldSecond));
+    QString text = tr("No file matches \"%1\".").arg(fieldText(kFieldSecond));
     if (error != 0 && error != ENOENT)
         text += QString("\n%1").arg(QString::fromLocal8Bit(std::strerror(error)));
-    text += "\nChoose files that exist and send the request again.";
+    text += "\n" + tr("Choose files that exist and send the request again.");
     // the window and its text stay, so the user can correct the pattern
     auto* box = new QMessageBox(QMessageBox::Warning, "Telvo", text, QMessageBox::Ok, this);
     box->setObjectName("noFileMatches");
@@ -230,7 +231,7 @@ void MessageWindow::reject() {
     // Without the dialog library: ask in place, without a nested loop.
     auto* dialog = new QInputDialog(this);
     dialog->setWindowTitle("Telvo");
-    dialog->setLabelText("Reason for rejecting the request:");
+    dialog->setLabelText(tr("Reason for rejecting the request:"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MessageWindow> self(this);
     QObject::connect(dialog, &QInputDialog::textValueSelected, this, [self](const QString& text) {
@@ -274,7 +275,7 @@ void MessageWindow::createUrlObject() {
         if (m_user != nullptr)
             title += QString::fromUtf8(ICQQueryUserNick(m_user));
         if (title.size() < 128)
-            title += QString(" ICQ#%1").arg(m_uin);
+            title += QString(" ICQ# %1").arg(m_uin);
         title += ")";
     }
     QByteArray description = title.toUtf8();

@@ -20,10 +20,6 @@ QString labelName(const QWidget* label) {
     return name;
 }
 
-QString translated(const char* text) {
-    return QCoreApplication::translate("MessageWindow", text);
-}
-
 bool urlType(int type) {
     return type == 4 || type == 0xFF04;
 }
@@ -49,11 +45,11 @@ void MessageWindow::nameFields() {
         subject->setAccessibleName(!extra.isEmpty() ? extra : labelName(control(378)));
     }
     if (QWidget* text = control(kFieldText))
-        text->setAccessibleName(translated("Message"));
+        text->setAccessibleName(tr("Message"));
     if (QWidget* second = control(kFieldSecond))
-        second->setAccessibleName(urlType(m_type)    ? translated("URL")
-                                  : fileType(m_type) ? translated("File")
-                                                     : translated("Description"));
+        second->setAccessibleName(urlType(m_type)    ? tr("URL")
+                                  : fileType(m_type) ? tr("File")
+                                                     : tr("Description"));
 }
 
 }  // namespace telvo::gui

@@ -1,12 +1,14 @@
 // The message window's layout step and enabling rules. Coordinates have their
 // origin at the client's bottom left, as placeOrHide takes them.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include "gui/coreapi.h"
 #include "gui/dialogkeys.h"
@@ -263,6 +265,9 @@ void MessageWindow::layout() {
     if (composing(m_type) && (m_type & 0xF) != 3) {
         const int left = codepageLeft + (codepageWidth >= 80 ? codepageWidth + 4 : 0);
         place(kLabelRoom, left, 0, room - left - 4, hB);
+    } else if (!m_beyondBound.isEmpty()) {
+        const int left = std::min(textWidth(kCheckAutoOpen) + 28, room);
+        place(kLabelRoom, left, 0, room - left - 4, hB);
     } else {
         place(kLabelRoom, 0, 0, 0, 0);
     }
@@ -309,12 +314,35 @@ void MessageWindow::countText() {
         updateButtons();
     if (auto* label = dynamic_cast<QLabel*>(control(kLabelRoom))) {
         const int server = roomLeft(true), direct = roomLeft(false);
+        // %n would not show a count below zero: the form follows its size, %1 shows it
         QString text = (m_type & 0xF) == 2
-                           ? QString("%1 bytes left").arg(direct)
-                           : QString("%1 bytes left (server), %2 direct").arg(server).arg(direct);
+                           ? tr("%1 byte(s) left", "", std::abs(direct)).arg(direct)
+                           : tr("%1 byte(s) left (server), %2 direct", "", std::abs(server))
+                                 .arg(server)
+                                 .arg(direct);
         label->setText(text);
         label->setStyleSheet(server < 0 || direct < 0 ? "color: #a01010; font-weight: bold;" : "");
     }
+}
+
+// Messages past the queue's bound: how many wait in history, how many were
+// turned away; shown where the byte counter is while composing.
+void MessageWindow::showBeyondBound(uint64_t inHistory, uint64_t notReceived) {
+    QStringList parts;
+    if (inHistory > 0)
+        parts << QString("%1 more in history").arg(inHistory);
+    if (notReceived > 0)
+        parts << QString("%1 more not received").arg(notReceived);
+    QString text = parts.join(", ");
+    if (text == m_beyondBound)
+        return;
+    m_beyondBound = text;
+    if (!composing(m_type))
+        if (auto* label = dynamic_cast<QLabel*>(control(kLabelRoom))) {
+            label->setText(m_beyondBound);
+            label->setStyleSheet("");
+        }
+    layout();
 }
 
 void MessageWindow::updateButtons() {

@@ -59,8 +59,7 @@ bool MessageWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MessageWindow::updateSendTips() {
-    const QString keys = enterSends() ? QStringLiteral("Enter, Ctrl+Enter or F2")
-                                      : QStringLiteral("Ctrl+Enter or F2");
+    const QString keys = enterSends() ? tr("Enter, Ctrl+Enter or F2") : tr("Ctrl+Enter or F2");
     bool named = false;
     for (int id : kSendButtons) {
         QWidget* w = control(id);

@@ -59,7 +59,7 @@ constexpr int kKeyF8 = Qt::Key_F8;  // the contact's history
 
 MessageWindow::MessageWindow(ICQSession* session, int type)
     : QtWindow(nullptr, Qt::Window), m_type(type & 0xFFFF), m_session(session) {
-    setWindowTitle("Telvo Message");
+    setWindowTitle(tr("Telvo Message"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colours::paleGray());
@@ -131,10 +131,10 @@ void MessageWindow::createControls() {
     room->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     room->hide();
     createCodepageControl();
-    auto* urgent = new QCheckBox(coreText(kCheckUrgent, "Urgent"), this);
+    auto* urgent = new QCheckBox(tr("Urgent"), this);
     setControlId(urgent, kCheckUrgent);
     urgent->hide();
-    auto* autoOpen = new QCheckBox(coreText(kCheckAutoOpen, "AutoOpen"), this);
+    auto* autoOpen = new QCheckBox(tr("Auto-Open"), this);
     setControlId(autoOpen, kCheckAutoOpen);
     autoOpen->hide();
     QObject::connect(autoOpen, &QCheckBox::clicked, this, [this](bool on) {
@@ -185,6 +185,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             m_readNextEnabled = first != 0;
             if (QWidget* w = control(kBtnReadNext))
                 w->setEnabled(m_readNextEnabled);
+            showBeyondBound(uint64_t(second) & 0xFFFFFFFFu, uint64_t(second) >> 32);
             return 0;
         case UM_ONLINE:
             m_online = first != 0;

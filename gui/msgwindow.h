@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include "gui/qtwindow.h"
@@ -62,6 +63,8 @@ constexpr uint32_t kMsgCount = 4111;
 constexpr uint32_t kMsgScriptOutput = 0x7101;
 
 class MessageWindow : public QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(MessageWindow)
+
   public:
     MessageWindow(ICQSession* session, int type);
     ~MessageWindow() override;
@@ -83,6 +86,7 @@ class MessageWindow : public QtWindow {
     // The names a screen reader gives the fields of this window type (msgfieldnames.cpp).
     void nameFields();
     void countText();
+    void showBeyondBound(uint64_t inHistory, uint64_t notReceived);
     // A typed message closed with Esc or Ctrl+W waits for the next compose
     // window of the contact (msgdraft.cpp).
     void keepDraft();
@@ -154,6 +158,7 @@ class MessageWindow : public QtWindow {
     int m_nextPluginButton = kFirstPluginButton;
     bool m_readNext = false;
     bool m_readNextEnabled = false;
+    QString m_beyondBound;  // "N more in history", "N more not received"
     bool m_controls = false;
     QString m_firstName, m_lastName;
     bool m_closing = false;

@@ -1,5 +1,6 @@
 #include "gui/unreadindicator.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
@@ -36,9 +37,8 @@ QString unreadLine(const UnreadSummary& summary) {
         }
         names << QString::fromUtf8(item.nick);
     }
-    return QString("%1 unread %2 from %3")
-        .arg(summary.total)
-        .arg(summary.total == 1 ? "message" : "messages")
+    return QCoreApplication::translate("UnreadIndicator", "%n unread message(s) from %1", "",
+                                       int(summary.total))
         .arg(names.join(", "));
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QCoreApplication>
 #include <sys/stat.h>
 
 #include "platform/profile/profilestore.h"
@@ -14,6 +15,11 @@ namespace telvo::loader {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Launchers are named in the interface language of the start that made them.
+std::string launcherName(const char* english) {
+    return QCoreApplication::translate("DesktopObjects", english).toStdString();
+}
 
 constexpr const char* kFolderEntry = "telvo.directory";
 constexpr const char* kStartEntry = "telvo-start.desktop";
@@ -120,6 +126,13 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+    std::error_code error;
+    fs::path first = fs::weakly_canonical(fs::absolute(a.empty() ? "." : a), error);
+    fs::path second = fs::weakly_canonical(fs::absolute(b.empty() ? "." : b), error);
+    return !error && first == second;
+}
+
 }  // namespace
 
 std::string launcherFolder() {
@@ -138,6 +151,13 @@ void makeDesktopObjects(platform::ProfileStore* profile, const std::string& exec
     }
     std::string uin = readText(profile, "MAIN", "UIN", "", 39);
     std::string folder = readText(profile, "MAIN", "ProgramPath", "./", 255);
+    // the entries start the program on its own folder's profile: a profile
+    // elsewhere (-p, as the demo and the tests use) gets none, nor its UIN's
+    if (!sameFolder(folder, folderOf(executable))) {
+        if (!uin.empty())
+            writeText(profile, uin, "OBJECT", "0");
+        return;
+    }
 
     bool folderExists = fs::exists(directoryFolder() + kFolderEntry);
     bool create = true;
@@ -151,10 +171,14 @@ void makeDesktopObjects(platform::ProfileStore* profile, const std::string& exec
         writeText(profile, "MAIN", "Version", kVersion);
     }
     if (create || !fs::exists(launcherFolder() + kResetEntry))
-        writeProgram(kResetEntry, "Ask for UIN/password", executable, "-r", folder);
+        writeProgram(kResetEntry,
+                     launcherName(QT_TRANSLATE_NOOP("DesktopObjects", "Ask for UIN/password")),
+                     executable, "-r", folder);
     if (fs::exists(launcherFolder() + kStartEntry) && !create)
         return;
-    writeProgram(kStartEntry, "Telvo Main program", executable, "", folder);
+    writeProgram(kStartEntry,
+                 launcherName(QT_TRANSLATE_NOOP("DesktopObjects", "Telvo Main program")),
+                 executable, "", folder);
     if (!create)
         return;
     for (const char* name : kShadows) {

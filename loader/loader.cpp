@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "loader/profilelocation.h"
 #include "loader/stopsignals.h"
 #include "platform/profile/profilestore.h"
+#include "platform/translations.h"
 #include "platform/windowregistry.h"
 #include "telvo/core.h"
 #include "telvo/protocol.h"
@@ -75,6 +77,20 @@ int runLoader(int argc, char** argv) {
         writeFolder(store, "ProgramPath", folders.program);
     }
 
+    // the language is fixed for the run before the first window opens
+    std::optional<std::string> language =
+        store != nullptr ? store->read(platform::kLanguageApplication, platform::kLanguageKey)
+                         : std::nullopt;
+    const QString chosen = platform::chooseLanguage(
+        QString::fromStdString(language.value_or(platform::kSystemLanguage)), [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value != nullptr ? value : "");
+        });
+    if (!platform::installTranslations(chosen))
+        std::fprintf(stderr, "telvo: no %s translation in %s; the interface stays English\n",
+                     chosen.toUtf8().constData(),
+                     platform::translationsFolder().toUtf8().constData());
+
     CommandLineEffects effects;
     effects.beep = [] { QApplication::beep(); };
     effects.debugFiles = [] { openDebugFiles(); };
@@ -97,8 +113,10 @@ int runLoader(int argc, char** argv) {
         uinNumber(logon.uin), logon.password.empty() ? nullptr : logon.password.c_str(), profile);
     if (session != nullptr) {
 #ifdef TELVO_HAVE_QTDBUS
-        // after a suspend the old connection is gone: log on again at once
-        auto resume = platform::watchResume([session] { ICQRetryNow(session); });
+        // the goodbye goes before a suspend, so the server holds no dead
+        // session across it; after the wake-up the logon is at once
+        auto resume = platform::watchResume([session] { ICQRetryNow(session); }, {},
+                                            [session] { ICQPrepareForSleep(session); });
 #endif
         if (registerInterfaceClasses() == 0 && initializeChatWindows() == 0) {
             main = createMainWindow(session, profile);

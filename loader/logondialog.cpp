@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "gui/standardbuttons.h"
+
 namespace telvo::loader {
 
 namespace {
@@ -31,7 +33,7 @@ std::string firstChars(const QString& text) {
 
 LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     : QDialog(parent), m_parameters(parameters) {
-    setWindowTitle(QStringLiteral("TELVO Startup"));
+    setWindowTitle(tr("Telvo Startup"));
     setModal(true);
     setWindowIcon(QApplication::windowIcon());
 
@@ -49,14 +51,14 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     m_password->setObjectName(kPasswordField);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(kPasswordChars);
-    m_save = new QCheckBox(QStringLiteral("Save Password"), this);
+    m_save = new QCheckBox(tr("Save Password"), this);
     m_save->setObjectName(kSavePassword);
     m_save->setChecked(false);
     parameters->savePassword = false;
 
-    auto* uinLabel = new QLabel(QStringLiteral("User's UIN:"), this);
+    auto* uinLabel = new QLabel(tr("User's UIN:"), this);
     uinLabel->setBuddy(m_uin);
-    auto* passwordLabel = new QLabel(QStringLiteral("Password:"), this);
+    auto* passwordLabel = new QLabel(tr("Password:"), this);
     passwordLabel->setBuddy(m_password);
     grid->addWidget(uinLabel, 0, 0);
     grid->addWidget(m_uin, 0, 1);
@@ -65,12 +67,12 @@ LogonDialog::LogonDialog(LogonParameters* parameters, QWidget* parent)
     grid->addWidget(m_save, 2, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* logonButton = new QPushButton(QStringLiteral("Logon"), this);
+    auto* logonButton = new QPushButton(tr("Logon"), this);
     logonButton->setObjectName(kLogonButton);
     logonButton->setDefault(true);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancelButton = new QPushButton(gui::standardButtonText(QDialogButtonBox::Cancel), this);
     cancelButton->setObjectName(kCancelButton);
-    auto* newUser = new QPushButton(QStringLiteral("New User"), this);
+    auto* newUser = new QPushButton(tr("New User"), this);
     newUser->setObjectName(kNewUserButton);
     newUser->setEnabled(false);
     buttons->addWidget(logonButton);

@@ -1,6 +1,7 @@
 // The "TELVO Startup" dialog that asks for UIN and password.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include "loader/logondecision.h"
@@ -13,6 +14,8 @@ class QPushButton;
 namespace telvo::loader {
 
 class LogonDialog final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(LogonDialog)
+
   public:
     // Object names of the controls, for tests and styling.
     static constexpr const char* kUinField = "uin";

@@ -3,6 +3,7 @@
 // front on 5357 and ends the message loop when it closes.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,12 +19,14 @@ namespace telvo::loader {
 namespace {
 
 class TemporaryMainWindow final : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TemporaryMainWindow)
+
   public:
     explicit TemporaryMainWindow(ICQSession* session) : m_session(session) {
-        setWindowTitle(QStringLiteral("Telvo"));
+        setWindowTitle(tr("Telvo"));
         setObjectName(QStringLiteral("temporaryMainWindow"));
         auto* layout = new QVBoxLayout(this);
-        m_uin = new QLabel(QStringLiteral("UIN %1").arg(session->uin), this);
+        m_uin = new QLabel(tr("UIN %1").arg(session->uin), this);
         m_uin->setObjectName(QStringLiteral("uin"));
         m_status = new QLabel(this);
         m_status->setObjectName(QStringLiteral("status"));
@@ -66,10 +69,9 @@ class TemporaryMainWindow final : public QWidget {
     void refreshStatus() {
         int32_t mode = m_session->mode.load();
         bool connecting = (m_session->flags.load() & SF_CONNECTING) != 0;
-        QString text = connecting ? QStringLiteral("Connecting")
-                       : mode == -1
-                           ? QStringLiteral("Offline")
-                           : QStringLiteral("Online (mode %1)").arg(mode & ICQ_STATUS_MASK);
+        QString text = connecting   ? tr("Connecting")
+                       : mode == -1 ? tr("Offline")
+                                    : tr("Online (mode %1)").arg(mode & ICQ_STATUS_MASK);
         m_status->setText(text);
     }
 

@@ -34,11 +34,13 @@ class SleepListener final : public QObject {
     Q_OBJECT
   public:
     std::function<void()> resumed;
+    std::function<void()> sleeping;
 
   public Q_SLOTS:
-    void prepareForSleep(bool sleeping) {
-        if (!sleeping && resumed)
-            resumed();
+    void prepareForSleep(bool goingToSleep) {
+        const std::function<void()>& call = goingToSleep ? sleeping : resumed;
+        if (call)
+            call();
     }
 };
 
@@ -50,7 +52,8 @@ class LogindResumeWatch final : public ResumeWatch {
             QDBusConnection::disconnectFromBus(m_name);
     }
 
-    bool start(std::function<void()> resumed, const std::string& address) {
+    bool start(std::function<void()> resumed, const std::string& address,
+               std::function<void()> sleeping) {
         QDBusConnection bus = QDBusConnection::systemBus();
         if (!address.empty()) {
             m_name = QStringLiteral("telvo-resumewatch-%1").arg(++g_connections);
@@ -60,6 +63,7 @@ class LogindResumeWatch final : public ResumeWatch {
             return false;
         m_listener = new SleepListener;
         m_listener->resumed = std::move(resumed);
+        m_listener->sleeping = std::move(sleeping);
         // any sender: a private test bus has no logind to own the name
         const QString service = address.empty() ? QString::fromLatin1(kService) : QString();
         return bus.connect(service, QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
@@ -74,11 +78,12 @@ class LogindResumeWatch final : public ResumeWatch {
 }  // namespace
 
 std::unique_ptr<ResumeWatch> watchResume(std::function<void()> resumed,
-                                         const std::string& busAddress) {
+                                         const std::string& busAddress,
+                                         std::function<void()> sleeping) {
     if (busAddress.empty() && !systemBusExists())
         return nullptr;
     auto watch = std::make_unique<LogindResumeWatch>();
-    if (!watch->start(std::move(resumed), busAddress))
+    if (!watch->start(std::move(resumed), busAddress, std::move(sleeping)))
         return nullptr;
     return watch;
 }

@@ -16,6 +16,11 @@ done
 demo="$build/demo"
 rm -rf "$demo"
 mkdir -p "$demo"
+# Everything the demo writes stays in its folder: desktop data, settings,
+# caches and the password (no desktop keyring: the demo's is a throwaway).
+export XDG_DATA_HOME="$demo/home/.local/share" XDG_CONFIG_HOME="$demo/home/.config"
+export XDG_CACHE_HOME="$demo/home/.cache" XDG_STATE_HOME="$demo/home/.local/state"
+export TELVO_KEYRING=0
 # The program folder is the scratch folder; plug-ins and sounds come from the build.
 for shared in plugins sounds countries.ini; do
   [ -e "$bin/$shared" ] && ln -s "$bin/$shared" "$demo/$shared"

@@ -1,8 +1,12 @@
 #include "server/database.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace telvo::server {
 
@@ -35,17 +39,53 @@ void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
                       SQLITE_TRANSIENT);
 }
 
-// Steps a statement that returns no rows and readies it for the next use.
-bool finish(sqlite3_stmt* statement) {
-    if (statement == nullptr)
-        return false;
-    int result = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return result == SQLITE_DONE;
+bool isDamage(int result) {
+    int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite gives the log files the database file's mode: a new database is made
+// private before SQLite first opens it, whatever the umask.
+bool createPrivate(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST)
+        return true;
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+std::string unwritableHint() {
+    return "; it is not writable by this user (uid " + std::to_string(::getuid()) +
+           "): give the file, its -wal and -shm files and its folder to the user the server"
+           " runs as";
 }
 
 }  // namespace
+
+// Steps a statement that returns no rows and readies it for the next use.
+bool Database::finish(sqlite3_stmt* statement) {
+    if (statement == nullptr) {
+        m_batchFailed = true;
+        return false;
+    }
+    int result = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (result != SQLITE_DONE)
+        noteFailure(result);
+    return result == SQLITE_DONE;
+}
+
+void Database::noteFailure(int result) {
+    m_batchFailed = true;
+    m_lastError = sqlite3_errstr(result);
+    if (isDamage(result))
+        m_damaged = true;
+}
 
 Database::~Database() {
     if (m_checkpointer.joinable()) {
@@ -63,8 +103,12 @@ Database::~Database() {
 
 bool Database::open(const std::string& path, std::string& error) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (path != kInMemory && !createPrivate(path, error))
+        return false;
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
+        if (path != kInMemory && ::access(path.c_str(), R_OK | W_OK) != 0)
+            error += unwritableHint();
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -77,6 +121,8 @@ bool Database::open(const std::string& path, std::string& error) {
     for (const char* sql : kSchema) ok = ok && run(sql);
     if (!ok) {
         error = std::string("cannot prepare ") + path + ": " + sqlite3_errmsg(m_db);
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            error += unwritableHint();
         return false;
     }
     return true;
@@ -110,7 +156,48 @@ void Database::checkpoints() {
 }
 
 bool Database::run(const char* sql) {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    int result = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK && m_db != nullptr)
+        noteFailure(sqlite3_extended_errcode(m_db));
+    return result == SQLITE_OK;
+}
+
+Database::Health Database::check(std::string& error) {
+    sqlite3_stmt* s = nullptr;
+    std::string verdict;
+    int result = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &s, nullptr);
+    if (result == SQLITE_OK) {
+        // the first row is "ok" or the first of the faults found
+        result = sqlite3_step(s);
+        if (result == SQLITE_ROW)
+            verdict = column(s, 0);
+    }
+    sqlite3_finalize(s);
+    for (char& c : verdict)
+        if (c == '\n')
+            c = ' ';
+    if (verdict != "ok") {
+        error = m_path + " is damaged (" +
+                (verdict.empty() ? std::string(sqlite3_errstr(result)) : verdict) +
+                "); restore a backup or move it away";
+        return Health::Damaged;
+    }
+    // a file opened read-only, or log files that belong to someone else,
+    // show only when something is written
+    bool writable = m_path == kInMemory || sqlite3_db_readonly(m_db, "main") == 0;
+    writable = writable && begin() && setMeta("write check", std::to_string(::getpid()));
+    writable = commit() && writable;
+    if (!writable) {
+        error = m_path + " is not writable by this user (uid " + std::to_string(::getuid()) +
+                "): " + m_lastError +
+                "; give the file and its folder to the user the server runs as";
+        return Health::NotWritable;
+    }
+    return Health::Ok;
+}
+
+void Database::capSize() {
+    run("PRAGMA max_page_count = 1");  // SQLite keeps it at the current size
 }
 
 sqlite3_stmt* Database::prepared(const char* sql) {
@@ -118,17 +205,29 @@ sqlite3_stmt* Database::prepared(const char* sql) {
         if (known == sql)
             return statement;
     sqlite3_stmt* statement = nullptr;
-    if (m_db == nullptr || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    if (m_db == nullptr)
         return nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        noteFailure(sqlite3_extended_errcode(m_db));
+        return nullptr;
+    }
     m_statements.push_back({sql, statement});
     return statement;
 }
 
 bool Database::begin() {
+    m_batchFailed = false;
     return run("BEGIN");
 }
+
 bool Database::commit() {
-    return run("COMMIT");
+    bool ok = !m_batchFailed && run("COMMIT");
+    // a failed statement may have ended the transaction already; what is
+    // left of it must not be committed by the next one
+    if (!ok && sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_batchFailed = false;
+    return ok;
 }
 
 bool Database::putAccount(const StoredAccount& account) {
@@ -161,7 +260,8 @@ std::vector<StoredAccount> Database::accounts() {
         "SELECT uin, hash, nick, first, last, email, authorize FROM accounts ORDER BY uin");
     if (s == nullptr)
         return list;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(s)) == SQLITE_ROW) {
         StoredAccount account;
         account.uin = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
         account.passwordHash = column(s, 1);
@@ -172,11 +272,15 @@ std::vector<StoredAccount> Database::accounts() {
         account.authorize = sqlite3_column_int(s, 6) != 0;
         list.push_back(std::move(account));
     }
+    if (result != SQLITE_DONE)
+        noteFailure(result);
     sqlite3_reset(s);
     return list;
 }
 
 int64_t Database::addMessage(const StoredMessage& message) {
+    if (m_batchFailed)
+        return 0;  // the batch is rolled back: its acknowledgements must not leave
     sqlite3_stmt* s =
         prepared("INSERT INTO messages(recipient, sender, type, body, sent) VALUES(?, ?, ?, ?, ?)");
     if (s == nullptr)
@@ -205,7 +309,8 @@ std::vector<StoredMessage> Database::messagesFor(uint32_t uin) {
     if (s == nullptr)
         return list;
     sqlite3_bind_int64(s, 1, uin);
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(s)) == SQLITE_ROW) {
         StoredMessage message;
         message.id = sqlite3_column_int64(s, 0);
         message.to = uin;
@@ -215,6 +320,8 @@ std::vector<StoredMessage> Database::messagesFor(uint32_t uin) {
         message.sent = static_cast<std::time_t>(sqlite3_column_int64(s, 4));
         list.push_back(std::move(message));
     }
+    if (result != SQLITE_DONE)
+        noteFailure(result);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return list;

@@ -51,15 +51,26 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Creates the tables when missing; false with a reason.
+    // Creates the file (mode 0600) and the tables when missing; false with a reason.
     bool open(const std::string& path, std::string& error);
     bool isOpen() const { return m_db != nullptr; }
+
+    // At start: an intact file that this user can write.
+    enum class Health { Ok, Damaged, NotWritable };
+    Health check(std::string& error);
+    // Set once a statement met a damaged page.
+    bool damaged() const { return m_damaged; }
+    // The last failure's reason.
+    const std::string& lastError() const { return m_lastError; }
+    // The file may not grow any more, as on a full disk (for tests).
+    void capSize();
 
     // Moves the log into the file from a thread of its own: the copy ends in
     // a sync that would otherwise stall the packets of the moment.
     void checkpointInBackground();
 
-    // Groups the writes of one batch of datagrams into one commit.
+    // Groups the writes of one batch of datagrams into one commit. After a
+    // failed write the batch stores nothing more and commit rolls it back.
     bool begin();
     bool commit();
 
@@ -92,6 +103,8 @@ class Database {
   private:
     sqlite3_stmt* prepared(const char* sql);
     bool run(const char* sql);
+    bool finish(sqlite3_stmt* statement);
+    void noteFailure(int result);
 
     void checkpoints();
 
@@ -101,6 +114,9 @@ class Database {
     std::mutex m_checkpointMutex;
     std::condition_variable m_checkpointWake;
     bool m_closing = false;
+    bool m_batchFailed = false;
+    bool m_damaged = false;
+    std::string m_lastError;
     std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
 };
 

@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "server/exitstatus.h"
 #include "server/server.h"
 #include "server/store.h"
 #include "telvo/version.h"
@@ -29,20 +30,25 @@ int main(int argc, char** argv) {
     std::string error;
     if (!telvo::server::parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "telvo-server: %s\n%s", error.c_str(), telvo::server::usage().c_str());
-        return 2;
+        return telvo::server::kExitUsage;
     }
     if (!options.command.empty())
         return telvo::server::runCommand(options, stdin, stdout, stderr);
     telvo::server::Database database;
     telvo::server::Accounts accounts;
-    if (!telvo::server::openStore(options, database, accounts, error)) {
+    bool databaseUnusable = false;
+    if (!telvo::server::openStore(options, database, accounts, error, &databaseUnusable)) {
         std::fprintf(stderr, "telvo-server: %s\n", error.c_str());
-        return 2;
+        return databaseUnusable ? telvo::server::kExitDatabaseUnusable : telvo::server::kExitUsage;
     }
     telvo::server::Server server(options, accounts, &database);
+    if (!server.logError().empty()) {
+        std::fprintf(stderr, "telvo-server: %s\n", server.logError().c_str());
+        return telvo::server::kExitLogFile;
+    }
     if (!server.start(error)) {
         std::fprintf(stderr, "telvo-server: %s\n", error.c_str());
-        return 1;
+        return telvo::server::kExitFailed;
     }
     telvo::server::markRunning(database);
     g_server = &server;
@@ -53,5 +59,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     server.run();
     g_server = nullptr;
-    return 0;
+    return telvo::server::kExitDone;
 }

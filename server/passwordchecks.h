@@ -29,6 +29,7 @@ struct LogonRequest {
     PeerFields peerFields{};
     std::string password;  // wiped once checked
     std::string hash;
+    bool decoy = false;  // no account: checked against a decoy hash, never accepted
     bool accepted = false;
 };
 

@@ -3,6 +3,7 @@
 #include <crypt.h>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace telvo::server {
 
@@ -31,6 +32,27 @@ std::string hashPassword(const std::string& password, int cost) {
         return {};
     std::string hash = cryptWith(password, setting);
     std::free(setting);
+    return hash;
+}
+
+std::string decoyHash(const std::string& sample) {
+    std::random_device random;
+    std::string password;
+    for (int i = 0; i < 4; ++i) password += std::to_string(random());
+    char* fresh = crypt_gensalt_ra(kYescrypt, kStoredHashCost, nullptr, 0);
+    if (fresh == nullptr)
+        return {};
+    std::string setting = fresh;
+    std::free(fresh);
+    // "$y$PARAMS$SALT": the sample's parameters with a salt of our own
+    size_t prefix = std::strlen(kYescrypt);
+    size_t sampleEnd = sample.find('$', prefix);
+    size_t settingEnd = setting.find('$', prefix);
+    if (sample.rfind(kYescrypt, 0) == 0 && sampleEnd != std::string::npos &&
+        settingEnd != std::string::npos)
+        setting = sample.substr(0, sampleEnd) + setting.substr(settingEnd);
+    std::string hash = cryptWith(password, setting.c_str());
+    password.assign(password.size(), '\0');
     return hash;
 }
 

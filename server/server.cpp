@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "core/protocol/codec/bytes.h"
+#include "server/passwordhash.h"
 #include "server/serverconstants.h"
+#include "server/store.h"
 
 namespace telvo::server {
 
@@ -28,7 +30,11 @@ int checkThreads() {
 }  // namespace
 
 Server::Server(const ServerOptions& options, Accounts& accounts, Database* database)
-    : m_options(options), m_accounts(accounts), m_db(database), m_tryAgainLeft(options.tryAgain) {
+    : m_options(options),
+      m_accounts(accounts),
+      m_db(database),
+      m_buckets(options.sourceRate),
+      m_tryAgainLeft(options.tryAgain) {
     if (m_db == nullptr) {
         m_ownDatabase = std::make_unique<Database>();
         std::string error;
@@ -36,9 +42,26 @@ Server::Server(const ServerOptions& options, Accounts& accounts, Database* datab
         m_db = m_ownDatabase.get();
     }
     m_db->checkpointInBackground();
-    m_log.open(options.verbose, options.logFile);
+    if (!m_log.open(options.verbose, options.logFile))
+        m_logError = "cannot open the log file " + options.logFile + ": " + std::strerror(errno);
     for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
     m_db->clearOnline();
+    // the accounts' own cost: a UIN without one is answered after the same work
+    std::map<std::string, std::pair<int, std::string>> byCost;  // parameters: count, a hash
+    for (const Account& account : m_accounts.all()) {
+        if (account.echo || account.passwordHash.empty())
+            continue;
+        auto& [count, hash] =
+            byCost[account.passwordHash.substr(0, account.passwordHash.find('$', 3))];
+        ++count;
+        hash = account.passwordHash;
+    }
+    std::string sample;
+    int most = 0;
+    for (const auto& [parameters, entry] : byCost)
+        if (entry.first > most)
+            most = entry.first, sample = entry.second;
+    m_decoyHash = decoyHash(sample);
 }
 
 Server::~Server() {
@@ -97,6 +120,10 @@ void Server::run() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_db->begin();
         m_inBatch = true;
+        if (m_storeFailuresRecorded != m_storeFailures) {
+            recordStoreFailures(*m_db, m_storeFailures);
+            m_storeFailuresRecorded = m_storeFailures;
+        }
         if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
             char drained[256];
             while (::read(m_wake[0], drained, sizeof drained) > 0) {
@@ -112,11 +139,22 @@ void Server::run() {
         if (m_db->commit()) {
             m_outbox.insert(m_outbox.end(), std::make_move_iterator(m_storedAcks.begin()),
                             std::make_move_iterator(m_storedAcks.end()));
+            afterCommit(true);
         } else {
-            log("cannot store: " + std::to_string(m_storedAcks.size()) +
-                " messages not acknowledged");
+            if (!m_storedAcks.empty())
+                storeFailed(std::to_string(m_storedAcks.size()) + " messages not acknowledged (" +
+                                m_db->lastError() + "); their senders resend",
+                            static_cast<long>(m_storedAcks.size()));
+            // the counter itself is written again with the next batch
+            m_storeFailuresRecorded = -1;
+            afterCommit(false);
         }
         m_storedAcks.clear();
+        if (m_db->damaged() && !m_damageReported) {
+            m_damageReported = true;
+            m_log.notice("the database is damaged (" + m_db->lastError() +
+                         "): no more logons are taken; stop the server and restore a backup");
+        }
         m_inBatch = false;
         flushOutbox();
     }
@@ -145,14 +183,34 @@ void Server::drainSocket() {
         }
         int got = ::recvmmsg(m_socket, messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
         if (got <= 0)
-            return;
-        for (int i = 0; i < got; ++i)
-            onDatagram(buffers[i], messages[i].msg_len, senders[i].sin_addr.s_addr,
-                       ntohs(senders[i].sin_port));
+            break;
+        Clock::time_point now = Clock::now();
+        // live sessions first; the rest within its address's rate, after them
+        for (int i = 0; i < got; ++i) {
+            uint32_t address = senders[i].sin_addr.s_addr;
+            uint16_t port = ntohs(senders[i].sin_port);
+            if (fromLiveSession(buffers[i], messages[i].msg_len, address, port))
+                onDatagram(buffers[i], messages[i].msg_len, address, port);
+            else if (m_buckets.take(address, now))
+                m_deferred.push_back(
+                    {address, port, {buffers[i], buffers[i] + messages[i].msg_len}});
+        }
         total += got;
         if (got < kReceiveBatch)
-            return;
+            break;
     }
+    for (const Datagram& datagram : m_deferred)
+        onDatagram(datagram.bytes.data(), datagram.bytes.size(), datagram.address, datagram.port);
+    m_deferred.clear();
+}
+
+bool Server::fromLiveSession(const uint8_t* data, size_t length, uint32_t address, uint16_t port) {
+    // the UIN travels unscrambled: no decoding before the datagram is known
+    if (length < v5::kClientHeaderSize)
+        return false;
+    auto found = m_sessions.find(v5::get32(data + 6));
+    return found != m_sessions.end() && found->second.address == address &&
+           found->second.port == port;
 }
 
 void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t port) {
@@ -164,7 +222,7 @@ void Server::feed(const uint8_t* data, size_t length, uint32_t address, uint16_t
     for (LogonRequest& request : m_checks.takeDone()) onChecked(request);
     runTimers(Clock::now());
     endBatch();
-    m_db->commit();
+    afterCommit(m_db->commit());
     m_inBatch = false;
     m_outbox.clear();
     m_storedAcks.clear();
@@ -188,6 +246,12 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         m_received.push_back(
             {header.uin, header.command, count, count > 0 ? parameters[0] : uint8_t{0}});
     if (header.command == v5::kLogon) {
+        // a damaged database would answer "bad password" to everyone: silence
+        // is the honest answer, the clients keep trying
+        if (m_db->damaged()) {
+            log("logon of " + std::to_string(header.uin) + " not taken: the database is damaged");
+            return;
+        }
         ack(header, address, port);
         onLogon(header, parameters, count, address, port);
         return;
@@ -207,6 +271,13 @@ void Server::onDatagram(const uint8_t* data, size_t length, uint32_t address, ui
         onAck(*session, header);
         return;
     }
+    if (!firstTime(*session, header)) {
+        log("repeat of " + std::to_string(header.uin) + " cmd " + std::to_string(header.command) +
+            ": acknowledged again");
+        // not before the commit: the first copy may be in this very batch
+        ack(header, address, port, true);
+        return;
+    }
     // a message is acknowledged once it is stored (onMessage)
     if (header.command != kSendMessage && header.command != kSendMessageAlt)
         ack(header, address, port);
@@ -224,6 +295,11 @@ void Server::runTimers(Clock::time_point now) {
         m_resends.pop_front();
         resend(due);
     }
+    while (!m_heldRefusals.empty() && m_heldRefusals.begin()->first <= now) {
+        refuse(m_heldRefusals.begin()->second, kBadPassword);
+        m_heldRefusals.erase(m_heldRefusals.begin());
+    }
+    resumeParkedLogons(now);
     while (!m_probes.empty() && m_probes.front().when <= now) {
         Due due = m_probes.front();
         m_probes.pop_front();
@@ -249,6 +325,15 @@ void Server::runTimers(Clock::time_point now) {
         for (auto& [uin, session] : m_sessions)
             if (now - session.lastSeen > limit)
                 doom(session, "silent");
+        m_throttle.expire(now);
+        m_overRate += m_buckets.takeRefused();
+        if (m_overRate > 0 && now >= m_nextFloodReport) {
+            m_nextFloodReport = now + std::chrono::minutes(1);
+            m_log.notice(std::to_string(m_overRate) +
+                         " datagrams outside sessions dropped: their addresses sent more than " +
+                         std::to_string(m_options.sourceRate) + " a second");
+            m_overRate = 0;
+        }
         std::time_t wall = std::time(nullptr);
         if (wall >= m_nextExpiry) {
             m_nextExpiry = wall + kExpiryIntervalSeconds;
@@ -262,6 +347,10 @@ int Server::pollTimeoutMs(Clock::time_point now) const {
     for (const std::deque<Due>* queue : {&m_resends, &m_probes, &m_announcements})
         if (!queue->empty())
             next = std::min(next, queue->front().when);
+    if (!m_heldRefusals.empty())
+        next = std::min(next, m_heldRefusals.begin()->first);
+    if (!m_parkedTimes.empty())
+        next = std::min(next, m_parkedTimes.begin()->first);
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
     return static_cast<int>(std::max<int64_t>(wait, 0) + 1);
 }
@@ -287,6 +376,39 @@ void Server::endBatch() {
         if (!session->inFlight)
             sendNext(*session);
     }
+}
+
+bool Server::firstTime(Session& session, const v5::ClientHeader& header) {
+    uint32_t pair = uint32_t{header.sequence1} << 16 | header.sequence2;
+    if (!session.handled.insert(pair).second)
+        return false;
+    session.handledOrder.push_back(pair);
+    if (session.handledOrder.size() > kHandledWindow) {
+        session.handled.erase(session.handledOrder.front());
+        session.handledOrder.pop_front();
+    }
+    m_handledInBatch.push_back({session.uin, session.sessionId, pair});
+    return true;
+}
+
+void Server::afterCommit(bool committed) {
+    std::vector<Relay> relays;
+    relays.swap(m_relays);
+    std::vector<Handled> handled;
+    handled.swap(m_handledInBatch);
+    if (!committed) {
+        // nothing of the batch was kept: the resends are handled afresh
+        for (const Handled& one : handled) {
+            Session* session = live(one.uin);
+            if (session != nullptr && session->sessionId == one.sessionId)
+                session->handled.erase(one.pair);
+        }
+        return;
+    }
+    for (Relay& relay : relays)
+        if (Session* receiver = live(relay.to))
+            enqueue(*receiver, relay.command, std::move(relay.parameters), relay.messageId);
+    endBatch();
 }
 
 void Server::flushOutbox() {
@@ -329,6 +451,11 @@ void Server::flushOutbox() {
 
 void Server::log(const std::string& line) {
     m_log.line(line);
+}
+
+void Server::storeFailed(const std::string& what, long count) {
+    m_storeFailures += count;
+    m_log.notice("cannot store: " + what);
 }
 
 bool Server::isOnline(uint32_t uin) {

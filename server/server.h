@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,10 +17,12 @@
 #include "core/protocol/codec/v5codec.h"
 #include "server/accounts.h"
 #include "server/database.h"
+#include "server/logonthrottle.h"
 #include "server/passwordchecks.h"
 #include "server/serverlog.h"
 #include "server/serveroptions.h"
 #include "server/session.h"
+#include "server/sourcebuckets.h"
 
 namespace telvo::server {
 
@@ -31,6 +34,8 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // Why the --log-file could not be opened; empty when it was.
+    const std::string& logError() const { return m_logError; }
     // Binds the socket; false with a reason.
     bool start(std::string& error);
     uint16_t port() const { return m_port; }
@@ -72,22 +77,33 @@ class Server {
 
     // the loop (server.cpp)
     void drainSocket();
+    bool fromLiveSession(const uint8_t* data, size_t length, uint32_t address, uint16_t port);
     void onDatagram(const uint8_t* data, size_t length, uint32_t address, uint16_t port);
     void runTimers(Clock::time_point now);
     void endBatch();
     void flushOutbox();
+    // After the batch's commit: what it stored goes to the receivers, or, when
+    // the commit failed, nothing does and the senders' repeats count as new.
+    void afterCommit(bool committed);
+    // False for a repeat of a packet the session already had handled.
+    bool firstTime(Session& session, const v5::ClientHeader& header);
     int pollTimeoutMs(Clock::time_point now) const;
     void log(const std::string& line);
+    // Always logged (rate-limited) and counted for status.
+    void storeFailed(const std::string& what, long count);
 
     // logons (serverlogon.cpp)
     void onLogon(const v5::ClientHeader& header, const uint8_t* parameters, size_t length,
                  uint32_t address, uint16_t port);
+    void checkLogon(LogonRequest request);
+    void resumeParkedLogons(Clock::time_point now);
     void onChecked(LogonRequest& request);
     void accept(LogonRequest& request);
     void startProbe(Session& old, LogonRequest& newcomer);
     void onProbeAnswered(Session& session);
     void onProbeExpired(Session& session);
     void refuse(const LogonRequest& request, uint16_t command);
+    void refuseWrongPassword(LogonRequest& request);
     void recordOnline(const Session& session);
 
     // delivery (serverdelivery.cpp)
@@ -130,6 +146,7 @@ class Server {
     void onSearch(Session& session, uint16_t command, const uint8_t* parameters, size_t length);
     void onAddedToList(Session& session, const uint8_t* parameters, size_t length);
     void expireStored();
+    void tellNoAccount(Session& session, uint32_t to);
     void dropMessage(uint32_t to, int64_t id);
 
     Session* live(uint32_t uin);
@@ -139,6 +156,7 @@ class Server {
     std::unique_ptr<Database> m_ownDatabase;
     Database* m_db;
     ServerLog m_log;
+    std::string m_logError;
     int m_socket = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
@@ -153,16 +171,43 @@ class Server {
     std::unordered_map<uint32_t, uint32_t> m_checking;  // UIN → session number being checked
     std::unordered_set<uint64_t> m_sentAway;            // UIN and session told to go away
     PasswordChecks m_checks;
+    std::string m_decoyHash;
+    LogonThrottle m_throttle;
+    // wrong-password answers held back by the throttle, by when they may leave
+    std::multimap<Clock::time_point, LogonRequest> m_heldRefusals;
+    // the latest logon of each address that waits out its penalty, and when
+    std::unordered_map<uint32_t, LogonRequest> m_parkedLogons;
+    std::multimap<Clock::time_point, uint32_t> m_parkedTimes;
+    SourceBuckets m_buckets;
+    Clock::time_point m_nextFloodReport{};
+    long m_overRate = 0;
     std::deque<Due> m_resends;
     std::deque<Due> m_probes;
     std::deque<Due> m_announcements;
     std::vector<std::pair<uint32_t, uint32_t>> m_doomed;
     std::vector<uint32_t> m_dirty;
     std::vector<Datagram> m_outbox;
+    std::vector<Datagram> m_deferred;    // of this wake, not from a live session
     std::vector<Datagram> m_storedAcks;  // sent once the batch is committed
+    struct Relay {
+        uint32_t to;
+        uint16_t command;
+        std::vector<uint8_t> parameters;
+        int64_t messageId;
+    };
+    std::vector<Relay> m_relays;  // stored messages to pass on once committed
+    struct Handled {
+        uint32_t uin;
+        uint32_t sessionId;
+        uint32_t pair;
+    };
+    std::vector<Handled> m_handledInBatch;
     Clock::time_point m_nextIdleWalk{};
     std::time_t m_nextExpiry = 0;
     bool m_inBatch = false;
+    long m_storeFailures = 0;
+    long m_storeFailuresRecorded = 0;
+    bool m_damageReported = false;
 
     std::atomic<int> m_logons{0};
     std::vector<Received> m_received;

@@ -33,11 +33,13 @@ constexpr uint16_t kInvisibleList = 1700;
 constexpr uint16_t kVisibleList = 1710;
 
 constexpr int32_t kInvisibleBit = 0x100;
+constexpr uint16_t kTextMessage = 1;
 
-// the client's own schedule: once a second, 3 resends before the logon is
-// acknowledged, 60 after
+// the client's own schedule: once a second, 60 resends once the logon reply
+// was acknowledged; before that 10, so a lossy link rarely loses a session
+// the client already believes in (a crashed client is found by the probe)
 constexpr auto kResendInterval = std::chrono::seconds(1);
-constexpr int kLogonResends = 3;
+constexpr int kLogonResends = 10;
 constexpr int kResends = 60;
 // a live session asked about by a newcomer has this long to acknowledge
 constexpr auto kProbeTime = std::chrono::seconds(3);
@@ -54,9 +56,11 @@ constexpr size_t kMaxQueued = 2000;          // a receiver that lets more wait i
 constexpr size_t kMaxAwaitingLogon = 16384;  // password checks waiting at once
 constexpr size_t kMaxSentAway = 4096;
 constexpr size_t kMaxRecorded = 100000;
+constexpr size_t kHandledWindow = 1024;  // client sequence pairs remembered per session
 constexpr int kReceiveBatch = 64;
 constexpr int kMaxDatagramsPerWake = 4096;  // timers run between bursts
 constexpr int kReceiveBufferBytes = 8 << 20;
 constexpr int kSendBatch = 64;
+constexpr int kNoAccountNoticesPerMinute = 10;  // per session
 
 }  // namespace telvo::server

@@ -13,6 +13,9 @@ void Server::enqueue(Session& session, uint16_t command, std::vector<uint8_t> pa
                      int64_t messageId) {
     if (session.queue.size() >= kMaxQueued) {
         // what it carries is stored; the rest comes again at its next logon
+        m_log.notice("cannot relay to " + std::to_string(session.uin) + ": " +
+                     std::to_string(session.queue.size()) +
+                     " packets wait; the session ends, stored messages come at its next logon");
         doom(session, "not keeping up");
         return;
     }

@@ -127,9 +127,14 @@ void Server::onMessage(Session& session, const v5::ClientHeader& header, const u
     uint16_t type = 0;
     std::string text;
     std::optional<Account> account;
-    if (!reader.u32(to) || !reader.u16(type) || !reader.string(text) ||
-        !(account = m_accounts.find(to))) {
+    if (!reader.u32(to) || !reader.u16(type) || !reader.string(text)) {
         ack(header, session.address, session.port);  // nothing to keep: resends would not help
+        return;
+    }
+    if (!(account = m_accounts.find(to))) {
+        // unacknowledged, the sender would resend and then count us as gone
+        ack(header, session.address, session.port);
+        tellNoAccount(session, to);
         return;
     }
     if (m_options.maxMessage > 0 && text.size() + 1 > static_cast<size_t>(m_options.maxMessage)) {
@@ -152,18 +157,39 @@ void Server::onMessage(Session& session, const v5::ClientHeader& header, const u
     stored.sent = std::time(nullptr);
     int64_t id = m_db->addMessage(stored);
     if (id == 0) {
-        log("cannot store a message for " + std::to_string(to));
-        return;  // unacknowledged: the sender tries again
+        storeFailed("a message from " + std::to_string(session.uin) + " for " + std::to_string(to) +
+                        " (" + m_db->lastError() + "); not acknowledged, the sender resends",
+                    1);
+        return;
     }
     ack(header, session.address, session.port, true);
     int& count = m_storedCounts[to];
     if (++count > m_options.quota) {
         int64_t oldest = m_db->oldestMessage(to);
-        log("quota of " + std::to_string(to) + " reached: oldest stored message dropped");
+        m_log.notice("quota of " + std::to_string(to) +
+                     " reached: the oldest stored message is dropped");
         dropMessage(to, oldest);
     }
-    if (Session* receiver = live(to))
-        enqueue(*receiver, kMessage, messageParameters(session.uin, type, text), id);
+    // passed on only once the commit kept it (afterCommit)
+    m_relays.push_back({to, kMessage, messageParameters(session.uin, type, text), id});
+}
+
+// The protocol has no "no such user": the sender reads it as a message in
+// that UIN's conversation, a few a minute at most.
+void Server::tellNoAccount(Session& session, uint32_t to) {
+    Clock::time_point now = Clock::now();
+    if (now - session.noticeMinute >= std::chrono::minutes(1)) {
+        session.noticeMinute = now;
+        session.notices = 0;
+    }
+    log("message of " + std::to_string(session.uin) + " for " + std::to_string(to) +
+        ": no such account");
+    if (++session.notices > kNoAccountNoticesPerMinute)
+        return;
+    enqueue(session, kMessage,
+            messageParameters(to, kTextMessage,
+                              "telvo-server: there is no user with UIN " + std::to_string(to) +
+                                  " on this server; your message was not delivered."));
 }
 
 void Server::dropMessage(uint32_t to, int64_t id) {

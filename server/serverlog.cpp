@@ -2,7 +2,15 @@
 
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace telvo::server {
+
+namespace {
+// on standard error a notice says whose it is: the journal and a terminal mix outputs
+constexpr const char* kNoticePrefix = "telvo-server: ";
+}  // namespace
 
 ServerLog::~ServerLog() {
     if (m_file != nullptr)
@@ -13,7 +21,13 @@ bool ServerLog::open(bool verbose, const std::string& file) {
     m_verbose = verbose;
     if (file.empty())
         return true;
-    m_file = std::fopen(file.c_str(), "a");
+    // the log names UINs and addresses: private like the database
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    m_file = ::fdopen(fd, "a");
+    if (m_file == nullptr)
+        ::close(fd);
     return m_file != nullptr;
 }
 
@@ -27,19 +41,39 @@ void ServerLog::line(const std::string& text) {
         if (m_suppressed > 0) {
             long dropped = m_suppressed;
             m_suppressed = 0;
-            write("log: " + std::to_string(dropped) + " lines left out");
+            write("log: " + std::to_string(dropped) + " lines left out", m_verbose);
         }
     }
     if (++m_lines > kLinesPerSecond) {
         ++m_suppressed;
         return;
     }
-    write(text);
+    write(text, m_verbose);
 }
 
-void ServerLog::write(const std::string& text) {
-    if (m_verbose) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+void ServerLog::notice(const std::string& text) {
+    bool toStandardError = m_verbose || m_file == nullptr;
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_minute >= std::chrono::minutes(1)) {
+        m_minute = now;
+        m_notices = 0;
+        if (m_noticesSuppressed > 0) {
+            long dropped = m_noticesSuppressed;
+            m_noticesSuppressed = 0;
+            write("log: " + std::to_string(dropped) + " notices left out", toStandardError,
+                  kNoticePrefix);
+        }
+    }
+    if (++m_notices > kNoticesPerMinute) {
+        ++m_noticesSuppressed;
+        return;
+    }
+    write(text, toStandardError, kNoticePrefix);
+}
+
+void ServerLog::write(const std::string& text, bool toStandardError, const char* prefix) {
+    if (toStandardError) {
+        std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
         std::fflush(stderr);
     }
     if (m_file != nullptr) {

@@ -48,40 +48,100 @@ void Server::onLogon(const v5::ClientHeader& header, const uint8_t* parameters, 
     request.ownAddress = ownAddress != 0 ? ownAddress : address;
     request.status = static_cast<int32_t>(status);
 
-    Session* existing = live(header.uin);
-    if (existing != nullptr && existing->sessionId == header.sessionId)
-        return;  // a resent logon of the session we know
-    auto checking = m_checking.find(header.uin);
-    if (checking != m_checking.end() && checking->second == header.sessionId)
-        return;  // the same logon, still being checked
-    std::optional<Account> account = m_accounts.find(header.uin);
-    if (!reader.ok() || !account || account->echo) {
-        log("reject logon of " + std::to_string(header.uin));
+    if (!reader.ok()) {
+        log("reject logon of " + std::to_string(header.uin) + ": malformed");
         refuse(request, kBadPassword);
         return;
     }
+    checkLogon(std::move(request));
+}
+
+void Server::checkLogon(LogonRequest request) {
+    uint32_t uin = request.uin;
+    Session* existing = live(uin);
+    if (existing != nullptr && existing->sessionId == request.sessionId)
+        return;  // a resent logon of the session we know
+    auto checking = m_checking.find(uin);
+    if (checking != m_checking.end() && checking->second == request.sessionId)
+        return;  // the same logon, still being checked
+    Clock::time_point now = Clock::now();
+    Clock::time_point when = m_throttle.checkAt(request.address, now);
+    if (when > now) {
+        // one waits per address, the latest; a full table of guessers waits for nobody
+        log("logon of " + std::to_string(uin) + " waits: its address guessed wrong");
+        if (when == Clock::time_point::max())
+            return;
+        uint32_t address = request.address;
+        auto [parked, fresh] = m_parkedLogons.try_emplace(address);
+        // the one it replaces is never checked: its password goes now
+        parked->second.password.assign(parked->second.password.size(), '\0');
+        parked->second = std::move(request);
+        if (fresh)
+            m_parkedTimes.emplace(when, address);
+        return;
+    }
+    // a UIN without an account goes the same way as one with: the same
+    // answers after the same work, so nobody learns which UINs exist
+    std::optional<Account> account = m_accounts.find(uin);
+    bool decoy = !account || account->echo;
     if (m_tryAgainLeft > 0 || (existing != nullptr && m_options.busyWhileOnline) ||
         checking != m_checking.end() || m_checking.size() >= kMaxAwaitingLogon) {
         if (m_tryAgainLeft > 0)
             --m_tryAgainLeft;
-        log("try again for " + std::to_string(header.uin));
+        log("try again for " + std::to_string(uin));
         refuse(request, kTryAgain);
         return;
     }
-    request.hash = account->passwordHash;
-    m_checking[header.uin] = header.sessionId;
+    request.hash = decoy ? m_decoyHash : account->passwordHash;
+    request.decoy = decoy;
+    m_checking[uin] = request.sessionId;
     m_checks.submit(std::move(request));
+}
+
+void Server::resumeParkedLogons(Clock::time_point now) {
+    while (!m_parkedTimes.empty() && m_parkedTimes.begin()->first <= now) {
+        uint32_t address = m_parkedTimes.begin()->second;
+        m_parkedTimes.erase(m_parkedTimes.begin());
+        auto parked = m_parkedLogons.find(address);
+        if (parked == m_parkedLogons.end())
+            continue;
+        Clock::time_point when = m_throttle.checkAt(address, now);
+        if (when > now) {
+            if (when != Clock::time_point::max())
+                m_parkedTimes.emplace(when, address);
+            else
+                m_parkedLogons.erase(parked);
+            continue;
+        }
+        LogonRequest request = std::move(parked->second);
+        m_parkedLogons.erase(parked);
+        checkLogon(std::move(request));
+    }
+}
+
+void Server::refuseWrongPassword(LogonRequest& request) {
+    Clock::time_point now = Clock::now();
+    Clock::time_point when = m_throttle.failed(request.uin, request.address, now);
+    if (when <= now || m_heldRefusals.size() >= kMaxAwaitingLogon) {
+        log("reject logon of " + std::to_string(request.uin));
+        refuse(request, kBadPassword);
+        return;
+    }
+    log("reject logon of " + std::to_string(request.uin) + " in " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count()) +
+        " ms");
+    m_heldRefusals.emplace(when, std::move(request));
 }
 
 void Server::onChecked(LogonRequest& request) {
     auto checking = m_checking.find(request.uin);
     if (checking != m_checking.end() && checking->second == request.sessionId)
         m_checking.erase(checking);
-    if (!request.accepted) {
-        log("reject logon of " + std::to_string(request.uin));
-        refuse(request, kBadPassword);
+    if (!request.accepted || request.decoy) {
+        refuseWrongPassword(request);
         return;
     }
+    m_throttle.succeeded(request.address);
     Session* existing = live(request.uin);
     if (existing == nullptr) {
         accept(request);
@@ -135,7 +195,10 @@ void Server::accept(LogonRequest& request) {
     ++m_logons;
     session.since = std::time(nullptr);
     recordOnline(session);
-    std::vector<uint8_t> reply(12, 0);
+    // twelve zero bytes, then the address as the server sees it
+    std::vector<uint8_t> reply;
+    reply.reserve(20);
+    reply.resize(12, 0);
     v5::Writer(reply).raw32(session.address).u32(0);
     enqueue(session, kLogonReply, std::move(reply));
     m_announcements.push_back({session.announceAfter, session.uin, session.sessionId, 0});

@@ -23,11 +23,13 @@ std::string usage() {
            "                    [--try-again N] [--max-list N] [--max-message N]\n"
            "                    [--busy-while-online] [--idle-seconds N] [--replace-logon]\n"
            "                    [--db FILE] [--quota N] [--keep-days N] [--log-file FILE]\n"
+           "                    [--source-rate N]\n"
            "       telvo-server --db FILE account add UIN NICK | remove UIN | list\n"
            "       telvo-server --db FILE account password UIN\n"
            "       telvo-server --db FILE status | backup DEST\n"
            "       telvo-server --help | --version\n"
-           "Exit status: 0 stopped by a signal, 1 could not listen, 2 wrong usage.\n";
+           "Exit status: 0 stopped by a signal, 1 could not listen, 2 wrong usage,\n"
+           "3 database unusable (not writable or damaged), 4 log file cannot be opened.\n";
 }
 
 bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& error) {
@@ -77,6 +79,10 @@ bool parseOptions(int argc, char** argv, ServerOptions& options, std::string& er
             if (!wantNumber(1, 36500))
                 return false;
             options.keepDays = static_cast<int>(value);
+        } else if (option == "--source-rate") {
+            if (!wantNumber(0, 1000000))
+                return false;
+            options.sourceRate = static_cast<int>(value);
         } else if (option == "--replace-logon") {
             options.replaceLogon = true;
         } else if (option == "--verbose") {

@@ -19,6 +19,8 @@ struct ServerOptions {
     bool replaceLogon = false;          // a new logon sends the live session away
     bool verbose = false;
     std::string logFile;
+    // datagrams a second from one address that belong to no session; 0: no limit
+    int sourceRate = 1000;
     // Misbehaviour for tests.
     bool dropAcks = false;
     std::set<uint16_t> noAck;      // never acknowledge these commands

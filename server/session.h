@@ -54,6 +54,14 @@ struct Session {
     int resendsLeft = 0;
     bool dirty = false;  // has a queue to start at the end of the batch
 
+    // notices of messages to UINs without an account, this minute
+    Clock::time_point noticeMinute{};
+    int notices = 0;
+    // The client's (first, second) sequence pairs handled lately, oldest
+    // first: a repeat is acknowledged again, not handled again.
+    std::deque<uint32_t> handledOrder;
+    std::unordered_set<uint32_t> handled;
+
     // A newcomer for the same UIN waits while this session is asked whether it lives.
     bool probing = false;
     std::optional<LogonRequest> held;

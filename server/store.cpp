@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "server/exitstatus.h"
 #include "server/legacymessages.h"
 
 namespace telvo::server {
@@ -17,6 +19,45 @@ namespace {
 constexpr const char* kImportedKey = "imported accounts file";
 constexpr const char* kImportedMessagesKey = "imported messages file";
 constexpr const char* kPidKey = "server pid";
+constexpr const char* kStoreFailuresKey = "store failures";
+
+// Account commands run as root on the service's database: the files stay the
+// owner's (a root-owned database would make the service fail), a new one gets
+// the owner of its folder.
+class KeepOwner {
+  public:
+    explicit KeepOwner(const std::string& path) : m_path(path) {
+        if (::geteuid() != 0)
+            return;
+        struct stat info {};
+        std::string folder = path.find('/') == std::string::npos
+                                 ? std::string(".")
+                                 : path.substr(0, path.rfind('/') + 1);
+        if (::stat(path.c_str(), &info) == 0 || ::stat(folder.c_str(), &info) == 0) {
+            m_uid = info.st_uid;
+            m_gid = info.st_gid;
+            m_active = m_uid != 0;
+        }
+    }
+    ~KeepOwner() {
+        if (!m_active)
+            return;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            std::string file = m_path + suffix;
+            if (::chown(file.c_str(), m_uid, m_gid) != 0 && errno != ENOENT)
+                std::fprintf(stderr, "telvo-server: cannot give %s back to uid %u\n", file.c_str(),
+                             static_cast<unsigned>(m_uid));
+        }
+    }
+    KeepOwner(const KeepOwner&) = delete;
+    KeepOwner& operator=(const KeepOwner&) = delete;
+
+  private:
+    std::string m_path;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    bool m_active = false;
+};
 
 bool parseUin(const std::string& text, uint32_t& uin) {
     char* end = nullptr;
@@ -46,9 +87,14 @@ bool serverRunning(Database& database) {
 }  // namespace
 
 bool openStore(const ServerOptions& options, Database& database, Accounts& accounts,
-               std::string& error) {
-    if (!database.open(databasePath(options), error))
+               std::string& error, bool* databaseUnusable) {
+    if (databaseUnusable != nullptr)
+        *databaseUnusable = true;
+    if (!database.open(databasePath(options), error) ||
+        database.check(error) != Database::Health::Ok)
         return false;
+    if (databaseUnusable != nullptr)
+        *databaseUnusable = false;
     accounts.attach(&database);
     if (!options.accountsFile.empty() && database.meta(kImportedKey) != options.accountsFile) {
         if (accounts.load(options.accountsFile)) {
@@ -81,13 +127,14 @@ int runCommand(const ServerOptions& options, std::FILE* in, std::FILE* out, std:
     std::string path = databasePath(options);
     if (path == Database::kInMemory) {
         std::fprintf(errors, "telvo-server: %s needs --db FILE\n", words[0].c_str());
-        return 2;
+        return kExitUsage;
     }
+    KeepOwner owner(path);  // outlives the database: its files are closed first
     Database database;
     std::string error;
     if (!database.open(path, error)) {
         std::fprintf(errors, "telvo-server: %s\n", error.c_str());
-        return 1;
+        return kExitDatabaseUnusable;
     }
     Accounts accounts;
     accounts.attach(&database);
@@ -151,6 +198,9 @@ int runCommand(const ServerOptions& options, std::FILE* in, std::FILE* out, std:
             std::fprintf(out, "%u %s since %s status %d\n", entry.uin, entry.address.c_str(), since,
                          entry.status);
         }
+        std::string failures = database.meta(kStoreFailuresKey);
+        std::fprintf(out, "store failures since start: %s\n",
+                     failures.empty() ? "0" : failures.c_str());
         return 0;
     } else if (words[0] == "backup" && words.size() == 2) {
         if (database.backupTo(words[1], error))
@@ -164,6 +214,11 @@ int runCommand(const ServerOptions& options, std::FILE* in, std::FILE* out, std:
 
 void markRunning(Database& database) {
     database.setMeta(kPidKey, std::to_string(::getpid()));
+    database.setMeta(kStoreFailuresKey, "0");
+}
+
+void recordStoreFailures(Database& database, long failures) {
+    database.setMeta(kStoreFailuresKey, std::to_string(failures));
 }
 
 }  // namespace telvo::server

@@ -90,8 +90,9 @@ char* ICQQueryModeText(ICQSession* session, int32_t mode, int size, char* buffer
         int limit = size < kPageNameSize ? size : kPageNameSize;
         buffer[0] = 0;
         readText(sessionProfile(session), kInterfaceApplication, modeKey(mode), buffer, limit);
+        // the stored name keeps its limit; a translated built-in name may need the whole buffer
         if (buffer[0] == 0)
-            ICQLoadKitString(kModeNameBase + modePosition(mode), limit, buffer);
+            ICQLoadKitString(kModeNameBase + modePosition(mode), size, buffer);
         return buffer;
     });
 }

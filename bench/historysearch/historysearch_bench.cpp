@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "bench/support/historybenchsession.h"
+#include "bench/support/historyfiles.h"
 #include "bench/support/summary.h"
 #include "common/lockedlist.h"
 #include "core/history/historyindexer.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kContacts = 500;
 constexpr int kRecordsPerContact = 2000;  // 1,000,000 in all
-constexpr int kVocabulary = 20000;
 constexpr int kSearchRepetitions = 15;
 constexpr int kBuildRepetitions = 3;
 constexpr int kAppendRounds = 9;
@@ -51,49 +51,6 @@ struct Figures {
         return sorted[sorted.size() / 2];
     }
 };
-
-// Words of two to nine letters, the same for every run.
-std::vector<std::string> vocabulary() {
-    std::mt19937 random(7);
-    std::vector<std::string> words;
-    const char* letters = "etaoinshrdlucmfwypvbgkjqxz";
-    while (words.size() < kVocabulary) {
-        int length = 2 + static_cast<int>(random() % 8);
-        std::string word;
-        for (int i = 0; i < length; ++i) word += letters[random() % (i % 2 ? 6 : 26)];
-        words.push_back(word);
-    }
-    return words;
-}
-
-// Zipf-like word choice, as in real text: a few words are everywhere.
-void writeFiles(const std::string& logs, const std::vector<std::string>& words) {
-    fs::create_directories(logs);
-    std::mt19937 random(11);
-    std::vector<double> weights(words.size());
-    for (size_t i = 0; i < words.size(); ++i) weights[i] = 1.0 / static_cast<double>(i + 1);
-    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    for (int contact = 0; contact < kContacts; ++contact) {
-        std::vector<uint8_t> file = {0, 0, 0, 0};
-        for (int n = 0; n < kRecordsPerContact; ++n) {
-            telvo::history::HistoryRecord record;
-            record.direction = static_cast<uint8_t>(n % 3);
-            record.year = static_cast<uint16_t>(2020 + n / 400);
-            record.month = static_cast<uint8_t>(1 + n / 40 % 12);
-            record.day = static_cast<uint8_t>(1 + n % 28);
-            record.hour = static_cast<uint8_t>(n % 24);
-            record.minute = static_cast<uint8_t>(contact % 60);
-            record.type = 1;
-            int count = 3 + static_cast<int>(random() % 12);
-            for (int w = 0; w < count; ++w) record.text += (w ? " " : "") + words[pick(random)];
-            std::vector<uint8_t> bytes = telvo::history::encodeRecord(record);
-            file.insert(file.end(), bytes.begin(), bytes.end());
-        }
-        std::ofstream out(logs + telvo::history::historyFileName(100000 + contact),
-                          std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<long>(file.size()));
-    }
-}
 
 size_t readAllFiles(const std::string& logs) {
     size_t records = 0;
@@ -123,9 +80,9 @@ int main() {
     fs::path root =
         fs::temp_directory_path() / ("telvo-bench-search-" + std::to_string(::getpid()));
     std::string logs = (root / "Logs").string() + "/";
-    std::vector<std::string> words = vocabulary();
+    std::vector<std::string> words = telvo::bench::vocabulary();
     std::printf("writing %d history files of %d records...\n", kContacts, kRecordsPerContact);
-    writeFiles(logs, words);
+    telvo::bench::writeHistoryFiles(logs, words, kContacts, kRecordsPerContact);
 
     telvo::history::IndexerConfig config;
     config.logFolder = logs;

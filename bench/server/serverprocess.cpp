@@ -55,7 +55,7 @@ ServerProcess::ServerProcess(const std::string& folder, uint32_t first, int coun
         ::close(out[1]);
         std::string binary = serverBinary();
         ::execl(binary.c_str(), binary.c_str(), "--port", "0", "--db", path.c_str(),
-                "--idle-seconds", "600", static_cast<char*>(nullptr));
+                "--idle-seconds", "600", "--source-rate", "0", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/clientprocess.h"
 #include "bench/support/demoserver.h"
 #include "bench/support/summary.h"
 #include "core/session/sessionthreads.h"
@@ -177,6 +178,7 @@ void prepare(const fs::path& folder, uint32_t uin, const char* password, uint32_
     set(app, "MODE", "0");
     set(app, "TrayIcon", "0");
     set(app, "SEARCH", "0");
+    set(app, "HISTORY", "0");  // a flood past the queue's bound is then not received
     set(app, "Received", (folder / "Received").string() + "/");
     set(app, "REMEMBERPW", "1");
     set(app, "NICK", "bench" + app);  // a sender without a nick sends nothing
@@ -186,6 +188,58 @@ void prepare(const fs::path& folder, uint32_t uin, const char* password, uint32_
     contacts << ";contacts\n"
              << contact << ",\"peer\",\"p@example.org\",\"" << letters
              << "\",\"0\",\"Peer\",\"Bench\",\"\"\n";
+}
+
+constexpr long kFloodFirst = 1000;
+constexpr long kFloodAll = 100000;
+
+struct FloodFigures {
+    double growthFirstMb = 0;
+    double growthAllMb = 0;
+    long sent100k = 0;
+};
+
+// Resident memory once it has not moved for a second (the receiver is done).
+double settledMb(pid_t pid) {
+    long last = -1;
+    for (int round = 0; round < 120; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        long now = telvo::bench::residentKb(pid);
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last / 1024.0;
+}
+
+// Sends count messages as the go file's round; the count the sender got out.
+long floodRound(const fs::path& go, int round, long count) {
+    fs::path done = go.string() + ".done";
+    std::error_code ignored;
+    fs::remove(done, ignored);
+    std::ofstream(go.string() + ".tmp") << round << " flood:" << count << "\n";
+    fs::rename(go.string() + ".tmp", go);
+    long sent = 0;
+    if (!waitFor([&] { return fs::exists(done); }, std::chrono::seconds(300)))
+        return 0;
+    std::ifstream(done) >> sent;
+    return sent;
+}
+
+FloodFigures floodReceiver(const fs::path& go, pid_t receiving, int round) {
+    FloodFigures figures;
+    double before = settledMb(receiving);
+    if (floodRound(go, round, kFloodFirst) == 0)
+        return figures;
+    double first = settledMb(receiving);
+    long rest = floodRound(go, round + 1, kFloodAll - kFloodFirst);
+    if (rest == 0)
+        return figures;
+    double all = settledMb(receiving);
+    figures.growthFirstMb = first - before;
+    figures.growthAllMb = all - before;
+    figures.sent100k = kFloodFirst + rest;
+    return figures;
 }
 
 }  // namespace
@@ -271,10 +325,32 @@ int main() {
             ++failures;
         }
     }
+    // a flood of direct messages from one contact: the receiver's resident
+    // memory after the first 1,000 (its queue's bound) and after 100,000
+    FloodFigures floodFigures;
+    if (ready)
+        floodFigures = floodReceiver(root / "go", receiving, kRounds + 1);
     stop(kSender, sending);
     stop(kReceiver, receiving);
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    if (floodFigures.sent100k > 0) {
+        double first = floodFigures.growthFirstMb;
+        double all = floodFigures.growthAllMb;
+        std::printf(
+            "flood of %ld direct messages of 900 bytes: resident +%.1f MB after the first "
+            "%ld, +%.1f MB after all\n",
+            floodFigures.sent100k, first, kFloodFirst, all);
+        telvo::bench::addSummaryRow({"100,000 direct messages from one contact: RSS growth",
+                                     "the first 1,000", telvo::bench::figure(first, "MB"),
+                                     telvo::bench::figure(all, "MB"), first > 0 ? all / first : 0,
+                                     "<= 2 x the first 1,000 (bounded)",
+                                     all <= 2 * std::max(first, 1.0)});
+    } else {
+        telvo::bench::addSummaryRow({"100,000 direct messages from one contact: RSS growth",
+                                     "the first 1,000", "-", "no figure", 0, "produces its figure",
+                                     false});
+    }
 
     if (client.empty() || plain.empty()) {
         std::fprintf(stderr, "file transfer: no complete run\n");

@@ -1,4 +1,4 @@
-// "File already exist": resume, replace or skip a received file that is there.
+// "File already exists": resume, replace or skip a received file that is there.
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -13,6 +13,7 @@
 #include "chatwin/library.h"
 #include "chatwin/transfer/transferwindow.h"
 #include "gui/dialogkeys.h"
+#include "gui/standardbuttons.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
 
@@ -33,11 +34,11 @@ ExistingFileDialog::ExistingFileDialog(QWidget* parent, ICQSession* session, ICQ
     ICQUser* user = ICQQueryUser(session, transfer->uin);
     const char* nick = user != nullptr ? ICQQueryUserNick(user) : nullptr;
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Name:")), 0, 0);
+    top->addWidget(new QLabel(tr("Name:")), 0, 0);
     top->addWidget(field(kName, currentName), 0, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("From:")), 1, 0);
+    top->addWidget(new QLabel(tr("From:")), 1, 0);
     top->addWidget(field(kFrom, QString::fromUtf8(nick != nullptr ? nick : "")), 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("ICQ#:")), 1, 2);
+    top->addWidget(new QLabel(tr("ICQ#:")), 1, 2);
     top->addWidget(field(kUin, QString::number(transfer->uin)), 1, 3);
 
     QString groupTitle = coreText(6055, "File %d/%d");
@@ -50,20 +51,24 @@ ExistingFileDialog::ExistingFileDialog(QWidget* parent, ICQSession* session, ICQ
     auto* numbers = new QGridLayout(group);
     const uint64_t done = transfer->bytesDone;
     const uint64_t total = transfer->bytesTotal;
-    numbers->addWidget(new QLabel(QStringLiteral("Transfered:")), 0, 0);
+    numbers->addWidget(new QLabel(tr("Transferred:")), 0, 0);
     numbers->addWidget(field(kDoneBytes, groupedNumber(done)), 0, 1);
-    numbers->addWidget(new QLabel(QStringLiteral("To transfer:")), 1, 0);
+    numbers->addWidget(new QLabel(tr("To transfer:")), 1, 0);
     numbers->addWidget(field(kLeftBytes, groupedNumber(total > done ? total - done : 0)), 1, 1);
 
-    auto* always = new QCheckBox(QStringLiteral("Always resume files"));
+    auto* always = new QCheckBox(tr("Always resume files"));
     gui::setControlId(always, kAlways);
     auto* buttons = new QGridLayout;
-    const std::pair<int, const char*> labels[] = {
-        {kResume, "Resume"},          {kReplace, "Replace"}, {kResumeAll, "Resume all"},
-        {kReplaceAll, "Replace all"}, {kSkipFile, "Skip"},   {kCancel, "Cancel"}};
+    const std::pair<int, QString> labels[] = {
+        {kResume, tr("Resume")},
+        {kReplace, tr("Replace")},
+        {kResumeAll, tr("Resume all")},
+        {kReplaceAll, tr("Replace all")},
+        {kSkipFile, tr("Skip")},
+        {kCancel, gui::standardButtonText(QDialogButtonBox::Cancel)}};
     int at = 0;
     for (auto [id, text] : labels) {
-        auto* b = new QPushButton(QString::fromUtf8(text));
+        auto* b = new QPushButton(text);
         gui::setControlId(b, id);
         b->setDefault(id == kResume);
         if (id == kCancel)

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "chatwin/library.h"
+#include "gui/standardbuttons.h"
 #include "gui/windowkeys.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
@@ -49,23 +50,23 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     // each label names the field after it for a screen reader
-    auto label = [](const char* text, QWidget* field) {
-        auto* l = new QLabel(QString::fromUtf8(text));
+    auto label = [](const QString& text, QWidget* field) {
+        auto* l = new QLabel(text);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setBuddy(field);
         return l;
     };
     QWidget* files = addField(kFiles, {});
-    grid->addWidget(label("Files:", files), 0, 0);
+    grid->addWidget(label(tr("Files:"), files), 0, 0);
     grid->addWidget(files, 0, 1, 1, 3);
     QWidget* number = addField(kFileNumber, "1/1");
     number->setAccessibleName(QCoreApplication::translate("TransferWindow", "File number"));
     grid->addWidget(number, 0, 4);
     QWidget* current = addField(kCurrent, {});
-    grid->addWidget(label("Current:", current), 1, 0);
+    grid->addWidget(label(tr("Current:"), current), 1, 0);
     grid->addWidget(current, 1, 1, 1, 4);
-    QWidget* status = addField(kStatus, "Starting");
-    grid->addWidget(label("Status:", status), 2, 0);
+    QWidget* status = addField(kStatus, tr("Starting"));
+    grid->addWidget(label(tr("Status:"), status), 2, 0);
     grid->addWidget(status, 2, 1, 1, 4);
     auto* fileBar = new QProgressBar;
     auto* allBar = new QProgressBar;
@@ -81,25 +82,25 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     allBar->setAccessibleName(QCoreApplication::translate("TransferWindow", "All files"));
     grid->addWidget(fileBar, 3, 1, 1, 2);
     QWidget* fileDone = addField(kFileDone, "0");
-    grid->addWidget(label("Size:", fileDone), 3, 3);
+    grid->addWidget(label(tr("Size:"), fileDone), 3, 3);
     grid->addWidget(fileDone, 3, 4);
     grid->addWidget(allBar, 4, 1, 1, 2);
     QWidget* total = addField(kTotal, "0");
-    grid->addWidget(label("Size:", total), 4, 3);
+    grid->addWidget(label(tr("Size:"), total), 4, 3);
     grid->addWidget(total, 4, 4);
     QWidget* elapsed = addField(kElapsed, "00:00:00");
-    grid->addWidget(label("Elapsed:", elapsed), 5, 0);
+    grid->addWidget(label(tr("Elapsed:"), elapsed), 5, 0);
     grid->addWidget(elapsed, 5, 1);
     QWidget* remaining = addField(kRemaining, "00:00:00");
-    grid->addWidget(label("Remaining:", remaining), 5, 2);
+    grid->addWidget(label(tr("Remaining:"), remaining), 5, 2);
     grid->addWidget(remaining, 5, 3);
     QWidget* rate = addField(kRate, "0");
-    grid->addWidget(label("CPS:", rate), 6, 0);
+    grid->addWidget(label(tr("CPS:"), rate), 6, 0);
     grid->addWidget(rate, 6, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
-    auto* speedLabel = new QLabel(QStringLiteral("Speed:"));
+    auto* speedLabel = new QLabel(tr("Speed:"));
     gui::setControlId(speedLabel, 123);
     m_speed = new QSlider(Qt::Horizontal);
     gui::setControlId(m_speed, kSpeed);
@@ -111,8 +112,8 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     speedRow->addWidget(speedLabel);
     speedRow->addWidget(m_speed, 1);
 
-    auto button = [this](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text));
+    auto button = [this](int id, const QString& text) {
+        auto* b = new QPushButton(text);
         gui::setControlId(b, id);
         connect(b, &QPushButton::clicked, this, [this, id] {
             if (id == kClose) {
@@ -127,9 +128,9 @@ TransferWindow::TransferWindow(ICQSession* session, ICQTransfer* transfer)
     };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(button(kSkip, "Skip"));
-    buttons->addWidget(button(kAbort, "Abort"));
-    buttons->addWidget(button(kClose, "Close"));
+    buttons->addWidget(button(kSkip, tr("Skip")));
+    buttons->addWidget(button(kAbort, gui::standardButtonText(QDialogButtonBox::Abort)));
+    buttons->addWidget(button(kClose, gui::standardButtonText(QDialogButtonBox::Close)));
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addLayout(speedRow);

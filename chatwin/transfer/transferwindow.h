@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "gui/qtwindow.h"
@@ -39,6 +40,8 @@ constexpr int kProgressSteps = 229;
 class ExistingFileDialog;
 
 class TransferWindow : public gui::QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(TransferWindow)
+
   public:
     TransferWindow(ICQSession* session, ICQTransfer* transfer);
     ~TransferWindow() override;
@@ -80,6 +83,8 @@ class TransferWindow : public gui::QtWindow {
 // "File already exist": window-modal over the transfer window; finished runs
 // once when it goes, whatever closed it.
 class ExistingFileDialog : public gui::QtWindow {
+    Q_DECLARE_TR_FUNCTIONS(ExistingFileDialog)
+
   public:
     enum Control {
         kName = 101,

@@ -231,7 +231,8 @@ void loadContactFile(ICQSession* session) {
         return strcasecmp(lines[a.index].nick.c_str(), lines[b.index].nick.c_str()) < 0;
     });
     session->memory.reserve(lines.size());
-    listReserveKeys(session->contacts, lines.size());
+    if (ContactState* state = contactState(session))
+        state->live.reserve(lines.size());
     auto insert = [&](ContactLine& line, InsertAt at) {
         insertUser(session, line.uin,
                    {std::move(line.nick), std::move(line.email), std::move(line.firstName),
@@ -252,6 +253,8 @@ void loadContactFile(ICQSession* session) {
         cancel(session->udpSocket.load());
     markDisplayStale(session);
     forceTestUser(session);
+    if (lines.size() >= kGiveBackAfter)
+        giveBackSoon(session);
     session->flags.fetch_or(SF_LIST_LOADED);
     session::sessionChanged();  // the logon waits for the list
 }

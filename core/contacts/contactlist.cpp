@@ -80,6 +80,7 @@ ICQUser* refreshUser(ICQUser* user, const char* nick, const char* email, const c
     if (fresh) {
         userChanged(fresh, fresh);
         user->flags.fetch_or(UF_DELETED | UF_IGNORE);
+        userLiveChanged(session, user);
         user->flags.fetch_and(~UF_CONFIRMED);
         user->pendingChat.store(nullptr);
         user->idleMinutes.store(0);
@@ -94,6 +95,8 @@ ICQUser* refreshUser(ICQUser* user, const char* nick, const char* email, const c
 void setUserFlags(ICQUser* user, uint32_t flags) {
     ICQSession* session = user->session;
     uint32_t old = user->flags.exchange(flags);
+    if ((old ^ flags) & UF_DELETED)
+        userLiveChanged(session, user);
     userChanged(user, user);
     if (old == flags)
         return;
@@ -146,6 +149,7 @@ ICQSession* ICQDeleteUser(ICQUser* user) {
     ICQSession* session = user->session;
     try {
         user->flags.fetch_or(UF_DELETED);
+        userLiveChanged(session, user);
         user->pendingChat.store(nullptr);
         userChanged(user, nullptr);
         markDisplayStale(session);

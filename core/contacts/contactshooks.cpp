@@ -86,6 +86,8 @@ void saveContacts(ICQSession* session) {
 void contactsMinute(ICQSession* session) {
     minuteHousekeeping(session);
     freeLeftQueues(session);
+    if (ContactState* state = contactState(session))
+        state->live.releaseRetired();
     saveContactFileIfChanged(session);
 }
 
@@ -101,6 +103,10 @@ void releaseContactWindows(ICQSession* session) {
         return false;
     });
     session->systemShown.store(nullptr);
+}
+
+void contactsSecond(ICQSession* session) {
+    giveBackIfDue(session);
 }
 
 int contactMode(ICQSession* session, uint32_t uin, int32_t* mode) {
@@ -127,6 +133,7 @@ int contactPeerOpen(ICQSession* session, uint32_t uin, int* open) {
     hooks.saveContacts = &saveContacts;
     hooks.blinkContacts = &blinkUsers;
     hooks.contactsBlinking = &anyPending;
+    hooks.contactsSecond = &contactsSecond;
     hooks.rebuildContactView = &rebuildIfStale;
     hooks.contactsMinute = &contactsMinute;
     hooks.sweepUserDatabase = &purgeUserDatabase;

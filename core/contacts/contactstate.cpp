@@ -1,6 +1,9 @@
 #include "core/contacts/contactstate.h"
 
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <new>
 
@@ -24,6 +27,10 @@ std::mutex& stateMutex() {
 }  // namespace
 
 ContactState* contactState(ICQSession* session) {
+    // made once: lookups read it without the lock
+    if (ContactState* made =
+            std::atomic_ref<ContactState*>(session->contactState).load(std::memory_order_acquire))
+        return made;
     std::lock_guard lock(stateMutex());
     if (!session->contactState) {
         // freed with the record, before its pool, which the lists it keeps use
@@ -32,9 +39,36 @@ ContactState* contactState(ICQSession* session) {
             return nullptr;
         session->contactStateOwner =
             std::shared_ptr<void>(state, [](void* p) { delete static_cast<ContactState*>(p); });
-        session->contactState = state;
+        std::atomic_ref<ContactState*>(session->contactState)
+            .store(state, std::memory_order_release);
     }
     return session->contactState;
+}
+
+namespace {
+constexpr int64_t kGiveBackDelayMs = 2000;
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+void giveBackSoon(ICQSession* session) {
+    if (ContactState* state = contactState(session))
+        state->trimAt.store(steadyMs() + kGiveBackDelayMs);
+}
+
+void giveBackIfDue(ICQSession* session) {
+    ContactState* state = contactState(session);
+    if (!state)
+        return;
+    int64_t due = state->trimAt.load();
+    if (due == 0 || steadyMs() < due || !state->trimAt.compare_exchange_strong(due, 0))
+        return;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void wakeTimerOf(ICQSession* session) {

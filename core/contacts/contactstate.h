@@ -12,6 +12,7 @@
 
 #include "common/lockedlist.h"
 #include "common/minutebudget.h"
+#include "common/uinindex.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
 
@@ -49,6 +50,13 @@ struct ContactState {
     std::vector<telvo::LockedList*> leaving;
     std::vector<telvo::LockedList*> left;
 
+    // When the memory freed by a bulk load or rebuild is given back (steady
+    // milliseconds, 0 none): a moment after, so the interface is done with it.
+    std::atomic<int64_t> trimAt{0};
+
+    // UIN to the live (not deleted) record, read without a lock.
+    telvo::UinIndex live;
+
     // Rebuilds of the list display so far, and the count at the last walk
     // for incomplete details that found none.
     std::atomic<uint64_t> rebuilds{0};
@@ -84,6 +92,12 @@ inline bool loggedOn(ICQSession* session) {
 inline bool isLive(const ICQUser* user) {
     return user->uin.load(std::memory_order_acquire) != 0 && !(user->flags.load() & UF_DELETED);
 }
+
+// After a load or rebuild of at least kGiveBackAfter records, the heap they
+// left free is given back to the system a moment later (once a second check).
+constexpr size_t kGiveBackAfter = 10000;
+void giveBackSoon(ICQSession* session);
+void giveBackIfDue(ICQSession* session);
 
 // The flags every added contact gets ("usrFlags"). Read again after a change
 // through this process's profile, and at least once a second for changes by

@@ -106,6 +106,8 @@ void rebuildList(ICQSession* session) {
     }
     batch.push_back({UM_LISTFILL, 0, filter});
     platform::postMessages(session->mainWindow.load(), batch.data(), batch.size());
+    if (total >= kGiveBackAfter)
+        giveBackSoon(session);
 
     uint32_t uin = unreadUser ? unreadUser->uin.load() : 0;
     if (uin != session->nextUnreadUin.load() || unread != session->nextUnreadMessage.load()) {

@@ -106,7 +106,10 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
     user->flags.store(flags);
     user->savedValue.store(savedValue);
     user->uin.store(uin, std::memory_order_release);
-    listSetKey(session->contacts, user, uin);
+    // a refresh's record takes the UIN over from the old one at once
+    if (!(flags & UF_DELETED))
+        if (ContactState* state = contactState(session))
+            state->live.set(uin, user);
     return user;
 }
 
@@ -115,15 +118,25 @@ ICQUser* findLiveUser(ICQSession* session, uint32_t uin) {
         return nullptr;
     if (!session->contacts)
         return nullptr;
-    auto live = [](void* element, void*) {
-        return (static_cast<ICQUser*>(element)->flags.load() & UF_DELETED) ? 0 : 1;
-    };
-    return static_cast<ICQUser*>(listFindKey(session->contacts, uin, live, nullptr));
+    ContactState* state = contactState(session);
+    return state ? static_cast<ICQUser*>(state->live.find(uin)) : nullptr;
+}
+
+void userLiveChanged(ICQSession* session, ICQUser* user) {
+    ContactState* state = contactState(session);
+    if (!state)
+        return;
+    if (user->flags.load() & UF_DELETED)
+        state->live.erase(user->uin.load(), user);
+    else
+        state->live.set(user->uin.load(), user);
 }
 
 void freeUser(ICQSession* session, ICQUser* user) {
     telvo::history::closeUserFiles(user);  // the open-file bound keeps no freed record
     dropUserQueue(session, user);
+    if (ContactState* state = contactState(session))
+        state->live.erase(user->uin.load(), user);
     listRemove(session->contacts, user);
 }
 

@@ -34,8 +34,11 @@ ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& string
                     InsertAt at = InsertAt::AfterEqual);
 
 // The record with that UIN that is not deleted (no check of running), through
-// the list's UIN index: O(1).
+// the UIN index: O(1), without a lock.
 ICQUser* findLiveUser(ICQSession* session, uint32_t uin);
+
+// After UF_DELETED was set or cleared: lookups find the record or no longer do.
+void userLiveChanged(ICQSession* session, ICQUser* user);
 
 // Unlinks and frees a record; its message queue is let go.
 void freeUser(ICQSession* session, ICQUser* user);

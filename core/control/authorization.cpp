@@ -11,20 +11,26 @@
 namespace telvo::control {
 
 namespace {
-constexpr size_t kMaxReason = 255;
-}
 
-// Field: the reason. A contact's own details go with the request when known.
-int requestAuthorization(ICQSession* session, std::vector<uint8_t>& block) {
-    std::string reason;
+constexpr size_t kMaxReason = 255;
+
+// The subject and the reason field of a request; 0 when either is unusable.
+uint32_t subjectWithReason(ICQSession* session, std::vector<uint8_t>& block, std::string& reason) {
     BlockReader reader(block);
     reader.text(reason, kMaxReason);
     uint32_t uin = subjectOf(block);
-    if (!reader.ok() || uin == 0 || uin == session->uin)
+    return reader.ok() && uin != session->uin ? uin : 0;
+}
+
+}  // namespace
+
+// Field: the reason. The request adds the user as waiting when it is no contact.
+int requestAuthorization(ICQSession* session, std::vector<uint8_t>& block) {
+    std::string reason;
+    uint32_t uin = subjectWithReason(session, block, reason);
+    if (uin == 0)
         return -1;
-    protocol::AskedUser asked;
-    return protocol::requestAuthorization(session, 0, uin, asked, reason.c_str()) == 0 ? 0
-                                                                                       : kNotReady;
+    return protocol::requestAuthorization(session, 0, uin, {}, reason.c_str()) == 0 ? 0 : kNotReady;
 }
 
 int grantAuthorization(ICQSession* session, std::vector<uint8_t>& block) {
@@ -37,10 +43,8 @@ int grantAuthorization(ICQSession* session, std::vector<uint8_t>& block) {
 // Field: the reason, may be empty.
 int denyAuthorization(ICQSession* session, std::vector<uint8_t>& block) {
     std::string reason;
-    BlockReader reader(block);
-    reader.text(reason, kMaxReason);
-    uint32_t uin = subjectOf(block);
-    if (!reader.ok() || uin == 0 || uin == session->uin)
+    uint32_t uin = subjectWithReason(session, block, reason);
+    if (uin == 0)
         return -1;
     return protocol::refuseAuthorization(session, 0, uin, reason.c_str()) != 0 ? 0 : kNotReady;
 }

@@ -32,6 +32,7 @@ enum : uint8_t {
     kAuthGrant = 25,
     kAuthDeny = 26,
     kContactCodepage = 40,
+    kMessageDelivery = 45,  // ICQ_REQUEST_DELIVERY
 };
 
 using RequestHandler = int (*)(ICQSession* session, std::vector<uint8_t>& block);
@@ -56,6 +57,7 @@ int requestAuthorization(ICQSession* session, std::vector<uint8_t>& block);
 int grantAuthorization(ICQSession* session, std::vector<uint8_t>& block);
 int denyAuthorization(ICQSession* session, std::vector<uint8_t>& block);
 int contactCodepage(ICQSession* session, std::vector<uint8_t>& block);
+int messageDelivery(ICQSession* session, std::vector<uint8_t>& block);
 
 // Runs job on the interface thread when the program has one (windows are
 // touched there), else at once.

@@ -34,6 +34,7 @@ constexpr Entry kRequests[] = {
     {kAuthGrant, &grantAuthorization},
     {kAuthDeny, &denyAuthorization},
     {kContactCodepage, &contactCodepage},
+    {kMessageDelivery, &messageDelivery},
 };
 
 bool answer(ICQSession* session, std::vector<uint8_t>& block, int* result) {

@@ -118,7 +118,7 @@ std::string logEntry(bool heading, int direction, const DateTime& date, const ch
 
 void writeUserLog(ICQSession* session, ICQUser* user, const std::string& entry) {
     {
-        std::lock_guard<std::mutex> lock(user->logMutex);
+        std::lock_guard lock(user->logMutex);
         FILE* stream = user->logStream.load();
         if (stream == nullptr) {
             ensureLogFolder(session);
@@ -134,7 +134,7 @@ void writeUserLog(ICQSession* session, ICQUser* user, const std::string& entry) 
 }
 
 void closeUserLogStream(ICQUser* user) {
-    std::lock_guard<std::mutex> lock(user->logMutex);
+    std::lock_guard lock(user->logMutex);
     FILE* stream = user->logStream.exchange(nullptr);
     if (stream != nullptr)
         std::fclose(stream);

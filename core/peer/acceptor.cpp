@@ -1,5 +1,6 @@
 #include "core/peer/acceptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -28,6 +29,9 @@ void reportRefusals(ICQSession* session, uint32_t count) {
         writeLog(session, std::to_string(count) +
                               " more connections closed at once: too many waiting for a handshake");
 }
+
+// Descriptors a listener leaves free at the least (a quarter of the limit when more).
+constexpr uint64_t kSpareDescriptorsLeast = 16;
 
 void reportExhaustion(ICQSession* session, uint32_t count) {
     if (count > 0)
@@ -97,11 +101,13 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
     int backoff = kExhaustedFirstMs;
     // one line a minute however often a descriptor comes free in between
     MinuteBudget exhaustionLines{1};
+    const uint64_t descriptorLimit = processDescriptorLimit();
+    const uint64_t spare = std::max<uint64_t>(kSpareDescriptorsLeast, descriptorLimit / 4);
     while (session->running && !peer->stopping) {
         uint32_t address = 0;
         uint16_t remotePort = 0;
         // an idle listener sleeps until a client comes; a stop cancels the wait
-        setAcceptTick(listener.fd, gate.pending() > 0);
+        setAcceptTick(listener.fd, gate.pending() > 0 || peer->established.hasDeadlines());
         int client = acceptOn(listener.fd, &address, &remotePort);
         int error = errno;
         auto now = HandshakeGate::Clock::now();
@@ -142,7 +148,10 @@ void acceptConnections(ICQSession* session, ListenerSocket& listener, int fatalL
         backoff = kExhaustedFirstMs;
         bool preferred = address == kLoopback || address == session->hostAddress.load() ||
                          peer->contactAddresses.contains(address);
-        uint64_t ticket = gate.admit(client, address, preferred, now);
+        // descriptors come lowest first: a high number means few are left, and
+        // those belong to the program and its toolkit, never to a peer
+        bool fewLeft = static_cast<uint64_t>(client) + spare >= descriptorLimit;
+        uint64_t ticket = fewLeft ? 0 : gate.admit(client, address, preferred, now);
         if (ticket == 0) {
             closeSocket(client);
             MinuteBudget::Verdict verdict = gate.refusals.take(steadySeconds());

@@ -16,14 +16,14 @@ constexpr uint64_t kReservedDescriptors = 192;
 constexpr size_t kMostContactConnections = 256;
 constexpr size_t kMostStrangerConnections = 32;
 
+}  // namespace
+
 uint64_t processDescriptorLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 1024;
     return limit.rlim_cur;
 }
-
-}  // namespace
 
 bool RejectionLimits::logLines(const std::string& reason, int64_t nowSeconds,
                                std::vector<std::string>& lines) {
@@ -104,6 +104,14 @@ void ConnectionLimits::heard(uint64_t ticket, Clock::time_point now) {
     found->second.heard = true;
     // a contact that spoke keeps its connection; a stranger only while it talks
     found->second.deadline = found->second.contact ? Clock::time_point::max() : now + kStrangerIdle;
+}
+
+bool ConnectionLimits::hasDeadlines() const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [ticket, entry] : m_entries)
+        if (!entry.woken && entry.deadline != Clock::time_point::max())
+            return true;
+    return false;
 }
 
 void ConnectionLimits::expire(Clock::time_point now) {

@@ -14,6 +14,9 @@
 
 namespace telvo::peer {
 
+// The process's soft limit on open descriptors (1,024 when unlimited or unknown).
+uint64_t processDescriptorLimit();
+
 // Rejected handshakes: a few log lines a minute per reason, then one summary;
 // the session event at most once a minute per address and 10 times in all.
 class RejectionLimits {
@@ -58,6 +61,8 @@ class ConnectionLimits {
     void heard(uint64_t ticket, Clock::time_point now);
     // Wakes connections past their deadline; their threads then end them.
     void expire(Clock::time_point now);
+    // Whether a connection has a deadline still to watch (the accept then ticks).
+    bool hasDeadlines() const;
 
     size_t contactPool() const { return m_contactPool; }
     size_t strangerPool() const { return m_strangerPool; }
@@ -76,7 +81,7 @@ class ConnectionLimits {
     };
     size_t m_contactPool;
     size_t m_strangerPool;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::map<uint64_t, Entry> m_entries;
     uint64_t m_next = 0;
 };

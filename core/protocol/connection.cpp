@@ -80,6 +80,26 @@ extern "C" int ICQDisconnect(ICQSession* session) {
     return telvo::protocol::startThread(session, telvo::protocol::disconnectBody, true);
 }
 
+extern "C" int ICQPrepareForSleep(ICQSession* session) {
+    if (session == nullptr)
+        return 0;
+    try {
+        auto lock = telvo::protocol::lockConnection(session);
+        if (session->mode.load() == -1 || session->udpSocket.load() <= 0)
+            return 0;  // nothing to end; a planned logon stays planned
+        if (ProtocolState* protocol = session->protocol)
+            ++protocol->asks;
+        telvo::protocol::noteEnding(session, telvo::protocol::Ending::Asleep);
+        telvo::protocol::setMode(session, -1);
+        // the server never holds a session across the sleep; the wake-up
+        // (ICQRetryNow) or this countdown logs on again
+        session->reconnectDelay.store(telvo::protocol::kReconnectDelay);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 extern "C" ICQSession* ICQRecconect(ICQSession* session) {
     if (session == nullptr)
         return nullptr;

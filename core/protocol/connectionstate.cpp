@@ -6,15 +6,31 @@
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "telvo/protocol.h"
+#include "telvo/strings.h"
 
 namespace telvo::protocol {
 
 namespace {
 
-std::string retrying(const char* what, int32_t retryIn) {
+// Texts of the core's table; a translation may move the inserts around.
+constexpr int kTextOnline = 1005, kTextOffline = 1007;
+constexpr int kTextConnecting = 3010, kTextConnectingTo = 3011, kTextRejected = 3012,
+              kTextBusy = 3013, kTextNetworkError = 3014, kTextSentAway = 3015,
+              kTextNoAnswer = 3016, kTextRetrying = 3017, kTextSuspended = 3018;
+
+// The text with its first marker ("%s", "%d") replaced by insert.
+std::string fill(std::string text, const char* marker, const std::string& insert) {
+    const size_t at = text.find(marker);
+    if (at != std::string::npos)
+        text.replace(at, 2, insert);
+    return text;
+}
+
+std::string retrying(int id, int32_t retryIn) {
     if (retryIn <= 0)
-        return what;
-    return std::string(what) + ": retrying in " + std::to_string(retryIn) + " s";
+        return translatedCoreString(id);
+    return fill(fill(translatedCoreString(kTextRetrying), "%s", translatedCoreString(id)), "%d",
+                std::to_string(retryIn));
 }
 
 }  // namespace
@@ -46,7 +62,10 @@ int connectionState(ICQSession* session, int32_t* retryIn) {
     uint32_t flags = session->flags.load();
     int32_t mode = session->mode.load();
     if ((flags & SF_LOGGED_ON) != 0 && mode != -1) {
-        result = ICQ_CONNECTION_ONLINE;
+        ProtocolState* protocol = session->protocol;
+        bool silent =
+            protocol != nullptr && protocol->unansweredRounds.load() >= kStalledAfterRounds;
+        result = silent ? ICQ_CONNECTION_STALLED : ICQ_CONNECTION_ONLINE;
     } else if ((flags & SF_CONNECTING) != 0 || mode != -1 || session->logonThread.load() > 0) {
         result = ICQ_CONNECTION_CONNECTING;
     } else {
@@ -90,25 +109,27 @@ std::string connectionText(ICQSession* session) {
     }
     switch (now) {
         case ICQ_CONNECTION_ONLINE:
-            return "Online";
+            return translatedCoreString(kTextOnline);
         case ICQ_CONNECTION_CONNECTING:
             // the logon thread names the server a moment after it starts
             if (server.empty() || session->serverPort.load() == 0)
-                return "Connecting\u2026";
-            return "Connecting to " + server + ":" + std::to_string(session->serverPort.load()) +
-                   "\u2026";
+                return translatedCoreString(kTextConnecting);
+            return fill(translatedCoreString(kTextConnectingTo), "%s",
+                        server + ":" + std::to_string(session->serverPort.load()));
         case ICQ_CONNECTION_REJECTED:
-            return "Password rejected";
+            return translatedCoreString(kTextRejected);
+        case ICQ_CONNECTION_STALLED:
+            return translatedCoreString(kTextNoAnswer);
         case ICQ_CONNECTION_WAITING:
-            return retrying("Server busy (this UIN may be logged on elsewhere)", retryIn);
+            return retrying(kTextBusy, retryIn);
         case ICQ_CONNECTION_LOST:
             if (ending == Ending::NetworkError)
-                return "Network error: " + detail;
-            return retrying(
-                ending == Ending::SentAway ? "Disconnected by the server" : "Server not answering",
-                retryIn);
+                return fill(translatedCoreString(kTextNetworkError), "%s", detail);
+            if (ending == Ending::Asleep)
+                return retrying(kTextSuspended, retryIn);
+            return retrying(ending == Ending::SentAway ? kTextSentAway : kTextNoAnswer, retryIn);
         default:
-            return "Offline";
+            return translatedCoreString(kTextOffline);
     }
 }
 

@@ -16,7 +16,12 @@ enum class Ending : uint8_t {
     NetworkError,
     TryAgain,
     Rejected,
+    Asleep,  // the machine went to sleep
 };
+
+// Resend rounds (one a second) without a word from the server before a
+// logged-on session says the server is not answering; the resends go on.
+constexpr int kStalledAfterRounds = 10;
 
 // Records why, then goes offline (the detail is the network error's text).
 void endConnection(ICQSession* session, Ending ending, const std::string& detail = {});

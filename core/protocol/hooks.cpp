@@ -2,6 +2,7 @@
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
 #include "core/protocol/receiver.h"
+#include "core/protocol/transport.h"
 #include "core/session/sessionhooks.h"
 #include "telvo/core.h"
 #include "telvo/kit.h"
@@ -43,6 +44,10 @@ void sendSecurityHook(ICQSession* session) {
     ICQSendSecurity(session);
 }
 
+int messageDeliveryHook(ICQSession* session, uint32_t token) {
+    return static_cast<int>(telvo::protocol::deliveryOf(session, token));
+}
+
 int msgServerHook(ICQSession* session, uint32_t uin, uint16_t type, const char* text,
                   int codepage) {
     return ICQMsgServerIn(session, 0, uin, type, text, nullptr, codepage);
@@ -52,6 +57,9 @@ const bool kHooked = [] {
     telvo::SessionHooks& hooks = telvo::sessionHooks();
     hooks.udpReceiver = &telvo::protocol::udpReceiverMain;
     hooks.setMode = &ICQSetMode;
+    hooks.disconnect = &ICQDisconnect;
+    hooks.lastQueuedMessage = &telvo::protocol::lastQueuedMessage;
+    hooks.messageDelivery = &messageDeliveryHook;
     hooks.protocolSecond = &telvo::protocol::protocolSecond;
     hooks.protocolMinute = &telvo::protocol::protocolMinute;
     hooks.sendStatus = &sendStatusHook;

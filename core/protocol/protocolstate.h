@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -22,8 +23,9 @@ struct PendingPacket {
     uint16_t secondSequence;
     uint16_t command;
     uint32_t length;
-    uint32_t id;         // unique per session, to find the element again after a send
-    uint32_t sessionId;  // of the session that sent it: acknowledgements must match
+    uint32_t id;           // unique per session, to find the element again after a send
+    uint32_t sessionId;    // of the session that sent it: acknowledgements must match
+    uint32_t heardAtSend;  // ProtocolState::heard when it was queued
     uint16_t firstSequence;
     uint8_t resends;  // how many resend walks transmitted it
     uint8_t packet[1];
@@ -89,6 +91,13 @@ struct ProtocolState {
     int failedAttempts = 0;
     // Resend rounds with packets unanswered since the server was last heard.
     std::atomic<int> unansweredRounds{0};
+    // Counts the server's packets: a message that runs out of resends while
+    // the server still speaks was refused, the connection is not gone.
+    std::atomic<uint32_t> heard{0};
+    // Messages through the server by packet id, newest last: waiting,
+    // delivered (acknowledged) or not delivered.
+    std::mutex deliveryMutex;
+    std::deque<std::pair<uint32_t, uint8_t>> deliveries;
     telvo::protocol::ReceivedWindow received;
     std::mutex sequenceMutex;
     telvo::v5::LinearRandom defaultRandom;

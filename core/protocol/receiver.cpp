@@ -163,8 +163,10 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
         return;
     session->silentMinutes.store(0);
     ProtocolState* protocol = state(session);
-    if (protocol != nullptr)
+    if (protocol != nullptr) {
         protocol->unansweredRounds.store(0);
+        ++protocol->heard;
+    }
     if (header.command == kCmdAck) {
         acknowledged(session, header.sessionId, header.sequence1, header.sequence2);
         return;

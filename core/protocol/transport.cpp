@@ -39,6 +39,29 @@ void closeUdpSocket(ICQSession* session) {
 namespace {
 
 constexpr int kNotifyDefault = 6;
+constexpr uint16_t kCmdOnlineMessage = 270;
+constexpr uint16_t kCmdOfflineMessage = 1110;
+// With this many resends left and nothing heard since it left, a message asks
+// with a keep-alive whether the server is still there.
+constexpr int16_t kProbeResendsLeft = 5;
+thread_local uint32_t t_lastMessage = 0;
+
+bool isMessage(uint16_t command) {
+    return command == kCmdOnlineMessage || command == kCmdOfflineMessage;
+}
+
+void noteDelivery(ProtocolState* protocol, uint32_t id, Delivery state) {
+    std::lock_guard<std::mutex> lock(protocol->deliveryMutex);
+    for (auto& [known, was] : protocol->deliveries)
+        if (known == id) {
+            if (was == static_cast<uint8_t>(Delivery::Waiting))
+                was = static_cast<uint8_t>(state);
+            return;
+        }
+    protocol->deliveries.emplace_back(id, static_cast<uint8_t>(state));
+    if (protocol->deliveries.size() > kDeliveriesKept)
+        protocol->deliveries.pop_front();
+}
 constexpr int kNotifyGapMs = 5;
 
 struct Copy {
@@ -142,6 +165,7 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
     filled->secondSequence = second;
     filled->firstSequence = first;
     filled->sessionId = sessionId;
+    filled->heardAtSend = protocol->heard.load();
     filled->command = command;
     filled->length = static_cast<uint32_t>(packet.size());
     filled->id = protocol->nextPacketId++;
@@ -154,6 +178,10 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
     if (listAppend(session->pendingPackets, size, element.data()) == nullptr) {
         fatal(session, 7501, 166, "SEND");
         return false;
+    }
+    if (isMessage(command)) {
+        noteDelivery(protocol, filled->id, Delivery::Waiting);
+        t_lastMessage = filled->id;
     }
     transmit(session, address, htons(port), packet);
     return true;
@@ -231,6 +259,7 @@ void acknowledged(ICQSession* session, uint32_t sessionId, uint16_t firstSequenc
     if (ProtocolState* protocol = session->protocol)
         protocol->unansweredRounds.store(0);
     uint16_t command = 0;
+    uint32_t id = 0;
     bool found = false;
     {
         ListWalk walk(list);
@@ -240,13 +269,17 @@ void acknowledged(ICQSession* session, uint32_t sessionId, uint16_t firstSequenc
             if (pending->sessionId == sessionId && pending->firstSequence == firstSequence &&
                 pending->secondSequence == secondSequence) {
                 command = pending->command;
+                id = pending->id;
                 found = listRemove(list, element) == 0;
                 break;
             }
         }
     }
-    if (found)
-        logonChain(session, command);
+    if (!found)
+        return;
+    if (isMessage(command) && session->protocol != nullptr)
+        noteDelivery(session->protocol, id, Delivery::Delivered);
+    logonChain(session, command);
 }
 
 void resendCommand(ICQSession* session, uint16_t command) {
@@ -294,8 +327,11 @@ void resendPending(ICQSession* session) {
     auto lock = lockConnection(session);
     std::vector<Copy> copies;
     std::vector<void*> givenUp;
+    std::vector<uint32_t> refused;
+    bool probe = false;
     // A list that still moves is only waiting for its window, not lost.
     ProtocolState* protocol = state(session);
+    uint32_t heard = protocol != nullptr ? protocol->heard.load() : 0;
     bool chainMoved = protocol != nullptr && protocol->chainMoved.exchange(false);
     {
         // copied under the walk, sent outside it
@@ -313,7 +349,17 @@ void resendPending(ICQSession* session) {
                     givenUp.push_back(element);
                     continue;
                 }
+                // the server spoke meanwhile: it refuses this message, and one
+                // refused message does not cut the user off
+                if (isMessage(pending->command) && pending->heardAtSend != heard) {
+                    givenUp.push_back(element);
+                    refused.push_back(pending->id);
+                    continue;
+                }
                 session->flags.fetch_or(SF_RESENDS_OUT);
+            } else if (before == kProbeResendsLeft && isMessage(pending->command) &&
+                       pending->heardAtSend == heard) {
+                probe = true;
             }
             copies.push_back(
                 {pending->id, pending->address, static_cast<uint16_t>(pending->port),
@@ -322,6 +368,12 @@ void resendPending(ICQSession* session) {
         }
         for (void* element : givenUp) listRemove(list, element);
     }
+    for (uint32_t id : refused) {
+        noteDelivery(protocol, id, Delivery::NotDelivered);
+        ICQWriteSysLog(session, "Message not delivered: the server did not take it");
+    }
+    if (probe)
+        sendKeepAlive(session);
     if (!copies.empty() && protocol != nullptr)
         ++protocol->unansweredRounds;
     for (const Copy& copy : copies) {
@@ -339,8 +391,30 @@ void resendPending(ICQSession* session) {
 
 void clearPending(ICQSession* session) {
     auto lock = lockConnection(session);
+    // messages that leave unacknowledged with the session were not delivered
+    if (ProtocolState* protocol = session->protocol) {
+        std::lock_guard<std::mutex> deliveries(protocol->deliveryMutex);
+        for (auto& [id, was] : protocol->deliveries)
+            if (was == static_cast<uint8_t>(Delivery::Waiting))
+                was = static_cast<uint8_t>(Delivery::NotDelivered);
+    }
     if (session->pendingPackets != nullptr)
         listClear(session->pendingPackets);
+}
+
+Delivery deliveryOf(ICQSession* session, uint32_t token) {
+    ProtocolState* protocol = session->protocol;
+    if (protocol == nullptr || token == 0)
+        return Delivery::Unknown;
+    std::lock_guard<std::mutex> lock(protocol->deliveryMutex);
+    for (const auto& [id, state] : protocol->deliveries)
+        if (id == token)
+            return static_cast<Delivery>(state);
+    return Delivery::Unknown;
+}
+
+uint32_t lastQueuedMessage() {
+    return t_lastMessage;
 }
 
 size_t pendingCount(ICQSession* session) {

@@ -44,6 +44,14 @@ void removePending(ICQSession* session, uint16_t command);
 // Timer: resends every pending packet; offline when one ran out.
 void resendPending(ICQSession* session);
 void clearPending(ICQSession* session);
+
+// What became of a message through the server, by the token sendMessage gave.
+enum class Delivery : uint8_t { Waiting = 0, Delivered = 1, NotDelivered = 2, Unknown = 3 };
+Delivery deliveryOf(ICQSession* session, uint32_t token);
+// The token of the last message this thread queued (0 none).
+uint32_t lastQueuedMessage();
+// Messages remembered for telvo-ctl send --wait.
+constexpr size_t kDeliveriesKept = 256;
 size_t pendingCount(ICQSession* session);
 
 }  // namespace telvo::protocol

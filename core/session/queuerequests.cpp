@@ -53,6 +53,14 @@ int refuseText(std::vector<uint8_t>& block, const std::string& why) {
     return ICQ_SEND_UNSENDABLE;
 }
 
+// What telvo-ctl send --wait asks about later; 0 for a direct message.
+int answerToken(std::vector<uint8_t>& block, uint32_t token) {
+    if (block.size() < ICQ_SEND_TOKEN_AT + 4)
+        block.resize(ICQ_SEND_TOKEN_AT + 4);
+    put32(block, ICQ_SEND_TOKEN_AT, token);
+    return 0;
+}
+
 int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     if (block.size() < kMessageText + 1)
         return -1;
@@ -95,14 +103,21 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     if (open != 0) {
         if (hooks.msgDirect == nullptr)
             return missing(session, "direct message");
-        return hooks.msgDirect(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
+        if (hooks.msgDirect(session, uin, type, text.c_str(), codepage) == 0)
+            return -1;
+        return answerToken(block, 0);
     }
     if (hooks.msgServer == nullptr)
         return missing(session, "message through the server");
-    if (hooks.connectionState != nullptr &&
-        hooks.connectionState(session, nullptr) != ICQ_CONNECTION_ONLINE)
-        return ICQ_SEND_NOT_CONNECTED;
-    return hooks.msgServer(session, uin, type, text.c_str(), codepage) != 0 ? 0 : -1;
+    // a stalled session still resends: the message waits with the rest
+    if (hooks.connectionState != nullptr) {
+        int state = hooks.connectionState(session, nullptr);
+        if (state != ICQ_CONNECTION_ONLINE && state != ICQ_CONNECTION_STALLED)
+            return ICQ_SEND_NOT_CONNECTED;
+    }
+    if (hooks.msgServer(session, uin, type, text.c_str(), codepage) == 0)
+        return -1;
+    return answerToken(block, hooks.lastQueuedMessage != nullptr ? hooks.lastQueuedMessage() : 0);
 }
 
 int queryStatus(ICQSession* session, std::vector<uint8_t>& block) {
@@ -246,7 +261,10 @@ void handleQueueElement(ICQSession* session, QueueElement& element) {
         case kRequestMode: {
             int32_t status = static_cast<int32_t>(element.value & ICQ_STATUS_MASK);
             int32_t mode = status == ICQ_STATUS_MASK ? -1 : status;
-            if (sessionHooks().setMode != nullptr)
+            // offline asked from outside is the user's choice: it stays offline
+            if (mode == -1 && sessionHooks().disconnect != nullptr)
+                sessionHooks().disconnect(session);
+            else if (sessionHooks().setMode != nullptr)
                 sessionHooks().setMode(session, mode);
             else
                 ICQWriteSysLog(session, "Status change not available yet (mode %d)", mode);

@@ -30,6 +30,13 @@ struct SessionHooks {
     void (*udpReceiver)(ICQSession* session) = nullptr;
     // ICQSetMode: status word, -1 offline.
     int (*setMode)(ICQSession* session, int32_t mode) = nullptr;
+    // ICQDisconnect: offline as the user chose it, no automatic logon after.
+    int (*disconnect)(ICQSession* session) = nullptr;
+    // The token of the last message through the server this thread queued (0
+    // none), and what became of a token's message: 0 waiting, 1 delivered,
+    // 2 not delivered, 3 unknown.
+    uint32_t (*lastQueuedMessage)() = nullptr;
+    int (*messageDelivery)(ICQSession* session, uint32_t token) = nullptr;
     // Once a second: resends and the reconnect count-down.
     void (*protocolSecond)(ICQSession* session) = nullptr;
     // Once a minute: keep-alive.
@@ -62,6 +69,8 @@ struct SessionHooks {
     bool (*blinkContacts)(ICQSession* session) = nullptr;
     // True while a contact has messages waiting (its icon blinks).
     bool (*contactsBlinking)(ICQSession* session) = nullptr;
+    // Once a second: gives memory back after bulk work on the list.
+    void (*contactsSecond)(ICQSession* session) = nullptr;
     void (*rebuildContactView)(ICQSession* session) = nullptr;
     void (*contactsMinute)(ICQSession* session) = nullptr;
     // Every twelfth minute: stale user-database entries.

@@ -74,6 +74,8 @@ void everySecond(ICQSession* session, TimerState& state) {
         nudgePointer(state);
     if (hooks.protocolSecond != nullptr)
         hooks.protocolSecond(session);
+    if (hooks.contactsSecond != nullptr)
+        hooks.contactsSecond(session);
 }
 
 void everyMinute(ICQSession* session, TimerState& state) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -12,14 +14,14 @@ namespace {
 constexpr int kMainWindowWaits = 400;
 constexpr int kMainWindowWaitMs = 10;
 
-int copyString(const char* text, int size, char* buffer) {
+int copyString(const std::string& text, int size, char* buffer) {
     if (!buffer || size <= 0)
         return 0;
-    size_t length = text ? std::strlen(text) : 0;
-    if (length > static_cast<size_t>(size - 1))
-        length = static_cast<size_t>(size - 1);
+    size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
+    // a translation is cut at a character boundary
+    while (length > 0 && length < text.size() && (uint8_t(text[length]) & 0xC0) == 0x80) --length;
     if (length)
-        std::memcpy(buffer, text, length);
+        std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return static_cast<int>(length);
 }
@@ -42,16 +44,16 @@ bool waitForMainWindow(ICQSession* session) {
 extern "C" {
 
 int ICQLoadMsg(void* /*anchor*/, int id, int size, char* buffer) {
-    return copyString(telvo::coreString(id), size, buffer);
+    return copyString(telvo::translatedCoreString(id), size, buffer);
 }
 
 int ICQQueryString(ICQSession* session, int id, int size, char* buffer) {
     try {
         if (!session || !waitForMainWindow(session))
-            return copyString(nullptr, size, buffer);
-        return copyString(telvo::coreString(id), size, buffer);
+            return copyString({}, size, buffer);
+        return copyString(telvo::translatedCoreString(id), size, buffer);
     } catch (...) {
-        return copyString(nullptr, size, buffer);
+        return copyString({}, size, buffer);
     }
 }
 

@@ -138,7 +138,10 @@ void showMessage(ICQSession* session, TelvoWindow window, uint32_t uin, ICQMessa
             more = item != nullptr && listNext(session->systemEvents, item) != nullptr;
         }
         formatWindow(window, session, uin, message->type.load(), message);
-        send(window, UM_HASNEXT, more ? 1 : 0);
+        contacts::BeyondBound beyond = contacts::beyondBound(session, user != nullptr ? uin : 0);
+        send(window, UM_HASNEXT, more ? 1 : 0,
+             static_cast<TelvoParam>(beyond.inHistory) |
+                 static_cast<TelvoParam>(static_cast<uint64_t>(beyond.notReceived) << 32));
     });
 }
 

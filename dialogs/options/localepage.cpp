@@ -1,10 +1,17 @@
 // The core's code-page translation page.
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
+#include "platform/profile/profilestore.h"
+#include "platform/translations.h"
 #include "telvo/codepage.h"
+#include "telvo/core.h"
 #include "telvo/kit.h"
 
 namespace telvo::dialogs {
@@ -14,16 +21,19 @@ namespace {
 constexpr int kFirstCodepageString = 6200;
 constexpr int kLastCodepageString = 6224;
 constexpr int kIdChosen = 104;
+constexpr int kLanguageLabel = 105, kLanguageBox = 106, kLanguageNote = 107;
 constexpr int kNotSet = -1;
 
 class LocalePage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(LocalePage)
+
   public:
     explicit LocalePage(QWidget* parent) : OptionPage(parent) {
         auto* page = new QVBoxLayout(this);
         auto* group = new QGroupBox(coreText(6225, "Code page:"), this);
         page->addWidget(group, 1);
         auto* layout = new QVBoxLayout(group);
-        QLabel* remote = makeLabel("Remote code page:", 101);
+        QLabel* remote = makeLabel(tr("Remote code page:"), 101);
         layout->addWidget(remote);
         m_list = makeList(102);
         remote->setBuddy(m_list);
@@ -32,9 +42,10 @@ class LocalePage final : public OptionPage {
         QLabel* chosen = makeLabel(QString(), kIdChosen);
         chosen->setWordWrap(true);
         layout->addWidget(chosen);
-        QCheckBox* dcplus = makeCheck(103, "Use the DCPLUS translation library");
+        QCheckBox* dcplus = makeCheck(103, tr("Use the DCPLUS translation library"));
         connect(dcplus, &QCheckBox::toggled, this, [this] { updateList(); });
         layout->addWidget(dcplus);
+        addLanguageChoice(page);
     }
 
   protected:
@@ -63,6 +74,7 @@ class LocalePage final : public OptionPage {
             m_list->setCurrentRow(selected);
         controls().setChecked(103, ICQLoadLong(session(), "DCPLUS", 0) != 0);
         updateList();
+        loadLanguage();
     }
     void save() override {
         // the default stays a default, so a change of language still counts
@@ -70,6 +82,7 @@ class LocalePage final : public OptionPage {
             item && (m_stored != kNotSet || item->data(Qt::UserRole).toInt() != m_default))
             ICQSaveLong(session(), "cpg:Windows", item->data(Qt::UserRole).toInt());
         ICQSaveLong(session(), "DCPLUS", controls().checked(103) ? 1 : 0);
+        saveLanguage();
     }
 
   private:
@@ -77,7 +90,44 @@ class LocalePage final : public OptionPage {
         controls().setEnabled(101, !controls().checked(103));
         controls().setEnabled(102, !controls().checked(103));
     }
+    // The interface language, for every UIN of the profile; read once at start.
+    void addLanguageChoice(QVBoxLayout* layout) {
+        m_language = new QComboBox;
+        gui::setControlId(m_language, kLanguageBox);
+        // each language is named in itself, so a user who cannot read the current one finds it
+        m_language->addItem(tr("System language"), QString::fromLatin1(platform::kSystemLanguage));
+        m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+        m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+        m_language->addItem(QStringLiteral("Русский"), QStringLiteral("ru"));
+        auto* row = new QHBoxLayout;
+        QLabel* label = makeLabel(tr("Language:"), kLanguageLabel);
+        label->setBuddy(m_language);
+        row->addWidget(label);
+        row->addWidget(m_language, 1);
+        layout->addLayout(row);
+        QLabel* note =
+            makeLabel(tr("A new language takes effect at the next start."), kLanguageNote);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    void loadLanguage() {
+        char value[16] = {};
+        ICQQueryPrfString(ICQQueryInifile(session()), platform::kLanguageApplication,
+                          platform::kLanguageKey, platform::kSystemLanguage, value, sizeof value);
+        const int row = m_language->findData(QString::fromUtf8(value).trimmed().toLower());
+        m_language->setCurrentIndex(row < 0 ? 0 : row);
+    }
+    void saveLanguage() {
+        platform::ProfileStore* store = platform::profileStore(ICQQueryInifile(session()));
+        if (store == nullptr)
+            return;
+        const std::string value = m_language->currentData().toString().toStdString();
+        store->write(platform::kLanguageApplication, platform::kLanguageKey, value.data(),
+                     value.size());
+    }
+
     QListWidget* m_list = nullptr;
+    QComboBox* m_language = nullptr;
     int32_t m_stored = kNotSet;  // "cpg:Windows" as the page found it
     int32_t m_default = 0;
 };

@@ -1,5 +1,6 @@
 // The core's server and connection page, and the address-translation page
 // of the network library.
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include "dialogs/options/optionpage.h"
@@ -15,29 +16,31 @@ namespace {
 constexpr int kReconnectMax = 10000;
 
 class ServerPage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(ServerPage)
+
   public:
     explicit ServerPage(QWidget* parent) : OptionPage(parent) {
         auto* form = makeForm();
-        form->addRow("Server:", makeEdit(162));
+        form->addRow(tr("Server:"), makeEdit(162));
         m_port = makeEdit(163, 5);
         m_port->setText("4000");
         m_port->setMaximumWidth(80);
-        form->addRow("Port:", m_port);
+        form->addRow(tr("Port:"), m_port);
         auto* retry = new QHBoxLayout;
         m_reconnect = tagged(new QSpinBox, 170);
         m_reconnect->setRange(0, kReconnectMax);
-        retry->addWidget(makeLabelFor("Retry every", m_reconnect));
+        retry->addWidget(makeLabelFor(tr("Retry every"), m_reconnect));
         retry->addWidget(m_reconnect);
-        retry->addWidget(new QLabel("seconds (0 disable)"));
+        retry->addWidget(new QLabel(tr("seconds (0 disable)")));
         retry->addStretch();
         auto* options = new QVBoxLayout;
-        options->addWidget(makeCheck(153, "Don't show my IP address to other users"));
-        options->addWidget(makeCheck(102, "Don't accept connections from unknow users"));
-        options->addWidget(makeCheck(101, "Hide Window when disconnected"));
+        options->addWidget(makeCheck(153, tr("Don't show my IP address to other users")));
+        options->addWidget(makeCheck(102, tr("Don't accept connections from unknown users")));
+        options->addWidget(makeCheck(101, tr("Hide Window when disconnected")));
         options->addLayout(retry);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("Login server", form));
-        layout->addWidget(makeGroup("Connection", options));
+        layout->addWidget(makeGroup(tr("Login server"), form));
+        layout->addWidget(makeGroup(tr("Connection"), options));
         layout->addStretch();
     }
 
@@ -68,27 +71,31 @@ class ServerPage final : public OptionPage {
 };
 
 class NatPage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(NatPage)
+
   public:
     explicit NatPage(QWidget* parent) : OptionPage(parent) {
         auto* nat = new QVBoxLayout;
-        for (auto [id, text] : {std::pair{167, "Always enabled"}, std::pair{168, "Always disabled"},
-                                std::pair{169, "Auto-detect"}}) {
+        for (auto [id, text] :
+             {std::pair{167, tr("Always enabled")}, std::pair{168, tr("Always disabled")},
+              std::pair{169, tr("Auto-detect")}}) {
             QRadioButton* radio = makeRadio(id, text);
             connect(radio, &QRadioButton::toggled, this, [this] { updateField(); });
             nat->addWidget(radio);
         }
         auto* interfaces = makeForm();
-        interfaces->addRow("Interfaces:", makeEdit(175));
+        interfaces->addRow(tr("Interfaces:"), makeEdit(175));
         nat->addLayout(interfaces);
         auto* personal = new QVBoxLayout;
-        personal->addWidget(makeRadio(164, "Always enabled"));
-        personal->addWidget(makeRadio(165, "Always disabled"));
-        personal->addWidget(makeRadio(166, "Search for local Webserver (presence of http port)"));
-        personal->addWidget(makeCheck(154, "Disabled if NAT/Socks"));
-        m_personal = makeGroup("Personal page", personal);
+        personal->addWidget(makeRadio(164, tr("Always enabled")));
+        personal->addWidget(makeRadio(165, tr("Always disabled")));
+        personal->addWidget(
+            makeRadio(166, tr("Search for local Webserver (presence of http port)")));
+        personal->addWidget(makeCheck(154, tr("Disabled if NAT/Socks")));
+        m_personal = makeGroup(tr("Personal page"), personal);
         m_personal->setEnabled(false);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("Nat/Socks", nat));
+        layout->addWidget(makeGroup(tr("Nat/Socks"), nat));
         layout->addWidget(m_personal);
         layout->addStretch();
     }

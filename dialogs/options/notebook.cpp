@@ -18,6 +18,7 @@
 #include "dialogs/options/optionpage.h"
 #include "dialogs/widgets.h"
 #include "gui/dialogkeys.h"
+#include "gui/standardbuttons.h"
 #include "platform/windowregistry.h"
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
@@ -77,8 +78,9 @@ OptionsNotebook::OptionsNotebook(ICQSession* session) : DialogWindow(nullptr, Qt
     m_status->setFont(bold);
     m_status->setContentsMargins(4, 4, 4, 6);
 
-    auto* ok = makeButton(ICQ_OPTIONS_OK, coreText(8040, "Ok"));
-    auto* cancel = makeButton(ICQ_OPTIONS_CANCEL, coreText(8041, "Cancel"));
+    auto* ok = makeButton(ICQ_OPTIONS_OK, gui::standardButtonText(QDialogButtonBox::Ok));
+    auto* cancel =
+        makeButton(ICQ_OPTIONS_CANCEL, gui::standardButtonText(QDialogButtonBox::Cancel));
     ok->setDefault(true);
     gui::setCancelButton(cancel);
     auto* buttons = new QHBoxLayout;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "dialogs/dialogwindow.h"
 
 class QListWidget;
@@ -13,6 +15,8 @@ class QLabel;
 namespace telvo::dialogs {
 
 class OptionsNotebook final : public DialogWindow {
+    Q_DECLARE_TR_FUNCTIONS(OptionsNotebook)
+
   public:
     explicit OptionsNotebook(ICQSession* session);
     ~OptionsNotebook() override;

@@ -27,6 +27,8 @@ constexpr uint32_t kEnablePlay = 5358;  // first: on or off
 // A list of the core's events with one text per event stored under a key of
 // the event's letter and number.
 class EventPage : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(EventPage)
+
   public:
     EventPage(QWidget* parent, const char* prefix, const QString& eventLabel,
               const QString& fieldLabel)
@@ -124,26 +126,29 @@ class EventPage : public OptionPage {
 using PlaySound = int(ICQSession*, const char*, int);
 
 class SoundsPage final : public EventPage {
+    Q_DECLARE_TR_FUNCTIONS(SoundsPage)
+
   public:
-    explicit SoundsPage(QWidget* parent) : EventPage(parent, "sound:", "Event:", "File/Macro:") {
-        m_browse = makeButton(104, "Browse");
-        m_play = makeButton(105, "Play");
+    explicit SoundsPage(QWidget* parent)
+        : EventPage(parent, "sound:", tr("Event:"), tr("File/Macro:")) {
+        m_browse = makeButton(104, tr("Browse"));
+        m_play = makeButton(105, tr("Play"));
         m_fieldRow->addWidget(m_browse);
         m_fieldRow->addWidget(m_play);
         m_form->addRow(
-            "",
-            new QLabel("(For speaker sounds use %frequency1,duration1,frequency2,duration2,...)"));
+            "", new QLabel(
+                    tr("(For speaker sounds use %frequency1,duration1,frequency2,duration2,...)")));
         auto* modes = new QGridLayout;
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             modes->addWidget(makeCheck(108 + i, {}), i / 4, i % 4);
-        modes->addWidget(makeCheck(106, "Offline"), 1, 3);
+        modes->addWidget(makeCheck(106, tr("Offline")), 1, 3);
         auto* events = new QVBoxLayout;
         events->addWidget(m_list);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("Events", events), 1);
+        layout->addWidget(makeGroup(tr("Events"), events), 1);
         layout->addLayout(m_form);
-        layout->addWidget(makeGroup("Enable sounds when", modes));
-        layout->addWidget(makeCheck(107, "The sound device is shareable"));
+        layout->addWidget(makeGroup(tr("Enable sounds when"), modes));
+        layout->addWidget(makeCheck(107, tr("The sound device is shareable")));
         connect(m_field, &QLineEdit::textEdited, this, [this] { enableFields(true); });
         connect(m_browse, &QPushButton::clicked, this, [this] {
             m_browse->setEnabled(false);
@@ -210,15 +215,18 @@ class SoundsPage final : public EventPage {
 };
 
 class HelpersPage final : public EventPage {
+    Q_DECLARE_TR_FUNCTIONS(HelpersPage)
+
   public:
-    explicit HelpersPage(QWidget* parent) : EventPage(parent, "Rexx:", "Event name:", "Execute:") {
-        m_browse = makeButton(105, "Browse");
+    explicit HelpersPage(QWidget* parent)
+        : EventPage(parent, "Rexx:", tr("Event name:"), tr("Execute:")) {
+        m_browse = makeButton(105, tr("Browse"));
         m_fieldRow->addWidget(m_browse);
         auto* events = new QVBoxLayout;
         events->addWidget(m_list);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("Events", events), 1);
-        auto* details = makeGroup("Details", m_form);
+        layout->addWidget(makeGroup(tr("Events"), events), 1);
+        auto* details = makeGroup(tr("Details"), m_form);
         layout->addWidget(details);
         connect(m_browse, &QPushButton::clicked, this, [this] {
             m_browse->setEnabled(false);
@@ -240,32 +248,34 @@ class HelpersPage final : public EventPage {
 };
 
 class AutoOpenPage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(AutoOpenPage)
+
   public:
     explicit AutoOpenPage(QWidget* parent) : OptionPage(parent) {
         auto radios = [](int first) {
             auto* box = new QVBoxLayout;
-            box->addWidget(makeRadio(first, "Never"));
-            box->addWidget(makeRadio(first + 1, "Only on mode change"));
-            box->addWidget(makeRadio(first + 2, "Always"));
+            box->addWidget(makeRadio(first, tr("Never")));
+            box->addWidget(makeRadio(first + 1, tr("Only on mode change")));
+            box->addWidget(makeRadio(first + 2, tr("Always")));
             return box;
         };
         auto* modes = new QGridLayout;
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             modes->addWidget(makeCheck(108 + i, {}), i / 4, i % 4);
-        QCheckBox* urgent = makeCheck(104, "Urgent Messages");
+        QCheckBox* urgent = makeCheck(104, tr("Urgent Messages"));
         urgent->setEnabled(false);
         modes->addWidget(urgent, 1, 3);
         auto* top = new QHBoxLayout;
-        top->addWidget(makeGroup("Change tasklist icon", radios(101)));
-        top->addWidget(makeGroup("Change Window title", radios(105)));
+        top->addWidget(makeGroup(tr("Change tasklist icon"), radios(101)));
+        top->addWidget(makeGroup(tr("Change Window title"), radios(105)));
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
-        layout->addWidget(makeGroup("Enable auto-open", modes));
+        layout->addWidget(makeGroup(tr("Enable auto-open"), modes));
         auto* desktop = new QVBoxLayout;
-        desktop->addWidget(makeCheck(kIdNotify, "Show desktop notifications"));
-        desktop->addWidget(makeCheck(kIdNotifyText, "Show the message text"));
-        desktop->addWidget(makeCheck(kIdNotifyQuiet, "Silent in DND and Occupied modes"));
-        layout->addWidget(makeGroup("Desktop notifications", desktop));
+        desktop->addWidget(makeCheck(kIdNotify, tr("Show desktop notifications")));
+        desktop->addWidget(makeCheck(kIdNotifyText, tr("Show the message text")));
+        desktop->addWidget(makeCheck(kIdNotifyQuiet, tr("Silent in DND and Occupied modes")));
+        layout->addWidget(makeGroup(tr("Desktop notifications"), desktop));
         layout->addStretch();
     }
 

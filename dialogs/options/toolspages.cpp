@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,16 +25,18 @@ constexpr int kAwayTextBytes = 511;
 constexpr int kFirstModeBox = 110;
 
 class UrlPage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(UrlPage)
+
   public:
     explicit UrlPage(QWidget* parent) : OptionPage(parent) {
         auto* browser = makeForm();
-        browser->addRow("Program:", makeEdit(101));
-        browser->addRow("Arguments:", makeEdit(102));
+        browser->addRow(tr("Program:"), makeEdit(101));
+        browser->addRow(tr("Arguments:"), makeEdit(102));
         auto* objects = makeForm();
-        objects->addRow("Folder:", makeEdit(103));
+        objects->addRow(tr("Folder:"), makeEdit(103));
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("Default Web Browser", browser));
-        layout->addWidget(makeGroup("URL Objects", objects));
+        layout->addWidget(makeGroup(tr("Default Web Browser"), browser));
+        layout->addWidget(makeGroup(tr("URL Objects"), objects));
         layout->addStretch();
     }
 
@@ -63,13 +66,15 @@ std::string messageKey(int32_t mode) {
 // Edited messages are kept in the page until the notebook saves, so a
 // discard leaves the stored ones as they were.
 class AwayPage final : public OptionPage {
+    Q_DECLARE_TR_FUNCTIONS(AwayPage)
+
   public:
     explicit AwayPage(QWidget* parent) : OptionPage(parent) {
         m_modes = makeList(101);
         m_editor = tagged(new gui::AwayTextEdit, 102);
         auto* messages = new QGridLayout;
-        messages->addWidget(makeLabelFor("Mode:", m_modes), 0, 0);
-        messages->addWidget(makeLabelFor("Message", m_editor), 0, 1);
+        messages->addWidget(makeLabelFor(tr("Mode:"), m_modes), 0, 0);
+        messages->addWidget(makeLabelFor(tr("Message"), m_editor), 0, 1);
         messages->addWidget(m_modes, 1, 0);
         messages->addWidget(m_editor, 1, 1);
         messages->setColumnStretch(1, 1);
@@ -81,26 +86,26 @@ class AwayPage final : public OptionPage {
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             boxes->addWidget(makeCheck(kFirstModeBox + i, {}));
         auto* lockup = new QGridLayout;
-        lockup->addWidget(makeLabelFor("Change to:", m_targets), 0, 0);
+        lockup->addWidget(makeLabelFor(tr("Change to:"), m_targets), 0, 0);
         lockup->addWidget(m_targets, 1, 0);
-        lockup->addWidget(makeGroup("Enabled modes", boxes), 0, 1, 2, 1);
+        lockup->addWidget(makeGroup(tr("Enabled modes"), boxes), 0, 1, 2, 1);
         lockup->setColumnStretch(1, 1);
 
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(makeGroup("Away messages", messages), 1);
-        layout->addWidget(makeGroup("On system's lockup", lockup), 1);
+        layout->addWidget(makeGroup(tr("Away messages"), messages), 1);
+        layout->addWidget(makeGroup(tr("On system lock-up"), lockup), 1);
         auto* idle = new QHBoxLayout;
         for (QSpinBox** box : {&m_awayIdle, &m_naIdle}) {
             *box = tagged(new QSpinBox, box == &m_awayIdle ? kIdAwayIdle : kIdNaIdle);
             (*box)->setRange(0, kMaxIdleMinutes);
         }
-        idle->addWidget(makeLabelFor("Away after", m_awayIdle));
+        idle->addWidget(makeLabelFor(tr("Away after"), m_awayIdle));
         idle->addWidget(m_awayIdle);
-        idle->addWidget(makeLabelFor("N/A after", m_naIdle));
+        idle->addWidget(makeLabelFor(tr("N/A after"), m_naIdle));
         idle->addWidget(m_naIdle);
-        idle->addWidget(new QLabel("minutes (0 never)"));
+        idle->addWidget(new QLabel(tr("minutes (0 never)")));
         idle->addStretch();
-        layout->addWidget(makeGroup("When the desktop is idle", idle));
+        layout->addWidget(makeGroup(tr("When the desktop is idle"), idle));
         connect(m_modes, &QListWidget::currentRowChanged, this, [this] { selectMode(); });
     }
 
@@ -121,7 +126,7 @@ class AwayPage final : public OptionPage {
         int selectRow = -1;
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT && modes[i] != -1; ++i) {
             const int32_t mode = modes[i];
-            char name[20];
+            char name[64];
             ICQQueryModeText(s, mode, sizeof name, name);
             if (mode != 0x0000 && mode != 0x0020) {
                 char text[kAwayTextBytes + 1];

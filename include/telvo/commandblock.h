@@ -14,6 +14,12 @@
    message's zero; without it the contact's applies. */
 #define ICQ_SEND_UNSENDABLE (-5)
 #define ICQ_SEND_TEXT_AT 9
+/* Sent (0) through the server: the 32-bit token of the message replaces the
+   text at ICQ_SEND_TOKEN_AT (0 when it went directly); request type 45 with
+   the token as subject answers one byte: 0 waiting for the server's
+   acknowledgement, 1 delivered, 2 not delivered, 3 unknown. */
+#define ICQ_SEND_TOKEN_AT 9
+#define ICQ_REQUEST_DELIVERY 45
 
 /* Type 5, the session: [3] connecting, [4..7] mode, [8] connection state
    (ICQ_CONNECTION_*), [9..12] seconds to the next automatic logon, then the

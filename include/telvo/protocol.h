@@ -37,6 +37,10 @@ int ICQGoOffline(ICQSession* session);
 int ICQDisconnect(ICQSession* session);
 /* Goes offline and logs on again about 3 seconds later. Returns the session. */
 ICQSession* ICQRecconect(ICQSession* session);
+/* The machine is about to sleep: says goodbye and goes offline, keeping the
+   wanted status; ICQRetryNow after the wake-up (or a few seconds) logs on
+   again. 1 when a connection was ended. */
+int ICQPrepareForSleep(ICQSession* session);
 
 /* Where the connection stands, as the user and telvo-ctl see it. */
 #define ICQ_CONNECTION_OFFLINE 0    /* the user chose it */
@@ -45,6 +49,7 @@ ICQSession* ICQRecconect(ICQSession* session);
 #define ICQ_CONNECTION_LOST 3     /* no answer, sent away, network error */
 #define ICQ_CONNECTION_REJECTED 4 /* the password was refused */
 #define ICQ_CONNECTION_WAITING 5  /* the server said try again */
+#define ICQ_CONNECTION_STALLED 6  /* logged on, the server silent for a while */
 /* One of ICQ_CONNECTION_*; *retryIn (may be null) gets the seconds until the
    next automatic logon, 0 when none is planned. */
 int ICQConnectionState(ICQSession* session, int32_t* retryIn);

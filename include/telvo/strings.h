@@ -17,9 +17,19 @@ int ICQQueryString(ICQSession* session, int id, int size, char* buffer);
 #ifdef __cplusplus
 }
 
+#include <span>
+#include <string>
+
+#include "telvo/tabletext.h"
+
 namespace telvo {
-// The text of a string id of the core's table, or null.
+inline constexpr char kCoreStringsContext[] = "CoreStrings";
+// The English text of a string id of the core's table, or null.
 const char* coreString(int id);
+// The same text in the interface language; empty when the id is missing.
+std::string translatedCoreString(int id);
+// The whole table, for the translation checks.
+std::span<const TableEntry> coreStringTable();
 }  // namespace telvo
 
 #endif /* __cplusplus */

@@ -43,6 +43,8 @@ enum { USER_NICK = 0, USER_EMAIL = 1, USER_FIRSTNAME = 2, USER_LASTNAME = 3, USE
 #include <cstdio>
 #include <mutex>
 
+#include "common/smallmutex.h"
+
 namespace telvo {
 struct LockedList;
 }
@@ -78,8 +80,8 @@ struct ICQUser {
     std::atomic<int32_t> idleMinutes{0};
     std::atomic<void*> pendingChat{nullptr};  // chat session record being set up
     std::atomic<FILE*> logStream{nullptr};    // text log; logMutex held per entry and for close
-    std::mutex logMutex;
-    std::atomic<int32_t> historyFile{-1};  // -1 closed
+    telvo::SmallMutex logMutex;               // four bytes: there is one per contact
+    std::atomic<int32_t> historyFile{-1};     // -1 closed
     ICQSession* session = nullptr;
     telvo::LockedList* messageQueue = nullptr;  // ICQMessage records, oldest first; userQueue()
     uint16_t stringsLength = 0;                 // the five string lengths plus 5

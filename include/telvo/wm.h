@@ -33,6 +33,8 @@ enum {
     UM_LISTREPAINT = 5299,
     UM_USERINFO = 5300,
     UM_CONNECTING = 5346,
+    // mp1: another record follows; mp2: records beyond the queue's bound, the
+    // low 32 bits kept in history, the high bits not received (see moreNotice)
     UM_HASNEXT = 5347,
     UM_ONLINE = 5348,
     UM_USERSTATUS = 5349,
@@ -53,7 +55,7 @@ enum {
     UM_PLUGINMENU = 5365,
     UM_USERINFOREPLY = 5366,
     UM_USERINFOREPLY2 = 5367,
-    UM_UNREAD = 5390, /* a user's queue changed: UIN, 0 */
+    UM_UNREAD = 5390,       /* a user's queue changed: UIN, 0 */
     UM_SEARCH_FIRST = 5396, /* 5396 to 5399: search window */
     UM_SEARCH_LAST = 5399,
     UM_SETTEXT = 5446,

@@ -311,7 +311,9 @@ TEST_F(Keyboard, FindAndAddAContact) {
     // a user presses Enter once the window shows it can search, and again
     // while the search does not start (the session may have no room to send yet)
     ASSERT_TRUE(pumpUntil([&] { return search->controls().enabled(105); }));
-    auto started = [&] { return !search->controls().enabled(251); };
+    // started: the fields are given up while it runs, or it already found Bob
+    auto running = [&] { return !search->controls().enabled(251); };
+    auto started = [&] { return running() || search->results()->topLevelItemCount() > 0; };
     for (int i = 0; i < 50 && !started(); ++i) {
         press(Qt::Key_Return);
         pumpUntil(started, std::chrono::milliseconds(200));
@@ -320,7 +322,7 @@ TEST_F(Keyboard, FindAndAddAContact) {
     ASSERT_TRUE(pumpUntil([&] { return search->results()->topLevelItemCount() > 0; }))
         << "no result";
     // the end of the search gives the fields back (and the focus to the first)
-    ASSERT_TRUE(pumpUntil([&] { return !started(); })) << "the search never ended";
+    ASSERT_TRUE(pumpUntil([&] { return !running(); })) << "the search never ended";
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == search->results(); }));
     press(Qt::Key_Home);
     press(Qt::Key_Return);

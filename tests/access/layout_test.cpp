@@ -2,8 +2,8 @@
 // environment gives, 2 in its second run) in the language the environment
 // names: a widget whose text needs more room than it was given fails.
 //
-// TELVO_TEST_LANGUAGE=de loads telvo_de.qm from TELVO_TRANSLATIONS_DIR (or the
-// build's translations folder); unset, the windows show their own texts.
+// TELVO_TEST_LANGUAGE=de loads telvo_de.qm from TELVO_TRANSLATIONS_DIR (or
+// bin/translations of the build); unset, the windows show their own texts.
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,7 +35,7 @@ bool loadLanguage(QTranslator& translator, std::string& problem) {
     if (const char* dir = std::getenv("TELVO_TRANSLATIONS_DIR"))
         folder = dir;
     else if (const char* bin = std::getenv("TELVO_TEST_BIN"))
-        folder = std::filesystem::path(bin) / ".." / "translations";
+        folder = std::filesystem::path(bin) / "translations";
     const std::string file = (folder / (std::string("telvo_") + language + ".qm")).string();
     if (!translator.load(QString::fromStdString(file))) {
         problem = "no translation " + file;

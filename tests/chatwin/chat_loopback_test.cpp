@@ -153,10 +153,10 @@ TEST_F(ChatLoopback, AFileThatIsThereIsAskedAboutInTheReceivingWindow) {
         receiving = transferWindow(m_b);
         return receiving != nullptr && receiving->question() != nullptr;
     }));
-    EXPECT_EQ(receiving->windowTitle().toStdString(), "Receiving file from alice (ICQ#1001)");
+    EXPECT_EQ(receiving->windowTitle().toStdString(), "Receiving file from alice (ICQ# 1001)");
     chatwin::TransferWindow* sending = transferWindow(m_a);
     ASSERT_NE(sending, nullptr);
-    EXPECT_EQ(sending->windowTitle().toStdString(), "Sending file to bob (ICQ#1002)");
+    EXPECT_EQ(sending->windowTitle().toStdString(), "Sending file to bob (ICQ# 1002)");
     const TelvoWindow ask = receiving->question()->handle();
     EXPECT_EQ(platform::controlText(ask, chatwin::ExistingFileDialog::kName), "note.txt");
     EXPECT_EQ(platform::controlText(receiving->handle(), chatwin::kCurrent), "note.txt");

@@ -59,7 +59,7 @@ TEST_F(TransferWinTest, OpensAttachedWithTheSpecification) {
     window = dynamic_cast<TransferWindow*>(gui::QtWindow::fromHandle(handle));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle().toStdString(), "Sending file to Peer (ICQ#2002)");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Sending file to Peer (ICQ# 2002)");
     EXPECT_EQ(text(kFiles), "/home/me/outbox/*.txt");
     EXPECT_EQ(text(kFileNumber), "0/2");
     EXPECT_NE(transfer->windowData.load(), nullptr);

@@ -94,37 +94,6 @@ TEST_F(LockedListTest, SortedInsertMatchesAWalkFromTheHead) {
     EXPECT_EQ(tags(list), want);
 }
 
-TEST_F(LockedListTest, KeysFindElementsUntilTheyLeaveTheList) {
-    int* a = insertInt(list, 1, 10);
-    int* b = insertInt(list, 2, 20);
-    int* c = insertInt(list, 3, 30);
-    EXPECT_EQ(listSetKey(list, a, 7), 0);
-    EXPECT_EQ(listSetKey(list, b, 7), 0);
-    EXPECT_EQ(listSetKey(list, c, 8), 0);
-    EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), a);  // in the order keys were set
-    auto tagIs = [](void* e, void* wanted) {
-        return static_cast<int*>(e)[1] == *static_cast<int*>(wanted) ? 1 : 0;
-    };
-    int twenty = 20;
-    EXPECT_EQ(listFindKey(list, 7, tagIs, &twenty), b);
-    EXPECT_EQ(listFindKey(list, 9, nullptr, nullptr), nullptr);
-
-    EXPECT_EQ(listSetKey(list, c, 7), 0);  // a new key moves it
-    EXPECT_EQ(listFindKey(list, 8, nullptr, nullptr), nullptr);
-    listRemove(list, a);
-    EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), b);
-    {
-        ListWalk walk(list);  // removed while walked: gone from the index at once
-        listRemove(list, b);
-        EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), c);
-        EXPECT_EQ(listRemove(list, b), -1);
-        EXPECT_EQ(listSetKey(list, b, 7), -1);
-    }
-    EXPECT_EQ(listRemove(list, b), -1);  // freed now: refused without reading it
-    listClear(list);
-    EXPECT_EQ(listFindKey(list, 7, nullptr, nullptr), nullptr);
-}
-
 TEST_F(LockedListTest, ForEachToleratesRemovalOfTheCurrentElement) {
     for (int i = 0; i < 5; ++i) insertInt(list, i, i);
     struct Context {

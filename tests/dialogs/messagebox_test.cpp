@@ -44,7 +44,7 @@ TEST_F(MessageBoxTest, ShowsCaptionAndTextAndReturnsThePressedButton) {
         ICQMessageBox(session(), 0, ICQ_MODULE_KIT, 7510, ICQ_MB_YESNO | ICQ_MB_QUERY);
     EXPECT_EQ(pressed, ICQ_MBID_NO);
     EXPECT_EQ(caption, "Away");
-    EXPECT_EQ(text, "Away messages/Away on lockup");
+    EXPECT_EQ(text, "Away messages/Away on lock-up");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dialogfixture.h"
 #include "platform/controls.h"
+#include "telvo/core.h"
 #include "telvo/user.h"
 
 namespace telvo::test {
@@ -299,6 +300,28 @@ TEST_F(Pages, LocalePageSavesTheChosenCodepage) {
         [&](TelvoWindow p) { platform::selectControlItem(p, 102, 0); });
     EXPECT_EQ(userKey("cpg:Windows"), "0");
     EXPECT_EQ(userKey("DCPLUS"), "0");
+}
+
+TEST_F(Pages, LocalePageChoosesTheLanguageOfTheNextStart) {
+    auto language = [&] {
+        char value[16] = {};
+        ICQQueryPrfString(ICQQueryInifile(session()), "MAIN", "Language", "<unset>", value,
+                          sizeof value);
+        return std::string(value);
+    };
+    roundTrip(
+        "Locale", {},
+        [&](TelvoWindow p) {
+            // nothing stored follows the system
+            EXPECT_EQ(controlText(p, 106), "System language");
+            EXPECT_FALSE(controlText(p, 107).empty());
+        },
+        [&](TelvoWindow p) { platform::selectControlItem(p, 106, 3); });
+    EXPECT_EQ(language(), "ru");
+    roundTrip(
+        "Locale", {}, [&](TelvoWindow p) { EXPECT_EQ(controlText(p, 106), "Русский"); },
+        [&](TelvoWindow p) { platform::selectControlItem(p, 106, 0); });
+    EXPECT_EQ(language(), "system");
 }
 
 TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {

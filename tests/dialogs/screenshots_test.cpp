@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -90,6 +91,28 @@ TEST_F(Screenshots, Windows) {
     auto* away = shown<dialogs::AwayWindow>();
     ASSERT_NE(away, nullptr);
     saveScreenshot(away, "away-message.png");
+
+    ASSERT_EQ(ICQDlgOpenUserFlags(session(), user, 0), 1);
+    pump();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<dialogs::DialogWindow*>(w);
+            window && window->isVisible() && window->windowTitle().contains("ICQ#"))
+            saveScreenshot(window, "user-options.png");
+
+    ICQChkKbrd(session(), 0, 0x1C00);
+    pump();
+    if (auto* debug = shown<dialogs::DebugModesWindow>())
+        saveScreenshot(debug, "debug-modes.png");
+
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "queryWindow" && w->isVisible()) {
+                saveScreenshot(w, "query-window.png");
+                w->findChild<QPushButton*>("cancel")->click();
+            }
+    });
+    char refusal[128] = {};
+    ICQDlgOpenQueryWindow(session(), 8001, 0, 2, "carol", sizeof refusal, refusal);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (dynamic_cast<dialogs::DialogWindow*>(w) != nullptr)
             w->close();

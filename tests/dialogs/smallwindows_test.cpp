@@ -113,7 +113,7 @@ TEST_F(SmallWindows, QueryWindowSavesTheRefusalTextAndIsOneAtATime) {
             if (w->objectName() == "queryWindow")
                 dialog = static_cast<QDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Refuse Authorization to bob (ICQ#9001)");
+        EXPECT_EQ(dialog->windowTitle(), "Refuse Authorization to bob (ICQ# 9001)");
         char other[16];
         nested = ICQDlgOpenQueryWindow(session(), 1, 0, 0, "x", sizeof other, other);
         EXPECT_TRUE(dialog->findChild<QCheckBox*>("saveText")->isChecked());

@@ -38,15 +38,28 @@ constexpr bool kUninstrumentedQt = true;
 constexpr bool kUninstrumentedQt = false;
 #endif
 
+PrivateBus* g_bus = nullptr;
+
 PrivateBus& bus() {
-    static PrivateBus* one = [] {
-        auto* made = new PrivateBus;
-        if (!made->address().empty())
-            made->becomeSessionBus();  // before anything in the process asks for it
-        return made;
-    }();
-    return *one;
+    if (g_bus == nullptr) {
+        g_bus = new PrivateBus;
+        if (!g_bus->address().empty())
+            g_bus->becomeSessionBus();  // before anything in the process asks for it
+    }
+    return *g_bus;
 }
+
+// The bus lives for the whole program and ends, with what it started, after
+// the last test (static destruction would come after Qt's own).
+class EndTheBus : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        delete g_bus;
+        g_bus = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kEndTheBus =
+    ::testing::AddGlobalTestEnvironment(new EndTheBus);
 
 class DesktopTest : public ::testing::Test {
   protected:

@@ -78,6 +78,7 @@ TEST_F(GuiTest, AlertBoxTitleNamesTagStringAndLocation) {
     }));
     EXPECT_EQ(box->windowTitle(), "Telvo alert (CONTACT[0006:0158])");
     EXPECT_FALSE(box->text().isEmpty());
+    saveScreenshot(box, "alert-box.png");
     box->close();
 
     // An id without a string still explains itself.

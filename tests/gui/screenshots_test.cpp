@@ -1,6 +1,9 @@
 // Writes pictures of the main window and of message windows for reviewers.
+#include <tuple>
+
 #include <QPixmap>
 
+#include "gui/popupmenu.h"
 #include "tests/gui/guifixture.h"
 
 namespace telvo::test {
@@ -40,6 +43,16 @@ TEST_F(GuiTest, Screenshots) {
     main->list()->select(1);
     pump();
     saveScreenshot(main, "main-window.png");
+    for (auto [id, name, mask] : {std::tuple{gui::kMenuMain, "menu-main.png", 0x01},
+                                  std::tuple{gui::kMenuMode, "menu-status.png", 0x7FFF},
+                                  std::tuple{gui::kMenuUser, "menu-user.png", 0x7F}}) {
+        gui::PopupMenu* popup = main->menu(id);
+        ASSERT_NE(popup, nullptr);
+        popup->popupAt(uint16_t(mask), main->mapToGlobal(QPoint(20, 20)));
+        pump();
+        saveScreenshot(popup, name);
+        popup->hide();
+    }
 
     ICQUserClick(sender, 1);
     gui::MessageWindow* received = openMessageWindow();

@@ -130,7 +130,7 @@ TEST_F(LogonAgain, RefusedPasswordAlertWaitsThenTheDialogLogsOnWithTheRightOne) 
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     loader::LogonDialog* dialog = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (dialog = visibleTopLevel<loader::LogonDialog>()); }));
-    EXPECT_EQ(dialog->windowTitle(), "TELVO Startup");
+    EXPECT_EQ(dialog->windowTitle(), "Telvo Startup");
     auto* uin = dialog->findChild<QLineEdit*>(loader::LogonDialog::kUinField);
     auto* password = dialog->findChild<QLineEdit*>(loader::LogonDialog::kPasswordField);
     auto* reason = dialog->findChild<QLabel*>(loader::LogonDialog::kReasonLabel);

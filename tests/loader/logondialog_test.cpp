@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/qtapp.h"
+
 namespace telvo::test {
 namespace {
 
@@ -16,13 +18,7 @@ using loader::LogonDialog;
 
 class LogonDialogTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "logon";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            s_app = new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { s_app = &application(); }
 
     template <typename T>
     static T* child(LogonDialog& dialog, const char* name) {
@@ -41,12 +37,13 @@ TEST_F(LogonDialogTest, FieldsAndFocusOnOpening) {
     LogonDialog dialog(&parameters);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.windowTitle(), "TELVO Startup");
+    EXPECT_EQ(dialog.windowTitle(), "Telvo Startup");
     EXPECT_TRUE(dialog.isModal());
     auto* uin = child<QLineEdit>(dialog, LogonDialog::kUinField);
     auto* password = child<QLineEdit>(dialog, LogonDialog::kPasswordField);
     EXPECT_EQ(uin->text(), "12345");
     EXPECT_TRUE(password->text().isEmpty());
+    saveScreenshot(&dialog, "logon-dialog.png");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     EXPECT_EQ(password->maxLength(), 8);
     EXPECT_FALSE(child<QCheckBox>(dialog, LogonDialog::kSavePassword)->isChecked());

@@ -150,15 +150,17 @@ class DesktopObjects : public LoaderTest {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool exists(const std::string& path) { return std::filesystem::exists(path); }
+    // the program of the profile's own folder, as a run without -p has it
+    std::string program() { return folder() + "/telvo"; }
 };
 
 TEST_F(DesktopObjects, FirstStartMakesEverything) {
     put("MAIN", "UIN", "99");
     put("MAIN", "ProgramPath", folder());
     std::filesystem::create_directories(m_folder / "Scripts");
-    loader::makeDesktopObjects(m_store.get(), "/opt/telvo/telvo");
+    loader::makeDesktopObjects(m_store.get(), program());
     EXPECT_TRUE(exists(loader::directoryFolder() + "telvo.directory"));
-    EXPECT_NE(entry("telvo-reset.desktop").find("Exec=\"/opt/telvo/telvo\" -r\n"),
+    EXPECT_NE(entry("telvo-reset.desktop").find("Exec=\"" + program() + "\" -r\n"),
               std::string::npos);
     EXPECT_NE(entry("telvo-reset.desktop").find("Name=Ask for UIN/password"), std::string::npos);
     EXPECT_NE(entry("telvo-start.desktop").find("Name=Telvo Main program"), std::string::npos);
@@ -169,22 +171,34 @@ TEST_F(DesktopObjects, FirstStartMakesEverything) {
     EXPECT_EQ(get("99", "OBJECT"), "1");
 }
 
-TEST_F(DesktopObjects, PresentObjectsWithCreateZeroStayUntouched) {
+TEST_F(DesktopObjects, AProfileOutsideTheProgramsFolderGetsNone) {
+    // -p elsewhere, as make run and the tests start it: the entries would
+    // start the program on another profile
     put("MAIN", "UIN", "99");
     put("MAIN", "ProgramPath", folder());
     loader::makeDesktopObjects(m_store.get(), "/opt/telvo/telvo");
+    EXPECT_FALSE(exists(loader::directoryFolder() + "telvo.directory"));
+    EXPECT_FALSE(exists(loader::launcherFolder() + "telvo-start.desktop"));
+    EXPECT_FALSE(exists(loader::launcherFolder() + "telvo-reset.desktop"));
+    EXPECT_EQ(get("99", "OBJECT"), "0");
+}
+
+TEST_F(DesktopObjects, PresentObjectsWithCreateZeroStayUntouched) {
+    put("MAIN", "UIN", "99");
+    put("MAIN", "ProgramPath", folder());
+    loader::makeDesktopObjects(m_store.get(), program());
     // marks that a rewrite would remove
     for (auto file : {"telvo-reset.desktop", "telvo-start.desktop"})
         std::ofstream(loader::launcherFolder() + file, std::ios::app) << "X-Mark=1\n";
     put("99", "OBJECT", "0");
-    loader::makeDesktopObjects(m_store.get(), "/opt/telvo/telvo");
+    loader::makeDesktopObjects(m_store.get(), program());
     EXPECT_NE(entry("telvo-reset.desktop").find("X-Mark=1"), std::string::npos);
     EXPECT_NE(entry("telvo-start.desktop").find("X-Mark=1"), std::string::npos);
     EXPECT_EQ(get("99", "OBJECT"), "0");
 
     // the folder gone: everything is made again
     std::filesystem::remove(loader::directoryFolder() + "telvo.directory");
-    loader::makeDesktopObjects(m_store.get(), "/opt/telvo/telvo");
+    loader::makeDesktopObjects(m_store.get(), program());
     EXPECT_TRUE(exists(loader::directoryFolder() + "telvo.directory"));
     EXPECT_EQ(entry("telvo-start.desktop").find("X-Mark=1"), std::string::npos);
     EXPECT_EQ(get("99", "OBJECT"), "1");
@@ -192,8 +206,9 @@ TEST_F(DesktopObjects, PresentObjectsWithCreateZeroStayUntouched) {
 
 TEST_F(DesktopObjects, ProgramPathCannotAddKeys) {
     put("MAIN", "UIN", "99");
-    put("MAIN", "ProgramPath", folder());
+    put("MAIN", "ProgramPath", "/opt/te\nExec=evil/");
     loader::makeDesktopObjects(m_store.get(), "/opt/te\nExec=evil/telvo");
+    ASSERT_TRUE(exists(loader::launcherFolder() + "telvo-start.desktop"));
     std::string text = entry("telvo-start.desktop");
     EXPECT_EQ(text.find("\nExec=evil"), std::string::npos);
 }

@@ -49,7 +49,7 @@ void prepare(Roots* r) {
         r->failure = "cpack: " + readFile(log);
         return;
     }
-    for (const char* name : {"telvo", "telvo-server"}) {
+    for (const char* name : {"telvo", "telvo-server", "telvo-dev"}) {
         std::string deb = r->packages + "/" + name + "_" TELVO_VERSION "_amd64.deb";
         if (!fs::exists(deb)) {
             for (const auto& entry : fs::directory_iterator(r->packages))
@@ -118,13 +118,16 @@ TEST_P(Installed, EveryProgramAnswersVersionAndHelp) {
 
 TEST_P(Installed, FilesSitWhereTheProgramLooksAndEveryLibraryResolves) {
     for (const char* file :
-         {"share/telvo/countries.ini", "share/telvo/sounds/message.wav", "lib/telvo/libtelvodll.so",
-          "lib/telvo/libtelvosnd.so", "lib/telvo/libdcplus.so", "lib/telvo/plugins/counter.so",
-          "lib/telvo/plugins/counter.svg", "include/telvo/plugin.h", "include/telvo/types.h",
+         {"share/telvo/countries.ini", "share/telvo/sounds/message.wav",
+          TELVO_INSTALL_LIBDIR "/libtelvodll.so", TELVO_INSTALL_LIBDIR "/libtelvosnd.so",
+          TELVO_INSTALL_LIBDIR "/libdcplus.so", TELVO_INSTALL_LIBDIR "/plugins/counter.so",
+          TELVO_INSTALL_LIBDIR "/plugins/counter.svg", "include/telvo/plugin.h",
+          "include/telvo/types.h", "share/doc/telvo/copyright", "share/doc/telvo/changelog.gz",
+          "share/doc/telvo-server/copyright", "share/doc/telvo-dev/copyright",
           "share/applications/org.telvo.Telvo.desktop",
           "share/metainfo/org.telvo.Telvo.metainfo.xml",
-          "share/bash-completion/completions/telvo-ctl", "share/man/man1/telvo-ctl.1",
-          "share/man/man1/telvo-server.1", "lib/systemd/system/telvo-server.service"})
+          "share/bash-completion/completions/telvo-ctl", "share/man/man1/telvo-ctl.1.gz",
+          "share/man/man1/telvo-server.1.gz", "lib/systemd/system/telvo-server.service"})
         EXPECT_TRUE(fs::exists(m_prefix + "/" + file)) << file;
 
     // whatever icons the tree has are installed under the hicolor theme
@@ -210,10 +213,10 @@ TEST_P(Installed, ClientLogsOnAgainstTheServerAndSendsAMessage) {
             m_folder.file("ini.out"));
     EXPECT_EQ(programPath.second, m_prefix + "/share/telvo/\n");
     EXPECT_FALSE(fs::exists(stale));
-    // the plug-ins load from lib/telvo/plugins/, found from the modules' folder
+    // the plug-ins load from the private library folder's plugins/, found from the modules' folder
     EXPECT_NE(readFile("/proc/" + std::to_string(client) + "/maps").find("/plugins/counter.so"),
               std::string::npos);
-    // the sound module is loaded by name from lib/telvo/
+    // the sound module is loaded by name from the private library folder
     EXPECT_NE(readFile(systemLog).find("TELVOSND.DLL loaded"), std::string::npos)
         << readFile(systemLog);
 
@@ -251,6 +254,7 @@ TEST(Packages, DeclareDependenciesAndSetUpTheServiceDisabled) {
     EXPECT_NE(postinst.find("useradd --system"), std::string::npos);
     EXPECT_NE(postinst.find("/var/lib/telvo-server"), std::string::npos);
     EXPECT_EQ(postinst.find("enable"), std::string::npos);
+    EXPECT_NE(postinst.find("chmod 0600"), std::string::npos);  // older databases made private
     const std::string postrm = readFile(folder.file("control/postrm"));
     EXPECT_EQ(postrm.find("rm "), std::string::npos);
     EXPECT_EQ(postrm.find("userdel"), std::string::npos);
@@ -258,6 +262,11 @@ TEST(Packages, DeclareDependenciesAndSetUpTheServiceDisabled) {
         readFile(roots().unpacked + "/usr/lib/systemd/system/telvo-server.service");
     EXPECT_NE(unit.find("User=telvo-server"), std::string::npos);
     EXPECT_NE(unit.find("StateDirectory=telvo-server"), std::string::npos);
+    EXPECT_NE(unit.find("LogsDirectory=telvo-server"), std::string::npos);
+    EXPECT_NE(unit.find("UMask=0077"), std::string::npos);
+    // the summaries differ, and the private libraries need no ldconfig
+    EXPECT_NE(field("telvo", "Description"), field("telvo-server", "Description"));
+    EXPECT_NE(field("telvo", "Homepage"), "");
 }
 
 }  // namespace

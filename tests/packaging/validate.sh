@@ -25,6 +25,11 @@ for page in "$made"/man/*.1; do
   grep -q '@VERSION@' "$page" && fail "$(basename "$page"): version not filled in"
 done
 [ "$(ls "$made"/man/*.1 | wc -l)" -eq 5 ] || fail "expected five manual pages"
+# each option and command is described once: the tag lines after .TP
+for page in "$made"/man/*.1; do
+  twice=$(awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' "$page" | sort | uniq -d)
+  [ -z "$twice" ] || fail "$(basename "$page") describes twice: $twice"
+done
 
 for script in "$source"/packaging/completion/*; do
   bash -n "$script" || fail "completion $(basename "$script")"

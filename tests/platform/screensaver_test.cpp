@@ -80,7 +80,7 @@ TEST(ScreenSaverWatch, AnUnreachableBusGivesNoWatch) {
 
 namespace {
 
-TEST(ResumeWatch, WakingFromSleepCallsBackGoingToSleepDoesNot) {
+TEST(ResumeWatch, GoingToSleepAndWakingCallTheirOwnCallbacks) {
     int argc = 1;
     char name[] = "resume_test";
     char* argv[] = {name, nullptr};
@@ -91,7 +91,9 @@ TEST(ResumeWatch, WakingFromSleepCallsBackGoingToSleepDoesNot) {
     if (bus.address().empty())
         GTEST_SKIP() << "no dbus-daemon to run a private bus";
     int resumed = 0;
-    std::unique_ptr<ResumeWatch> watch = watchResume([&] { ++resumed; }, bus.address());
+    int slept = 0;
+    std::unique_ptr<ResumeWatch> watch =
+        watchResume([&] { ++resumed; }, bus.address(), [&] { ++slept; });
     ASSERT_NE(watch, nullptr);
     QDBusConnection sender =
         QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "resume-sender");
@@ -103,11 +105,13 @@ TEST(ResumeWatch, WakingFromSleepCallsBackGoingToSleepDoesNot) {
         ASSERT_TRUE(sender.send(signal));
     };
     prepare(true);
+    EXPECT_TRUE(waitFor([&] { return slept == 1; }));
+    EXPECT_EQ(resumed, 0);
     prepare(false);
     EXPECT_TRUE(waitFor([&] { return resumed == 1; }));
     prepare(true);
     prepare(false);
-    EXPECT_TRUE(waitFor([&] { return resumed == 2; }));
+    EXPECT_TRUE(waitFor([&] { return resumed == 2 && slept == 2; }));
     watch.reset();
     QDBusConnection::disconnectFromBus("resume-sender");
 }

@@ -64,6 +64,7 @@ class ServerLimits : public ::testing::Test {
 TEST_F(ServerLimits, GarbageAStuckReceiverAndALogonStormLeaveOthersServed) {
     server::ServerOptions options;
     options.quota = 5000;
+    options.sourceRate = 0;  // the garbage, the storm and the users share 127.0.0.1
     startWith(options);
     auto alice = logOn(kAlice, "demo1", 1);
 

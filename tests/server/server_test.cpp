@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -121,6 +122,43 @@ TEST_F(ServerTest, MessagesAreRelayedOrStoredAndEchoed) {
     std::optional<Reply> live = bob->expect(260);
     ASSERT_TRUE(live);
     EXPECT_STREQ(reinterpret_cast<const char*>(live->parameters() + 8), "now");
+}
+
+// A client whose acknowledgement got lost sends the same packet again: the
+// server acknowledges each copy, and stores and relays the first only.
+TEST_F(ServerTest, RepeatsAreAcknowledgedAgainButHandledOnce) {
+    startWith();
+    auto alice = client(1001, 11);
+    alice->logon("demo1");
+    ASSERT_TRUE(alice->expect(90));
+    auto bob = client(1002, 22);
+    bob->logon("demo2");
+    ASSERT_TRUE(bob->expect(90));
+    bob->send(1100);
+    ASSERT_TRUE(bob->expect(230));
+
+    v5::ClientHeader first{1001, 11, 270, 500, 40};
+    v5::ClientHeader second{1001, 11, 270, 501, 41};
+    alice->sendWith(first, message(1002, "one"));
+    alice->sendWith(first, message(1002, "one"));
+    alice->sendWith(second, message(1002, "two"));
+    alice->sendWith(first, message(1002, "one"));  // late, after a newer one
+    std::vector<std::string> texts;
+    while (std::optional<Reply> live = bob->expect(260, 1000))
+        texts.emplace_back(reinterpret_cast<const char*>(live->parameters() + 8));
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
+    std::vector<uint16_t> acks = alice->acks();
+    EXPECT_EQ(std::count(acks.begin(), acks.end(), 40), 3);
+    EXPECT_EQ(std::count(acks.begin(), acks.end(), 41), 1);
+
+    // stored for an absent receiver: once as well
+    v5::ClientHeader stored{1001, 11, 1110, 502, 42};
+    for (int i = 0; i < 3; ++i) alice->sendWith(stored, message(2001, "kept"));
+    // the acknowledgements leave after the commit
+    for (int round = 0; round < 100 && alice->acks(20).size() < acks.size() + 3; ++round) {
+    }
+    EXPECT_EQ(alice->acks(20).size(), acks.size() + 3);
+    EXPECT_EQ(m_server->get().storedCount(2001), 1);
 }
 
 TEST_F(ServerTest, MisbehaviourFlags) {

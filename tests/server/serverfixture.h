@@ -1,6 +1,7 @@
 // A telvo-server on a thread, on a free loopback port, and a raw client for it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ class LocalServer {
     }
 
     server::Accounts& accounts() { return *m_accounts; }
+    // After openStore(): the database the server writes.
+    server::Database& database() { return *m_database; }
     server::ServerOptions& options() { return m_options; }
 
     // The database the options name (--db, beside --accounts, or in memory)
@@ -80,13 +83,14 @@ struct Reply {
 class RawClient {
   public:
     // A client acknowledges what it reads, as a real one does; a silent one never does.
+    // from: the loopback address it sends from (127.x.y.z), another host to the server.
     RawClient(uint16_t serverPort, uint32_t uin, uint32_t sessionId = 0x1234567,
-              bool acknowledges = true)
+              bool acknowledges = true, uint32_t from = INADDR_LOOPBACK)
         : m_port(serverPort), m_uin(uin), m_sessionId(sessionId), m_acknowledges(acknowledges) {
         m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_addr.s_addr = htonl(from);
         ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
     }
     ~RawClient() { ::close(m_socket); }
@@ -148,6 +152,17 @@ class RawClient {
         return m_acks;
     }
     uint16_t lastSequence() const { return m_sequence; }
+    // Whether the server acknowledges the packet with this sequence within the time.
+    bool acknowledged(uint16_t sequence, std::chrono::milliseconds within) {
+        auto end = std::chrono::steady_clock::now() + within;
+        do {
+            std::vector<uint16_t> seen = acks(5);
+            if (std::find(seen.begin(), seen.end(), sequence) != seen.end())
+                return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+    void setSessionId(uint32_t sessionId) { m_sessionId = sessionId; }
 
   private:
     bool receive(int timeoutMs) {

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/translations.h"
 #include "support/wait.h"
 
 namespace telvo::test {
@@ -27,6 +28,9 @@ inline QApplication& application() {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         auto* created = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // TELVO_TEST_LANGUAGE=de shows the windows in German (for screenshots and layouts)
+        if (const char* language = std::getenv("TELVO_TEST_LANGUAGE"))
+            platform::installTranslations(QString::fromUtf8(language));
         return created;
     }();
     return *app;
@@ -49,11 +53,12 @@ inline void pump(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// build/screenshots beside build/bin.
+// build/screenshots beside build/bin; build/screenshots/de for TELVO_TEST_LANGUAGE=de.
 inline std::filesystem::path screenshotFolder() {
     const char* bin = std::getenv("TELVO_TEST_BIN");
-    std::filesystem::path folder =
-        std::filesystem::path(bin != nullptr ? bin : ".") / ".." / "screenshots";
+    const char* language = std::getenv("TELVO_TEST_LANGUAGE");
+    std::filesystem::path folder = std::filesystem::path(bin != nullptr ? bin : ".") / ".." /
+                                   "screenshots" / (language != nullptr ? language : "");
     std::filesystem::create_directories(folder);
     return std::filesystem::weakly_canonical(folder);
 }

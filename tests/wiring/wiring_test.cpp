@@ -165,7 +165,8 @@ std::vector<Seam> sessionSeams() {
             TELVO_SEAM(h, openOptions),        TELVO_SEAM(h, messageBox),
             TELVO_SEAM(h, verifyEvent),        TELVO_SEAM(h, removeAutoAway),
             TELVO_SEAM(h, terminateDialogs),   TELVO_SEAM(h, pointerPosition),
-            TELVO_SEAM(h, movePointer),        TELVO_SEAM(h, otherThreadsAlive)};
+            TELVO_SEAM(h, movePointer),        TELVO_SEAM(h, otherThreadsAlive),
+            TELVO_SEAM(h, contactsBlinking),   TELVO_SEAM(h, contactsSecond)};
 }
 
 std::vector<Seam> contactSeams() {

@@ -31,8 +31,8 @@ constexpr NamedValue kModes[] = {
     {"dnd", 0x013},    {"ffc", 0x020},  {"invisible", 0x100}, {"offline", 0x1FF},
 };
 
-constexpr const char* kConnectionNames[] = {"offline", "connecting", "online",
-                                            "lost",    "rejected",   "waiting"};
+constexpr const char* kConnectionNames[] = {"offline",  "connecting", "online", "lost",
+                                            "rejected", "waiting",    "stalled"};
 
 constexpr NamedValue kFields[] = {
     {"nick", 1}, {"first", 2}, {"last", 3}, {"email", 4}, {"ip", 5},
@@ -73,7 +73,7 @@ std::vector<uint8_t> blockFor(uint8_t type, uint32_t uin, size_t size) {
 std::string usage() {
     return "usage: telvo-ctl UIN show|raise|close\n"
            "       telvo-ctl UIN status online|away|na|busy|dnd|ffc|invisible|offline|NUMBER\n"
-           "       telvo-ctl UIN send UIN2 TEXT [--codepage NUMBER|NAME]\n"
+           "       telvo-ctl UIN send UIN2 TEXT [--codepage NUMBER|NAME] [--wait]\n"
            "       telvo-ctl UIN query-status UIN2\n"
            "       telvo-ctl UIN connect UIN2\n"
            "       telvo-ctl UIN query-connection UIN2\n"
@@ -150,11 +150,21 @@ std::optional<CtlRequest> parseCommand(const std::vector<std::string>& arguments
         return fail("not a UIN: " + arguments[2]);
     request.request = 5;
     if (command == "send") {
+        // options follow the text, in any order
         std::string codepage;
-        if (extra == 4 && arguments[4] == "--codepage")
-            codepage = arguments[5];
-        if ((extra != 2 && extra != 4) || (extra == 4 && codepage.empty()))
-            return fail("send needs UIN2 and one TEXT argument, then --codepage NUMBER|NAME");
+        bool usage = extra < 2;
+        for (size_t at = 4; !usage && at < arguments.size(); ++at) {
+            if (arguments[at] == "--wait" && !request.waitDelivery)
+                request.waitDelivery = true;
+            else if (arguments[at] == "--codepage" && codepage.empty() &&
+                     at + 1 < arguments.size() && !arguments[at + 1].empty())
+                codepage = arguments[++at];
+            else
+                usage = true;
+        }
+        if (usage)
+            return fail(
+                "send needs UIN2 and one TEXT argument, then --codepage NUMBER|NAME and --wait");
         const std::string& text = arguments[3];
         if (text.size() > kMaxText)
             return fail("text too long: " + std::to_string(text.size() - kMaxText) +

@@ -15,6 +15,7 @@ struct CtlRequest {
     int64_t value = 0;           // request 4's status
     std::vector<uint8_t> block;  // request 5's shared block
     bool json = false;           // answers printed as JSON objects, one a line
+    bool waitDelivery = false;   // send --wait: until the server acknowledged
 };
 
 // Parses argv (without the program name); nullopt and a reason on bad usage.

@@ -1,11 +1,14 @@
 // telvo-ctl: drives a running session through its command channel.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/commandchannel.h"
 #include "platform/commandsessions.h"
+#include "telvo/commandblock.h"
 #include "telvo/version.h"
+#include "tools-cli/telvo-ctl/ctlchannel.h"
 #include "tools-cli/telvo-ctl/ctlcommands.h"
 #include "tools-cli/telvo-ctl/ctljson.h"
 #include "tools-cli/telvo-ctl/ctlrequest.h"
@@ -15,6 +18,9 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 10000;
 constexpr int kProbeTimeoutMs = 2000;
+// A message is resent for about a minute before it counts as not delivered.
+constexpr auto kDeliveryWait = std::chrono::seconds(90);
+constexpr auto kDeliveryPoll = std::chrono::milliseconds(100);
 
 std::string fullUsage() {
     std::string text = telvo::ctl::usage();
@@ -79,6 +85,33 @@ std::string classicJson(const std::string& command, const std::vector<std::strin
     return json.add("value", value).str();
 }
 
+// send --wait: until the server acknowledged the message (exit 0), or it was
+// not delivered or nothing came in time (exit 3).
+int waitForDelivery(uint32_t uin, const std::vector<uint8_t>& answer) {
+    uint32_t token = 0;
+    for (int i = 0; i < 4 && answer.size() >= ICQ_SEND_TOKEN_AT + 4; ++i)
+        token |= static_cast<uint32_t>(answer[ICQ_SEND_TOKEN_AT + i]) << (8 * i);
+    if (token == 0)
+        return 0;  // sent directly: the peer connection took it
+    telvo::ctl::Channel channel(uin);
+    auto end = std::chrono::steady_clock::now() + kDeliveryWait;
+    while (std::chrono::steady_clock::now() < end) {
+        telvo::ctl::Reply reply = channel.request(ICQ_REQUEST_DELIVERY, token);
+        uint8_t state = 3;
+        if (reply.exit != telvo::ctl::kExitDone || !reply.answer.u8(state))
+            return reply.exit != telvo::ctl::kExitDone ? reply.exit : 1;
+        if (state == 1)
+            return 0;
+        if (state != 0) {
+            std::fprintf(stderr, "telvo-ctl: not delivered: the server did not acknowledge it\n");
+            return telvo::ctl::kExitTimedOut;
+        }
+        telvo::ctl::pause(kDeliveryPoll);
+    }
+    std::fprintf(stderr, "telvo-ctl: no acknowledgement from the server in time\n");
+    return telvo::ctl::kExitTimedOut;
+}
+
 int runClassic(uint32_t uin, bool json, const std::string& command,
                const std::vector<std::string>& rest) {
     std::vector<std::string> arguments{std::to_string(uin), command};
@@ -113,7 +146,7 @@ int runClassic(uint32_t uin, bool json, const std::string& command,
         output = classicJson(command, rest, output) + "\n";
     std::fputs(output.c_str(), stdout);
     if (result == 0)
-        return 0;
+        return request->waitDelivery ? waitForDelivery(request->uin, answer) : 0;
     std::fprintf(stderr, "telvo-ctl: %s\n", telvo::ctl::refusal(answer).c_str());
     return 1;
 }

@@ -173,7 +173,7 @@ TEST_F(DeliveryTest, TitlesAndTheUrgentSuffix) {
     EXPECT_EQ(title(url, "ann", 14), "URL from ann");  // the suffix keeps 3 bytes free
     EXPECT_EQ(user->eventIcon.load(), 2);              // urgent keeps the icon of its type
     EXPECT_EQ(ICQQueryMsgTitle(m_session, odd, "ann", 100, nullptr), MSG_TITLE_UNKNOWN);
-    EXPECT_EQ(title(odd, "ann"), "unknowm message from ann (0055)");
+    EXPECT_EQ(title(odd, "ann"), "Unknown message from ann (0055)");
     EXPECT_EQ(title(nullptr, "ann"), "");
     EXPECT_EQ(ICQQueryMsgTitle(m_session, nullptr, "ann", 0, nullptr), MSG_TITLE_UNKNOWN);
 }

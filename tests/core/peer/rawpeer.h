@@ -34,6 +34,7 @@ class RawPeer {
             ::close(m_fd);
     }
     bool connected() const { return m_connected; }
+    int fd() const { return m_fd; }
     void send(const telvo::peer::Bytes& bytes) {
         ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }

@@ -315,3 +315,57 @@ TEST_F(TransferLoopback, MalformedFilePacketsEndTheConnection) {
     EXPECT_TRUE(b.logged("File from 4242 (127.0.0.1 rejected"));
     EXPECT_TRUE(fs::is_empty(received));
 }
+
+// What the offer and the file packets declare bounds what reaches the disk.
+TEST_F(TransferLoopback, DataPastTheDeclaredSizeIsStoppedAndRemoved) {
+    struct Case {
+        const char* why;
+        uint32_t announced;  // in the file transfer's first packet
+        uint32_t fileSize;   // in the file's own packet
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"20 MB after an offer of 100 bytes", 100, 100, 20u << 20},
+        {"more than the file's own packet says", 100, 50, 100},
+        {"a transfer announcing more than was offered", 20u << 20, 20u << 20, 20u << 20},
+    };
+    std::vector<uint8_t> block(2048, 'z');
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string name = "big" + std::to_string(++number) + ".bin";
+        auto message = makeMessage(MSG_FILE, "d\xFE" + name + "\xFE" + "100", 900 + number);
+        ASSERT_EQ(ICQAcceptRequest(b.user(a.uin()), message.get()), 1) << c.why;
+        RawPeer sender(telvo::peer::state(b.session())->filePort);
+        sender.sendFramed(handshakeFrom(a.uin(), 1));
+        sender.sendFramed(telvo::peer::encodeFileStart({1, c.announced, 100, "raw"}));
+        Bytes packet;
+        if (c.announced <= 100) {
+            ASSERT_TRUE(sender.readFrame(packet)) << c.why;
+            sender.sendFramed(telvo::peer::encodeFileInfo({name, c.fileSize, 100}));
+            ASSERT_TRUE(sender.readFrame(packet)) << c.why;
+            // sent until the receiver hangs up
+            for (size_t done = 0; done < c.sent; done += block.size()) {
+                Bytes data = telvo::peer::encodeFileData(block.data(),
+                                                         std::min(block.size(), c.sent - done));
+                if (::send(sender.fd(), telvo::peer::frame(data).data(), data.size() + 2,
+                           MSG_NOSIGNAL) < 0)
+                    break;
+            }
+        }
+        EXPECT_TRUE(sender.closedByPeer()) << c.why;
+        EXPECT_FALSE(fs::exists(received / name)) << c.why;
+    }
+    ASSERT_TRUE(waitUntil([&] { return b.logged("is longer than it was declared; removed"); }));
+    EXPECT_TRUE(b.logged("bytes announced, 100 offered; refused"));
+}
+
+TEST_F(TransferLoopback, ReceivedFilesArePrivate) {
+    const fs::path fresh = root / "fresh";
+    b.set("Received", fresh.string());
+    write(outbox / "secret.txt", "only for you");
+    offerAndAccept((outbox / "secret.txt").string());
+    EXPECT_EQ(contents(fresh / "secret.txt"), "only for you");
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fresh / "secret.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}

@@ -63,8 +63,9 @@ class Authorization : public ProtocolTest {
         return count;
     }
     static ICQMessage* firstMessage(ICQUser* user) {
-        return user->messageQueue ? static_cast<ICQMessage*>(listFirst(user->messageQueue))
-                                  : nullptr;
+        // the receiver creates the queue while the test looks
+        LockedList* queue = userQueue(user);
+        return queue ? static_cast<ICQMessage*>(listFirst(queue)) : nullptr;
     }
 
     Client* m_alice = nullptr;

@@ -121,6 +121,68 @@ TEST_F(Connection, SessionLinesFollowEachState) {
               "Server busy (this UIN may be logged on elsewhere): retrying in 2 s");
 }
 
+TEST_F(Connection, SilentServerReadsAsStalledWhileTheResendsGoOn) {
+    startServer();
+    set(kAlice, "retry:Offline", "30");
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    m_server->get().setPaused(true);
+    ICQSetMode(alice.session, 1);
+    second(alice, 9);
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_ONLINE);
+    // a packet the server sent before it stopped may still arrive and count
+    for (int i = 0; i < 20 && ICQConnectionState(alice.session, nullptr) != ICQ_CONNECTION_STALLED;
+         ++i)
+        second(alice);
+    EXPECT_EQ(connectionLines(kAlice), "connection stalled\nretry-in 0\n");
+    EXPECT_EQ(text(alice.session), "Server not answering");
+    EXPECT_TRUE(alice.loggedOn());
+    // the server answers again: the queued resends are acknowledged
+    m_server->get().setPaused(false);
+    EXPECT_TRUE(waitUntil(
+        [&] { return ICQConnectionState(alice.session, nullptr) == ICQ_CONNECTION_ONLINE; }));
+    EXPECT_TRUE(alice.loggedOn());
+}
+
+TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline) {
+    server::ServerOptions options;
+    options.noAck.insert(1110);  // stored messages are never acknowledged
+    startServer(options);
+    set(kAlice, "retry:Offline", "10");
+    Client& alice = open(kAlice, "demo1", {kBob});
+    ASSERT_TRUE(logOn(alice));
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    const std::string bobUin = std::to_string(kBob);
+    Client& bob = open(kBob, "demo2", {kAlice});
+    ASSERT_TRUE(logOn(bob));
+    ASSERT_TRUE(waitUntil([&] { return contact(alice, kBob)->mode.load() != -1; }));
+    // online: 270 is acknowledged once stored
+    CtlRun delivered = ctl(kAlice, {"send", bobUin, "hello", "--wait"});
+    EXPECT_EQ(delivered.status, 0) << delivered.output;
+
+    // offline: 1110, which this server never acknowledges
+    ICQSetMode(bob.session, -1);
+    ASSERT_TRUE(waitUntil([&] { return contact(alice, kBob)->mode.load() == -1; }));
+    ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    CtlRun refused;
+    std::thread waiting([&] { refused = ctl(kAlice, {"send", bobUin, "later", "--wait"}); });
+    EXPECT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
+    // with five resends left the message asks with a keep-alive whether the
+    // server is there (unless the server spoke since it left); once that is
+    // answered the message alone waits
+    second(alice, 5);
+    EXPECT_LE(m_server->get().receivedCount(kAlice, 1070), 1);
+    EXPECT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
+    second(alice, 6);
+    waiting.join();
+    EXPECT_EQ(refused.status, 3) << refused.output;
+    EXPECT_NE(refused.output.find("not delivered"), std::string::npos) << refused.output;
+    EXPECT_TRUE(alice.loggedOn());
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_ONLINE);
+    EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
+}
+
 TEST_F(Connection, ServerSendingTheClientAwayReadsAsLost) {
     server::ServerOptions options;
     options.goAwayAfter = 1;

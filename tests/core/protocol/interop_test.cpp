@@ -28,7 +28,8 @@ uint32_t address(const char* dotted) {
 }
 
 size_t queued(ICQUser* user) {
-    return user != nullptr && user->messageQueue != nullptr ? listCount(user->messageQueue) : 0;
+    LockedList* queue = user != nullptr ? userQueue(user) : nullptr;
+    return queue != nullptr ? listCount(queue) : 0;
 }
 
 class Interop : public ProtocolTest {
@@ -81,7 +82,8 @@ TEST_F(Interop, TelvoServerPassesThePeerFieldsOfATelvoSessionOn) {
     alice.logon("demo1", 0, address("127.0.0.1"));
     ASSERT_TRUE(alice.expect(90));
     alice.send(1030, Params().u8(1).u32(kBob).bytes());
-    std::optional<support::ServerPacket> online = alice.expect(110);
+    // announced once its lists are in, or half a second after its logon
+    std::optional<support::ServerPacket> online = alice.expect(110, 10000);
     ASSERT_TRUE(online);
     const std::vector<uint8_t>& p = online->parameters;
     ASSERT_EQ(p.size(), 45u);

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/protocol/connectionstate.h"
 #include "core/protocol/receiver.h"
 #include "core/session/commandqueue.h"
 #include "protocolfixture.h"
@@ -432,14 +433,71 @@ namespace {
 // not reach the server under the new session id (its "not connected" answer
 // would end the attempt).
 TEST_F(Logon, QuickOfflineOnlineCyclesNeverStall) {
+    using protocol::connectionText;
     startServer();
     Client& alice = open(kAlice, "demo1", {kBob});
     for (int i = 0; i < 200; ++i) {
         ICQSetMode(alice.session, 0);
-        ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); })) << "cycle " << i;
+        ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }))
+            << "cycle " << i << ": " << connectionText(alice.session) << ", server "
+            << (m_server->get().isOnline(kAlice) ? "has" : "has no") << " session, "
+            << alice.events(ICQ_EVENT_GO_AWAY) << " go-aways, " << alice.events(ICQ_EVENT_TRY_AGAIN)
+            << " try-agains";
         ICQSetMode(alice.session, -1);
     }
     EXPECT_EQ(alice.events(ICQ_EVENT_GO_AWAY), 0);
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, OfflineAskedFromOutsideStaysOfflineWhileGoOfflineLogsOnAgain) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice));
+    // telvo-ctl status offline, as the menu's Offline
+    ASSERT_TRUE(session::postToCommandQueue(kAlice, session::kRequestMode, 0x1FF));
+    ASSERT_TRUE(waitUntil([&] {
+        return alice.session->wantedMode.load() == -1 && protocol::threadsAlive(alice.session) == 0;
+    }));
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(get(kAlice, "MODE"), "-1");
+    second(alice, 200);
+    EXPECT_EQ(alice.mode(), -1);
+    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_OFFLINE);
+
+    // a plug-in's ICQGoOffline keeps the reconnect delay
+    ASSERT_TRUE(logOn(alice));
+    ICQGoOffline(alice.session);
+    ASSERT_TRUE(waitUntil([&] { return alice.mode() == -1; }));
+    EXPECT_EQ(alice.session->reconnectDelay.load(), 120);
+    second(alice, 120);
+    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+}
+
+}  // namespace
+}  // namespace telvo::test
+
+namespace telvo::test {
+namespace {
+
+TEST_F(Logon, SleepSaysGoodbyeAndTheWakeUpLogsOnAgain) {
+    startServer();
+    Client& alice = open(kAlice, "demo1");
+    ASSERT_TRUE(logOn(alice, 0x11));
+    EXPECT_EQ(ICQPrepareForSleep(alice.session), 1);
+    EXPECT_EQ(alice.mode(), -1);
+    ASSERT_TRUE(waitUntil([&] { return !m_server->get().isOnline(kAlice); }));
+    int32_t retryIn = 0;
+    EXPECT_EQ(ICQConnectionState(alice.session, &retryIn), ICQ_CONNECTION_LOST);
+    EXPECT_GT(retryIn, 0);
+    EXPECT_EQ(ICQPrepareForSleep(alice.session), 0);  // nothing left to end
+    EXPECT_EQ(ICQRetryNow(alice.session), 1);
+    ASSERT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+    EXPECT_EQ(alice.mode() & 0x1FF, 0x11);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ class LossyRelay {
         socklen_t size = sizeof address;
         ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
         m_port = ntohs(address.sin_port);
-        ::pipe(m_stop);
+        EXPECT_EQ(::pipe(m_stop), 0);
         m_thread = std::thread([this] { run(); });
     }
     ~LossyRelay() {
-        ::write(m_stop[1], "x", 1);
+        EXPECT_EQ(::write(m_stop[1], "x", 1), 1);
         m_thread.join();
         ::close(m_socket);
         ::close(m_stop[0]);

@@ -22,6 +22,7 @@ struct Seen {
     std::atomic<int> statusSent{0};
     std::atomic<int> lastMode{12345};
     std::atomic<int> modeCalls{0};
+    std::atomic<int> disconnects{0};
 };
 Seen* g_seen = nullptr;
 
@@ -44,6 +45,10 @@ class TimerQueue : public SessionTest {
             g_seen->lastMode = mode;
             ++g_seen->modeCalls;
             return 0;
+        };
+        hooks.disconnect = [](ICQSession*) {
+            ++g_seen->disconnects;
+            return 1;
         };
         hooks.contactMode = [](ICQSession*, uint32_t uin, int32_t* mode) {
             if (uin != kContact)
@@ -161,11 +166,12 @@ TEST_F(TimerQueue, MoveMouseNudgesAnIdlePointerEverySecond) {
 TEST_F(TimerQueue, ModeRequests) {
     ICQSession* session = start();
     ASSERT_NE(session, nullptr);
+    // offline asked from outside is the user's choice: a disconnect
     ASSERT_EQ(platform::sendCommand(m_uin, 4, 0x1FF), platform::CommandResult::Sent);
-    EXPECT_TRUE(waitUntil([&] { return m_seen.modeCalls.load() == 1; }));
-    EXPECT_EQ(m_seen.lastMode.load(), -1);
+    EXPECT_TRUE(waitUntil([&] { return m_seen.disconnects.load() == 1; }));
+    EXPECT_EQ(m_seen.modeCalls.load(), 0);
     ASSERT_EQ(platform::sendCommand(m_uin, 4, 1), platform::CommandResult::Sent);
-    EXPECT_TRUE(waitUntil([&] { return m_seen.modeCalls.load() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return m_seen.modeCalls.load() == 1; }));
     EXPECT_EQ(m_seen.lastMode.load(), 1);
 }
 

@@ -1,0 +1,228 @@
+// Two sessions through a relay that loses datagrams (each way, 50 ms of delay
+// each way) on the real clock: time from the status request to logged on,
+// and how many of 30 messages through telvo-server arrived, and how many
+// twice. The loss rates take turns, several rounds; min and median, and the
+// ratio to the same run's median without loss. Rates and rounds:
+// "bench_loss --rounds=7 0 10 30 50".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/session/sessionthreads.h"
+#include "platform/profile/profilestore.h"
+#include "platform/recordingwindow.h"
+#include "server/server.h"
+#include "support/lossyrelay.h"
+#include "telvo/contacts.h"
+#include "telvo/core.h"
+#include "telvo/message.h"
+#include "telvo/protocol.h"
+#include "telvo/wm.h"
+
+namespace {
+
+using namespace telvo;
+using Steady = std::chrono::steady_clock;
+
+constexpr uint32_t kAlice = 1001;
+constexpr uint32_t kBob = 1002;
+constexpr int kDefaultRounds = 3;
+constexpr int kMessages = 30;
+constexpr int kDelayMs = 50;
+constexpr auto kLogonLimit = std::chrono::seconds(60);
+constexpr auto kDeliveryLimit = std::chrono::seconds(60);
+constexpr auto kSettle = std::chrono::milliseconds(1500);
+
+struct Run {
+    double logonMs = 0;  // both sessions, the later one
+    bool loggedOn = false;
+    int delivered = 0;
+    int duplicates = 0;
+};
+
+class Bench {
+  public:
+    Bench() {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("telvo-bench-loss-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        std::string error;
+        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
+        write("MAIN", "DataPath", m_folder.string() + "/");
+        m_accounts.addDemo();
+        server::ServerOptions options;
+        options.port = 0;
+        m_server = std::make_unique<server::Server>(options, m_accounts);
+        m_server->start(error);
+        m_thread = std::thread([this] { m_server->run(); });
+        for (uint32_t uin : {kAlice, kBob}) {
+            std::string app = std::to_string(uin);
+            write(app, "SERVER", "127.0.0.1");
+            write(app, "SEARCH", "0");
+            write(app, "SRVPort", std::to_string(m_server->port()));
+            ICQSession* s =
+                session::startSession(uin, uin == kAlice ? "demo1" : "demo2", m_profile, {});
+            auto window = std::make_unique<platform::RecordingWindow>();
+            ICQRegister(s, window->handle(), nullptr);
+            auto end = Steady::now() + std::chrono::seconds(20);
+            while ((s->flags.load() & SF_LIST_LOADED) == 0 && Steady::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ICQAddUser(s, uin == kAlice ? kBob : kAlice, "other", nullptr, nullptr, nullptr,
+                       nullptr, UF_CONFIRMED);
+            m_sessions[uin] = s;
+            m_windows[uin] = std::move(window);
+        }
+    }
+    ~Bench() {
+        for (auto& [uin, session] : m_sessions) ICQStop(session);
+        m_server->stop();
+        m_thread.join();
+        platform::closeProfile(m_profile);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    Run trial(int lossPercent, uint32_t seed) {
+        support::RelayOptions options;
+        options.loss = lossPercent / 100.0;
+        options.delayMs = kDelayMs;
+        options.seed = seed;
+        support::LossyRelay relay(m_server->port(), options);
+        for (uint32_t uin : {kAlice, kBob}) {
+            write(std::to_string(uin), "SRVPort", std::to_string(relay.port()));
+            m_windows[uin]->processPending();
+            m_windows[uin]->clear();
+        }
+        Run run;
+        auto start = Steady::now();
+        for (auto& [uin, s] : m_sessions) ICQSetMode(s, 0);
+        auto both = [&] {
+            for (auto& [uin, s] : m_sessions)
+                if ((s->flags.load() & SF_LOGGED_ON) == 0)
+                    return false;
+            return true;
+        };
+        while (!(run.loggedOn = both()) && Steady::now() - start < kLogonLimit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        run.logonMs = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+        if (run.loggedOn) {
+            std::string tag = std::to_string(lossPercent) + "/" + std::to_string(seed) + " ";
+            for (int i = 0; i < kMessages; ++i)
+                ICQMsgServer(m_sessions[kAlice], 0, kBob, 1, (tag + std::to_string(i)).c_str(),
+                             nullptr);
+            std::map<std::string, int> shown;
+            size_t seen = 0;
+            auto collect = [&] {
+                platform::RecordingWindow& window = *m_windows[kBob];
+                window.processPending();
+                std::vector<platform::RecordedMessage> all = window.messages(UM_USERMSG);
+                for (; seen < all.size(); ++seen) {
+                    auto* message = reinterpret_cast<const ICQMessage*>(all[seen].second);
+                    if (message != nullptr && std::string(message->text).rfind(tag, 0) == 0)
+                        ++shown[message->text];
+                }
+            };
+            auto sent = Steady::now();
+            while (collect(), static_cast<int>(shown.size()) < kMessages &&
+                                  Steady::now() - sent < kDeliveryLimit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            auto settled = Steady::now() + kSettle;
+            while (Steady::now() < settled) {
+                collect();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            run.delivered = static_cast<int>(shown.size());
+            for (const auto& [text, times] : shown) run.duplicates += times - 1;
+        }
+        for (auto& [uin, s] : m_sessions) {
+            ICQSetMode(s, -1);
+            s->reconnectDelay.store(0);  // the next trial logs on when it chooses
+        }
+        // the goodbyes pass the relay before it goes (a lost one leaves the
+        // server to find the session silent)
+        auto end = Steady::now() + std::chrono::seconds(2);
+        while ((m_server->isOnline(kAlice) || m_server->isOnline(kBob)) && Steady::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return run;
+    }
+
+  private:
+    void write(const std::string& app, const std::string& key, const std::string& value) {
+        platform::profileStore(m_profile)->write(app, key, value.data(), value.size());
+    }
+    std::filesystem::path m_folder;
+    TelvoProfile m_profile = 0;
+    server::Accounts m_accounts;
+    std::unique_ptr<server::Server> m_server;
+    std::thread m_thread;
+    std::map<uint32_t, ICQSession*> m_sessions;
+    std::map<uint32_t, std::unique_ptr<platform::RecordingWindow>> m_windows;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> rates;
+    int rounds = kDefaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word.rfind("--rounds=", 0) == 0)
+            rounds = std::max(1, std::atoi(word.c_str() + 9));
+        else
+            rates.push_back(std::atoi(argv[i]));
+    }
+    if (rates.empty())
+        rates = {0, 10, 30};
+    if (rates.front() != 0)
+        rates.insert(rates.begin(), 0);  // the reference
+    Bench bench;
+    std::map<int, std::vector<Run>> runs;
+    for (int round = 0; round < rounds; ++round)
+        for (int rate : rates)
+            runs[rate].push_back(bench.trial(rate, static_cast<uint32_t>(round * 100 + rate + 1)));
+
+    std::printf(
+        "loss each way, %d ms delay each way: status request to both logged on, %d messages; "
+        "%d rounds, rates interleaved; ratio = median / median at 0 %%\n",
+        kDelayMs, kMessages, rounds);
+    std::printf("%6s %10s %10s %8s %10s %10s\n", "loss %", "min ms", "median ms", "ratio",
+                "delivered", "duplicates");
+    bool ok = true;
+    std::vector<double> base;
+    for (const Run& r : runs[0]) base.push_back(r.logonMs);
+    for (int rate : rates) {
+        std::vector<double> ms;
+        int delivered = 0;
+        int duplicates = 0;
+        int loggedOn = 0;
+        for (const Run& r : runs[rate]) {
+            ms.push_back(r.logonMs);
+            delivered += r.delivered;
+            duplicates += r.duplicates;
+            loggedOn += r.loggedOn ? 1 : 0;
+        }
+        ok = ok && loggedOn == rounds && duplicates == 0 &&
+             (rate > 30 || delivered == rounds * kMessages);
+        std::printf("%6d %10.1f %10.1f %8.2f %5d/%-4d %10d\n", rate,
+                    *std::min_element(ms.begin(), ms.end()), median(ms), median(ms) / median(base),
+                    delivered, rounds * kMessages, duplicates);
+    }
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
