@@ -32,9 +32,8 @@ ContactList::ContactList(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
-    QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, colours::paleGray());
-    viewport()->setPalette(pal);
+    colours::applyClassic(this);
+    colours::applyClassic(viewport());
     viewport()->setAutoFillBackground(false);
     installAccessibility();
 }
@@ -70,20 +69,31 @@ QRect ContactList::rowRect(int index) const {
     return QRect(0, (index - topIndex()) * kRowHeight, viewport()->width(), kRowHeight);
 }
 
+std::vector<int> ContactList::spokenChanges() {
+    std::vector<QString> now(static_cast<size_t>(shownCount()));
+    for (int i = 0; i < shownCount(); ++i) now[size_t(i)] = spokenRow(i);
+    std::vector<int> changed;
+    if (now.size() != m_spoken.size()) {
+        changed.push_back(-1);
+    } else {
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != m_spoken[i])
+                changed.push_back(int(i));
+    }
+    m_spoken.swap(now);
+    return changed;
+}
+
 void ContactList::announceChanges() {
     // the names are only worth making while a screen reader listens
     if (!QAccessible::isActive() || m_rebuilding)
         return;
-    std::vector<QString> now(static_cast<size_t>(shownCount()));
-    for (int i = 0; i < shownCount(); ++i) now[size_t(i)] = spokenRow(i);
-    if (now.size() != m_spoken.size()) {
-        announceRowsChanged(this);
-    } else {
-        for (size_t i = 0; i < now.size(); ++i)
-            if (now[i] != m_spoken[i])
-                announceRowName(this, int(i));
+    for (int row : spokenChanges()) {
+        if (row < 0)
+            announceRowsChanged(this);
+        else
+            announceRowName(this, row);
     }
-    m_spoken.swap(now);
 }
 
 void ContactList::beginRebuild() {
@@ -265,17 +275,21 @@ int ContactList::rowAt(int y) const {
 
 void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool selected) const {
     QRect r = item;
-    const QColor fill = selected ? colours::blue() : colours::paleGray();
+    const QPalette& pal = viewport()->palette();
+    const QColor fill = pal.color(selected ? QPalette::Highlight : QPalette::Window);
     p.fillRect(r, fill);
     if (row.user == nullptr)
         return;
     const int32_t mode = row.user->mode.load(std::memory_order_relaxed);
     const uint32_t flags = row.user->flags.load(std::memory_order_relaxed);
     const bool online = mode != -1;
-    QColor text = selected                           ? colours::white()
+    QColor text = selected                           ? pal.color(QPalette::HighlightedText)
                   : (flags & kAwaitingAuthorization) ? colours::yellow()
                   : online                           ? colours::onlineText()
                                                      : colours::red();
+    // the status colours stay readable on a dark or high-contrast background
+    if (!selected && fill.lightness() < 128)
+        text = QColor::fromHsl(text.hslHue(), text.hslSaturation(), 190);
     const int bottom = r.bottom();
     drawCell(p, selected ? ICQ_BMP_STATUS_HILITE : ICQ_BMP_STATUS,
              row.user->shownIcon.load(std::memory_order_relaxed), r.left() + 2, bottom - 1);
@@ -318,7 +332,7 @@ void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool 
 void ContactList::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     const int width = viewport()->width();
-    p.fillRect(viewport()->rect(), colours::paleGray());
+    p.fillRect(viewport()->rect(), viewport()->palette().color(QPalette::Window));
     const int top = topIndex();
     for (int i = top; i < shownCount(); ++i) {
         const int y = (i - top) * kRowHeight;

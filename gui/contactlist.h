@@ -56,6 +56,9 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
     QString spokenRow(int index) const;
     // A shown row in the viewport's coordinates.
     QRect rowRect(int index) const;
+    // The rows whose spoken name changed since the last call; -1 alone when
+    // the rows themselves changed. A screen reader is told these.
+    std::vector<int> spokenChanges();
     // Enter or double click on a row; right button released at a point of the list.
     std::function<void(ICQUser*)> onOpen;
     std::function<void(const QPoint&)> onContextClick;

@@ -9,8 +9,8 @@ namespace telvo::gui {
 
 enum class Frame { Raised, Sunken, Engraved };
 
-inline void drawFrame(QPainter& p, const QRect& r, Frame frame) {
-    const QColor light = colours::white(), dark = colours::darkGray();
+inline void drawFrame(QPainter& p, const QRect& r, Frame frame, const QPalette& palette) {
+    const QColor light = palette.color(QPalette::Light), dark = palette.color(QPalette::Dark);
     if (frame == Frame::Engraved) {
         p.setPen(dark);
         p.drawRect(r.adjusted(0, 0, -1, -1));

@@ -88,7 +88,9 @@ void ImageButton::setImage(const QPixmap& image) {
 QSize ImageButton::sizeHint() const {
     const int text = QFontMetrics(font()).horizontalAdvance(m_text) + 2;
     const int image = m_image.isNull() ? 0 : m_image.width();
-    return QSize(8 + 2 + std::max((m_cell != 0 ? 20 : 0) + text, image), 24);
+    // the text's line inside the 9 pixels of frame and press offset
+    const int height = QFontMetrics(font()).height() + 9;
+    return QSize(8 + 2 + std::max((m_cell != 0 ? 20 : 0) + text, image), height);
 }
 
 bool ImageButton::setCheck(int value) {
@@ -206,15 +208,15 @@ void ImageButton::paintEvent(QPaintEvent*) {
     QRect inner = all.adjusted(1, 1, -2, -2);
     bool pressed = m_state & Pressed, hover = m_state & Hover;
     if (m_state & Disabled)
-        drawFrame(p, inner, Frame::Engraved);
+        drawFrame(p, inner, Frame::Engraved, pal);
     else if (m_state & Checked)
-        drawFrame(p, inner, Frame::Sunken);
+        drawFrame(p, inner, Frame::Sunken, pal);
     else if (hover && pressed)
-        drawFrame(p, inner, Frame::Sunken);
+        drawFrame(p, inner, Frame::Sunken, pal);
     else if (hover)
-        drawFrame(p, inner, Frame::Raised);
+        drawFrame(p, inner, Frame::Raised, pal);
     else
-        drawFrame(p, inner, Frame::Engraved);
+        drawFrame(p, inner, Frame::Engraved, pal);
 }
 
 }  // namespace telvo::gui

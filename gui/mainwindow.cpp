@@ -48,9 +48,7 @@ MainWindow::MainWindow(ICQSession* session, TelvoProfile profile)
     setWindowTitle("Telvo");
     setWindowIcon(statusIcon(5));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colours::paleGray());
-    setPalette(pal);
+    colours::applyClassic(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
@@ -166,7 +164,20 @@ void MainWindow::updateMinimumSize() {
     }
     const int width = std::max({62 + modeNeed, 2 + need(kIdSystem), 2 + need(kIdSearch),
                                 2 * (need(kIdAll) + 1), 2 * (need(kIdOnline) + 1), 120});
-    setMinimumSize(width, 77 + 3 * ContactList::kRowHeight + 2 + 26);
+    const ButtonRows rows = buttonRows();
+    setMinimumSize(width, rows.listBottom + 3 * ContactList::kRowHeight + 2 + rows.top + 4);
+}
+
+MainWindow::ButtonRows MainWindow::buttonRows() const {
+    ButtonRows rows;
+    for (int id : {kIdMode, kIdSystem, kIdSearch})
+        if (ImageButton* b = button(id))
+            rows.bottom = std::max(rows.bottom, b->sizeHint().height());
+    for (int id : {kIdAll, kIdOnline})
+        if (ImageButton* b = button(id))
+            rows.top = std::max(rows.top, b->sizeHint().height());
+    rows.listBottom = 3 * rows.bottom + 5;
+    return rows;
 }
 
 void MainWindow::layout() {
@@ -175,20 +186,27 @@ void MainWindow::layout() {
         return;
     m_listWidth = cx;
     const int h = cx / 2;
-    placeOrHide(this, kIdMode, 61, 1, cx - 62, 24);
-    placeOrHide(this, kIdLogo, 1, 1, 59, 24);
-    placeOrHide(this, kIdSystem, 1, 26, cx - 2, 24);
-    placeOrHide(this, kIdSearch, 1, 51, cx - 2, 24);
-    placeOrHide(this, kIdAll, 0, cy - 24, h - 1, 22);
-    placeOrHide(this, kIdOnline, h + 1, cy - 24, h - 1, 22);
+    // rows of 24 and 22 at the classic font, taller with larger text
+    const ButtonRows rows = buttonRows();
+    const int row = rows.bottom, top = rows.top;
+    QWidget* filter = control(kIdFilter);
+    const int filterHeight =
+        std::max(kFilterHeight, filter != nullptr ? filter->sizeHint().height() : 0);
+    placeOrHide(this, kIdMode, 61, 1, cx - 62, row);
+    placeOrHide(this, kIdLogo, 1, 1, 59, row);
+    placeOrHide(this, kIdSystem, 1, row + 2, cx - 2, row);
+    placeOrHide(this, kIdSearch, 1, 2 * row + 3, cx - 2, row);
+    placeOrHide(this, kIdAll, 0, cy - top - 2, h - 1, top);
+    placeOrHide(this, kIdOnline, h + 1, cy - top - 2, h - 1, top);
     // the filter field sits between the two buttons on top and the list; the
     // connection line right under the list, which gives up its height
-    placeOrHide(this, kIdFilter, 1, cy - 26 - kFilterHeight, cx - 2, kFilterHeight);
+    placeOrHide(this, kIdFilter, 1, cy - top - 4 - filterHeight, cx - 2, filterHeight);
     const int line =
         m_connection != nullptr && !m_connection->isHidden() ? m_connection->lineHeight(cx) : 0;
-    placeOrHide(this, kIdList, 0, 77 + line, cx, cy - 104 - kFilterHeight - line);
+    placeOrHide(this, kIdList, 0, rows.listBottom + line, cx,
+                cy - rows.listBottom - top - 5 - filterHeight - line);
     if (m_connection != nullptr)
-        m_connection->setGeometry(0, cy - 77 - line, cx, line);
+        m_connection->setGeometry(0, cy - rows.listBottom - line, cx, line);
 }
 
 void MainWindow::showConnection() {

@@ -98,6 +98,13 @@ class MainWindow : public QtWindow {
     void popupByKeyboard(int windowId, uint16_t mask, const QPoint& at);
     void layout();
     void updateMinimumSize();
+    // Heights of the button rows under and over the list, and where the list starts.
+    struct ButtonRows {
+        int bottom = 24;
+        int top = 22;
+        int listBottom = 77;
+    };
+    ButtonRows buttonRows() const;
     QString identity(uint32_t uin) const;
     void createControls();
     void createMenus();

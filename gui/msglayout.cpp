@@ -55,7 +55,8 @@ void MessageWindow::layout() {
     const int E2 = E / 2;
     const int hF = 2 * E + 4;
     const int wL = std::max(textWidth(373), textWidth(374)) + 4;
-    const int w375 = textWidth(375) + 4;
+    // the second label column holds "E-Mail:" and "Date:"
+    const int w375 = std::max(textWidth(375), textWidth(376)) + 4;
     const int hB = metrics.height() + 10;
     auto place = [this](int id, int x, int y, int w, int h) { placeOrHide(this, id, x, y, w, h); };
     auto setEditable = [this](int id, bool editable) {
@@ -78,7 +79,7 @@ void MessageWindow::layout() {
     place(kFieldUin, wL + 15, y2, 130, hF);
     int limit = 512;
     if (m_message != nullptr) {
-        place(376, wL + 160, y2, 50, hF);
+        place(376, wL + 160, y2, w375, hF);
         int x = wL + w375 + 165;
         const int w253 = textWidth(kFieldDate);
         place(kFieldDate, x, y2, w253 + 15, hF);
@@ -252,7 +253,12 @@ void MessageWindow::layout() {
     const int room = x - 2;
 
     // 8. Check boxes, and the byte counter while composing.
-    const int checkWidth = [&](int id) { return std::min(textWidth(id) + 20, room); }(kCheckUrgent);
+    // a check box takes what its box and text need, at any font and scale
+    auto boxWidth = [&](int id) {
+        QWidget* box = control(id);
+        return std::min(std::max(textWidth(id) + 20, box ? box->sizeHint().width() : 0), room);
+    };
+    const int checkWidth = boxWidth(kCheckUrgent);
     if (m_type == 0xFF01 || m_type == 0xFF04) {
         place(kCheckAutoOpen, 0, 0, 0, 0);
         place(kCheckUrgent, 2, 0, checkWidth, hB);
@@ -261,7 +267,7 @@ void MessageWindow::layout() {
         if (composing(m_type) || m_type == 2)
             place(kCheckAutoOpen, 0, 0, 0, 0);
         else
-            place(kCheckAutoOpen, 2, 0, std::min(textWidth(kCheckAutoOpen) + 20, room), hB);
+            place(kCheckAutoOpen, 2, 0, boxWidth(kCheckAutoOpen), hB);
     }
     // the contact's code page after the check box, the room label after it
     const int codepageLeft = (m_type == 0xFF01 || m_type == 0xFF04) ? checkWidth + 8

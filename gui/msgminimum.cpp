@@ -21,16 +21,24 @@ QSize MessageWindow::minimumLayoutSize(const std::vector<int>& actions) const {
     const int E = metrics.height(), E2 = E / 2;
     const int hF = 2 * E + 4, hB = E + 10;
     const int wL = std::max(textWidth(373), textWidth(374)) + 4;
-    const int w375 = textWidth(375) + 4;
+    const int w375 = std::max(textWidth(375), textWidth(376)) + 4;
     const int header = wL + w375 + 175 + kFieldRoom;
+    // a received message's date and time row
+    const int dates = m_message == nullptr ? 0
+                                           : wL + w375 + 165 + textWidth(kFieldDate) + 30 +
+                                                 textWidth(377) + 20 + textWidth(kFieldTime) + 16;
     // the action buttons share the width evenly
     int action = 0;
     for (int id : actions) action = std::max(action, textWidth(id) + kButtonPadding);
     const int shared = 24 + int(actions.size()) * action;
+    auto boxWidth = [this](int id) {
+        QWidget* box = control(id);
+        return std::max(textWidth(id) + 20, box != nullptr ? box->sizeHint().width() : 0);
+    };
     const int bottom = (textWidth(kBtnClose) + 22) + (textWidth(kBtnReadNext) + 22) +
-                       std::max(textWidth(kCheckAutoOpen), textWidth(kCheckUrgent)) + 20 + 8;
+                       std::max(boxWidth(kCheckAutoOpen), boxWidth(kCheckUrgent)) + 8;
     const int selectFile = kFieldRoom + textWidth(kBtnSelectFile) + 52;
-    const int width = std::max({header, shared, bottom, selectFile});
+    const int width = std::max({header, dates, shared, bottom, selectFile});
     // bottom row, action box, the text with a second field, then two header rows
     int height = (hB + E2 + 4 * E) + (kTextLines * E + 2 * hF) + E2 + (E + E2 + hF + E2 + hF + E2);
     // the conversation's least height and the note above it

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
 
 namespace telvo::gui::colours {
 
@@ -32,5 +35,18 @@ inline QColor black() {
 inline QColor onlineText() {
     return QColor(16, 40, 150);
 }  // index 1 for contact names
+
+// The interface's own colours on a light desktop; a dark or high-contrast
+// desktop palette is kept, and the drawn controls paint with palette roles.
+inline void applyClassic(QWidget* widget) {
+    QPalette pal = widget->palette();
+    if (QGuiApplication::palette().color(QPalette::Window).lightness() < 128)
+        return;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        pal.setColor(role, paleGray());
+    pal.setColor(QPalette::Highlight, blue());
+    pal.setColor(QPalette::HighlightedText, white());
+    widget->setPalette(pal);
+}
 
 }  // namespace telvo::gui::colours

@@ -41,6 +41,7 @@ PopupMenu::PopupMenu(int windowId, TelvoWindow owner, int initialWidth)
     QFont small = font();
     small.setPointSize(9);
     setFont(small);
+    colours::applyClassic(this);
     resize(0, 0);
     installAccessibility();
 }
@@ -54,8 +55,8 @@ void PopupMenu::addItem(uint16_t id, uint16_t mask, const QString& text, const Q
     item.text = text;
     item.visible = text.section('\n', 0, 0);
     if (!icon.isNull()) {
-        item.hilite = renderIcon(icon, colours::blue());
-        item.normal = renderIcon(icon, colours::paleGray());
+        item.hilite = renderIcon(icon, palette().color(QPalette::Highlight));
+        item.normal = renderIcon(icon, palette().color(QPalette::Window));
     }
     QFontMetrics metrics(font());
     m_width = std::max(m_width, metrics.horizontalAdvance(item.visible) + kTextPadding);
@@ -228,8 +229,9 @@ const PopupMenu::Item* PopupMenu::itemAt(const QPoint& point) const {
 
 void PopupMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), colours::paleGray());
-    p.setPen(colours::darkGray());
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Window));
+    p.setPen(pal.color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     layoutRows();
     for (const Item& item : m_items) {
@@ -238,16 +240,16 @@ void PopupMenu::paintEvent(QPaintEvent*) {
         const bool hot = &item == m_hovered;
         const int top = height() - item.y - kRowHeight;
         QRect row(1, top, width() - 2, kRowHeight);
-        p.fillRect(row, hot ? colours::blue() : colours::paleGray());
+        p.fillRect(row, pal.color(hot ? QPalette::Highlight : QPalette::Window));
         const QPixmap& image = hot ? item.hilite : item.normal;
         if (!image.isNull())
             p.drawPixmap(QRect(2, top + 2, 16, 16), image);
         else if ((item.id & 0xFF) != 0xFF)
             drawCell(p, hot ? ICQ_BMP_STATUS_HILITE : ICQ_BMP_STATUS, item.id % 100, 2, top + 17);
-        p.setPen(hot ? colours::darkBlue() : colours::white());
+        p.setPen(hot ? pal.color(QPalette::Highlight).darker(200) : pal.color(QPalette::Light));
         p.drawText(QRect(21, top + 1, width() - 21, kRowHeight - 1), Qt::AlignVCenter,
                    item.visible);
-        p.setPen(hot ? colours::white() : colours::black());
+        p.setPen(pal.color(hot ? QPalette::HighlightedText : QPalette::WindowText));
         p.drawText(QRect(20, top, width() - 20, kRowHeight - 1), Qt::AlignVCenter, item.visible);
     }
 }

@@ -2160,10 +2160,6 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <translation>Das Hauptmenü öffnen</translation>
     </message>
     <message>
-        <source>Up, Down, Home, End</source>
-        <translation>Auf, Ab, Pos1, Ende</translation>
-    </message>
-    <message>
         <source>Choose a contact</source>
         <translation>Einen Kontakt wählen</translation>
     </message>
@@ -2248,14 +2244,6 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <translation>Senden</translation>
     </message>
     <message>
-        <source>F2, F4, F6</source>
-        <translation>F2, F4, F6</translation>
-    </message>
-    <message>
-        <source>Send through the server, next message, reply</source>
-        <translation>Über den Server senden, nächste Nachricht, antworten</translation>
-    </message>
-    <message>
         <source>F8</source>
         <translation>F8</translation>
     </message>
@@ -2302,6 +2290,38 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>Does</source>
         <translation>Wirkung</translation>
+    </message>
+    <message>
+        <source>Search/Add</source>
+        <translation>Suchen/Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Enter on a result</source>
+        <translation>Eingabe auf einem Ergebnis</translation>
+    </message>
+    <message>
+        <source>Add the contact</source>
+        <translation>Den Kontakt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Up, Down, Home, End, Page Up, Page Down</source>
+        <translation>Auf, Ab, Pos1, Ende, Bild auf, Bild ab</translation>
+    </message>
+    <message>
+        <source>F2</source>
+        <translation>F2</translation>
+    </message>
+    <message>
+        <source>Send, or reply</source>
+        <translation>Senden oder antworten</translation>
+    </message>
+    <message>
+        <source>F4, F6</source>
+        <translation>F4, F6</translation>
+    </message>
+    <message>
+        <source>Next message; switch between message and URL</source>
+        <translation>Nächste Nachricht; zwischen Nachricht und URL wechseln</translation>
     </message>
 </context>
 <context>

@@ -2161,10 +2161,6 @@ you&apos;ve forgotten your password?</source>
         <translation>Открыть главное меню</translation>
     </message>
     <message>
-        <source>Up, Down, Home, End</source>
-        <translation>Вверх, Вниз, Home, End</translation>
-    </message>
-    <message>
         <source>Choose a contact</source>
         <translation>Выбрать контакт</translation>
     </message>
@@ -2249,14 +2245,6 @@ you&apos;ve forgotten your password?</source>
         <translation>Отправить</translation>
     </message>
     <message>
-        <source>F2, F4, F6</source>
-        <translation>F2, F4, F6</translation>
-    </message>
-    <message>
-        <source>Send through the server, next message, reply</source>
-        <translation>Отправить через сервер, следующее сообщение, ответить</translation>
-    </message>
-    <message>
         <source>F8</source>
         <translation>F8</translation>
     </message>
@@ -2303,6 +2291,38 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>Does</source>
         <translation>Действие</translation>
+    </message>
+    <message>
+        <source>Search/Add</source>
+        <translation>Поиск/Добавление</translation>
+    </message>
+    <message>
+        <source>Enter on a result</source>
+        <translation>Enter на результате</translation>
+    </message>
+    <message>
+        <source>Add the contact</source>
+        <translation>Добавить контакт</translation>
+    </message>
+    <message>
+        <source>Up, Down, Home, End, Page Up, Page Down</source>
+        <translation>Вверх, Вниз, Home, End, Page Up, Page Down</translation>
+    </message>
+    <message>
+        <source>F2</source>
+        <translation>F2</translation>
+    </message>
+    <message>
+        <source>Send, or reply</source>
+        <translation>Отправить или ответить</translation>
+    </message>
+    <message>
+        <source>F4, F6</source>
+        <translation>F4, F6</translation>
+    </message>
+    <message>
+        <source>Next message; switch between message and URL</source>
+        <translation>Следующее сообщение; переключение между сообщением и URL</translation>
     </message>
 </context>
 <context>

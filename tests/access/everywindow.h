@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include "chatwin/transfer/transferwindow.h"
@@ -19,6 +20,7 @@
 #include "telvo/dialogs.h"
 #include "telvo/options.h"
 #include "telvo/transfer.h"
+#include "tests/access/keys.h"
 #include "tests/chatwin/chatwinfixture.h"
 
 namespace telvo::test {
@@ -64,18 +66,6 @@ class EveryWindowTest : public ChatWinTest {
         contacts::rebuildIfStale(fixture->session);
         pump();
     }
-    // The newest visible top-level window of type W.
-    template <typename W>
-    W* newest() {
-        W* found = nullptr;
-        pumpUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = dynamic_cast<W*>(w); m && m->isVisible())
-                    found = m;
-            return found != nullptr;
-        });
-        return found;
-    }
     // A modal dialog open(): visit it while it runs, then let it go.
     void visitModal(const std::string& name, const std::function<void()>& open,
                     const WindowVisitor& visit) {
@@ -86,7 +76,8 @@ class EveryWindowTest : public ChatWinTest {
                 poll->stop();
                 seen = true;
                 visit(name, modal);
-                modal->reject();
+                if (modal->isVisible())
+                    modal->reject();
             }
         });
         poll->start(5);
@@ -94,9 +85,17 @@ class EveryWindowTest : public ChatWinTest {
         delete poll;
         EXPECT_TRUE(seen) << name;
     }
-    void closeTopLevel(QWidget* window) {
-        window->close();
+    // Closes a window unless the visitor closed it already.
+    void closeTopLevel(const QPointer<QWidget>& window) {
+        if (window != nullptr && window->isVisible())
+            window->close();
         pump();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void show(const WindowVisitor& visit, const std::string& name, QWidget* window) {
+        QPointer<QWidget> guard(window);
+        visit(name, window);
+        closeTopLevel(guard);
     }
 
     // Every window with its contents, one after another.
@@ -132,72 +131,62 @@ class EveryWindowTest : public ChatWinTest {
         }
 
         ICQEditMsg(fixture->session, 3001, MSG_COMPOSE);
-        gui::MessageWindow* compose = newest<gui::MessageWindow>();
+        gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
         ASSERT_NE(compose, nullptr);
-        visit("Message window (compose)", compose);
-        closeTopLevel(compose);
+        show(visit, "Message window (compose)", compose);
         ICQUserClick(sender, 1);
-        gui::MessageWindow* received = newest<gui::MessageWindow>();
+        gui::MessageWindow* received = newestShown<gui::MessageWindow>();
         ASSERT_NE(received, nullptr);
-        visit("Message window (received)", received);
-        closeTopLevel(received);
+        show(visit, "Message window (received)", received);
         ICQEditMsg(fixture->session, 3001, MSG_COMPOSE_URL);
-        gui::MessageWindow* url = newest<gui::MessageWindow>();
+        gui::MessageWindow* url = newestShown<gui::MessageWindow>();
         ASSERT_NE(url, nullptr);
-        visit("Message window (URL)", url);
-        closeTopLevel(url);
+        show(visit, "Message window (URL)", url);
 
         gui::HistoryWindow* history = gui::HistoryWindow::open(fixture->session, 0);
         ASSERT_NE(history, nullptr);
         pump();
-        visit("History", history);
-        closeTopLevel(history);
+        show(visit, "History", history);
 
         ASSERT_EQ(ICQOpenConfigDlg(fixture->session), 1);
         pump();
         auto* book = dynamic_cast<dialogs::OptionsNotebook*>(
             gui::QtWindow::fromHandle(fixture->session->optionsWindow.load()));
         ASSERT_NE(book, nullptr);
-        visit("Options", book);
+        show(visit, "Options", book);
         visitModal(
-            "About box", [&] { ICQAboutBox(fixture->session, book->handle()); }, visit);
-        closeTopLevel(book);
+            "About box", [&] { ICQAboutBox(fixture->session, main->handle()); }, visit);
 
         ICQDlgOpenSearch(fixture->session);
         pump();
-        QWidget* search = newest<dialogs::DialogWindow>();
+        QWidget* search = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(search, nullptr);
-        visit("Search/Add", search);
-        closeTopLevel(search);
+        show(visit, "Search/Add", search);
 
         ICQUser* carol = fixture->add(8001, "carol");
         ICQDlgOpenUserInfo(fixture->session, carol, 0);
         pump();
-        QWidget* info = newest<dialogs::DialogWindow>();
+        QWidget* info = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(info, nullptr);
-        visit("User information", info);
-        closeTopLevel(info);
+        show(visit, "User information", info);
 
         ICQDlgOpenUserFlags(fixture->session, carol, 0);
         pump();
-        QWidget* flags = newest<dialogs::DialogWindow>();
+        QWidget* flags = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(flags, nullptr);
-        visit("User flags", flags);
-        closeTopLevel(flags);
+        show(visit, "User flags", flags);
 
         ICQDlgOpenCurrentUser(fixture->session, 0);
         pump();
-        QWidget* own = newest<dialogs::DialogWindow>();
+        QWidget* own = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(own, nullptr);
-        visit("Own details", own);
-        closeTopLevel(own);
+        show(visit, "Own details", own);
 
         ICQAwayMsg(fixture->session, carol, 0, 4, "In a meeting until three.");
         pump();
-        QWidget* away = newest<dialogs::DialogWindow>();
+        QWidget* away = newestShown<dialogs::DialogWindow>();
         ASSERT_NE(away, nullptr);
-        visit("Away message", away);
-        closeTopLevel(away);
+        show(visit, "Away message", away);
 
         char refusal[256] = "Not now";
         visitModal(
@@ -210,8 +199,7 @@ class EveryWindowTest : public ChatWinTest {
 
         chatwin::ChatWindow* chatWindow = open();
         ASSERT_NE(chatWindow, nullptr);
-        visit("Chat", chatWindow);
-        closeTopLevel(chatWindow);
+        show(visit, "Chat", chatWindow);
 
         for (int direction : {FILE_SENDING, FILE_RECEIVING}) {
             auto transfer = std::make_unique<ICQTransfer>();
@@ -225,10 +213,8 @@ class EveryWindowTest : public ChatWinTest {
             pump();
             QWidget* window = gui::QtWindow::fromHandle(handle);
             ASSERT_NE(window, nullptr);
-            visit(direction == FILE_SENDING ? "Transfer (sending)" : "Transfer (receiving)",
-                  window);
-            closeTopLevel(window);
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            show(visit, direction == FILE_SENDING ? "Transfer (sending)" : "Transfer (receiving)",
+                 window);
         }
     }
 

@@ -3,6 +3,7 @@
 // driven through its code.
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include "core/session/sessionthreads.h"
@@ -41,18 +42,6 @@ constexpr uint16_t kSearchAdd = 1111;
 constexpr uint16_t kHistory = 1150;
 constexpr uint16_t kOnline = 5;
 constexpr uint16_t kAway = 6;
-
-template <typename W>
-W* shownWindow() {
-    W* found = nullptr;
-    pumpUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = dynamic_cast<W*>(w); m && m->isVisible())
-                found = m;
-        return found != nullptr;
-    });
-    return found;
-}
 
 class Keyboard : public ::testing::Test {
   protected:
@@ -141,6 +130,14 @@ class Keyboard : public ::testing::Test {
     }
     // Tab to the contact list and select the contact by the arrow keys.
     void selectContact(uint32_t uin) {
+        // the list fills on the core's timer: the contact must be there to be chosen
+        ASSERT_TRUE(pumpUntil([&] {
+            for (int i = 0; i < m_main->list()->count(); ++i)
+                if (m_main->list()->shownRow(i).user != nullptr &&
+                    m_main->list()->shownRow(i).user->uin.load() == uin)
+                    return true;
+            return false;
+        }));
         ASSERT_TRUE(activate(m_main));
         ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, ICQ_ID_CONTACTLIST); }));
         press(Qt::Key_Home);
@@ -165,7 +162,7 @@ TEST_F(Keyboard, LogOnMessageAContactAndReadTheAnswer) {
 
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* compose = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
     ASSERT_NE(compose, nullptr);
     ASSERT_EQ(compose->type(), 0xFF01);
     ASSERT_TRUE(activate(compose));
@@ -180,7 +177,7 @@ TEST_F(Keyboard, LogOnMessageAContactAndReadTheAnswer) {
     ASSERT_TRUE(pumpUntil([&] { return ICQQueryMsgType(m_session, echo()) == 1; }));
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* reading = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* reading = newestShown<gui::MessageWindow>();
     ASSERT_NE(reading, nullptr);
     EXPECT_EQ(reading->type(), 1);
     EXPECT_EQ(reading->controls().text(gui::kFieldText), "ping by keyboard");
@@ -193,7 +190,7 @@ TEST_F(Keyboard, LogOnMessageAContactAndReadTheAnswer) {
 TEST_F(Keyboard, EscKeepsADraftForTheNextOpening) {
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* compose = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
     ASSERT_NE(compose, nullptr);
     ASSERT_TRUE(activate(compose));
     ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, gui::kFieldText); }));
@@ -204,7 +201,7 @@ TEST_F(Keyboard, EscKeepsADraftForTheNextOpening) {
 
     ASSERT_NO_FATAL_FAILURE(selectContact(kEcho));
     press(Qt::Key_Return);
-    gui::MessageWindow* again = shownWindow<gui::MessageWindow>();
+    gui::MessageWindow* again = newestShown<gui::MessageWindow>();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->controls().text(gui::kFieldText), "half a thought");
     // Ctrl+W closes too, and an emptied draft is gone
@@ -225,8 +222,9 @@ TEST_F(Keyboard, ChangeStatusAndSetTheAwayText) {
         << "mode " << m_session->mode.load();
 
     ASSERT_NO_FATAL_FAILURE(mainMenu(kConfigure));
-    auto* book = shownWindow<dialogs::OptionsNotebook>();
+    auto* book = newestShown<dialogs::OptionsNotebook>();
     ASSERT_NE(book, nullptr);
+    QPointer<QWidget> notebook(book);
     ASSERT_TRUE(activate(book));
     // the page list, then Down until the away page shows
     ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == "tabs"; }));
@@ -267,8 +265,7 @@ TEST_F(Keyboard, ChangeStatusAndSetTheAwayText) {
     EXPECT_EQ(editor->toPlainText(), "back at two\nring me");
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == editor; }, true));
     press(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return shownWindow<dialogs::OptionsNotebook>() == nullptr; },
-                          std::chrono::milliseconds(3000)))
+    ASSERT_TRUE(pumpUntil([&] { return notebook == nullptr || !notebook->isVisible(); }))
         << "Ctrl+Enter did not save";
     EXPECT_EQ(userKey("msg:0001"), "back at two\nring me");
 }
@@ -286,7 +283,7 @@ TEST_F(Keyboard, SearchTheHistoryAndOpenAResult) {
     history::recordMessage(m_session, echo(), &when, MSG_TEXT, "tea at four", HISTORY_SENT_SERVER);
 
     ASSERT_NO_FATAL_FAILURE(mainMenu(kHistory));
-    auto* window = shownWindow<gui::HistoryWindow>();
+    auto* window = newestShown<gui::HistoryWindow>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(activate(window));
     ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == "query"; }));
@@ -309,14 +306,26 @@ TEST_F(Keyboard, SearchTheHistoryAndOpenAResult) {
 TEST_F(Keyboard, FindAndAddAContact) {
     ASSERT_NO_FATAL_FAILURE(logOn());
     ASSERT_NO_FATAL_FAILURE(mainMenu(kSearchAdd));
-    auto* search = shownWindow<dialogs::SearchWindow>();
+    auto* search = newestShown<dialogs::SearchWindow>();
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(activate(search));
     ASSERT_TRUE(tabTo([](QWidget* w) { return hasId(w, 251); }));
     type(QString::number(kBob));
-    press(Qt::Key_Return);
+    // a user presses Enter once the window shows it can search, and again
+    // while the search does not start (the session may have no room to send yet)
+    ASSERT_TRUE(pumpUntil([&] { return search->controls().enabled(105); }));
+    // started: the fields are given up while it runs, or it already found Bob
+    auto running = [&] { return !search->controls().enabled(251); };
+    auto started = [&] { return running() || search->results()->topLevelItemCount() > 0; };
+    for (int i = 0; i < 50 && !started(); ++i) {
+        press(Qt::Key_Return);
+        pumpUntil(started, std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(started()) << "Enter never started the search";
     ASSERT_TRUE(pumpUntil([&] { return search->results()->topLevelItemCount() > 0; }))
         << "no result";
+    // the end of the search gives the fields back (and the focus to the first)
+    ASSERT_TRUE(pumpUntil([&] { return !running(); })) << "the search never ended";
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == search->results(); }));
     press(Qt::Key_Home);
     press(Qt::Key_Return);

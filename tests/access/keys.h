@@ -14,6 +14,19 @@
 
 namespace telvo::test {
 
+// The newest shown top-level window of type W, waited for (bounded).
+template <typename W>
+W* newestShown() {
+    W* found = nullptr;
+    pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = dynamic_cast<W*>(w); m && m->isVisible())
+                found = m;
+        return found != nullptr;
+    });
+    return found;
+}
+
 inline QWidget* keyTarget() {
     if (QWidget* popup = QApplication::activePopupWidget())
         return popup;
