@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <dlfcn.h>
 
 #include "chatwin/library.h"
+#include "gui/codepagechoice.h"
 #include "gui/imagebutton.h"
 #include "gui/windowkeys.h"
 #include "platform/windowregistry.h"
@@ -264,6 +266,16 @@ void ChatWindow::sendLine() {
     if (m_chat == nullptr || core().sendLine == nullptr)
         return;
     QByteArray typed = m_entry->text().toUtf8();
+    // characters the contact's code page lacks: the user picks one that carries them
+    QPointer<ChatWindow> self(this);
+    // (a stranger keeps no choice: its lines go as UTF-8 where the code page lacks a character)
+    if (m_session != nullptr && ICQQueryUser(m_session, m_chat->peerUin) != nullptr &&
+        gui::askForCarryingCodepage(this, m_session, m_chat->peerUin, typed.toStdString(),
+                                    [self](int) {
+                                        if (self)
+                                            self->sendLine();
+                                    }))
+        return;
     char text[kMaxEntry] = {};
     // at most 255 bytes, cut at a character boundary
     int length = std::min<int>(typed.size(), kMaxEntry - 1);

@@ -10,9 +10,9 @@ namespace {
 
 constexpr size_t kFirstSlots = 64;
 
-// at most 3 in 4 slots in use or marked: probes stay short
+// at most 4 in 5 slots in use or marked: probes stay short, the table small
 bool tooFull(size_t used, size_t capacity) {
-    return used * 4 > capacity * 3;
+    return used * 5 > capacity * 4;
 }
 
 }  // namespace

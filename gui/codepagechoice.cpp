@@ -43,4 +43,41 @@ void chooseContactCodepage(QWidget* parent, ICQSession* session, uint32_t uin) {
     dialog->open();
 }
 
+bool askForCarryingCodepage(QWidget* parent, ICQSession* session, uint32_t uin,
+                            const std::string& text, std::function<void(int)> chosen) {
+    if (session == nullptr)
+        return false;
+    const int codepage = ICQQueryUserCodepage(session, uin, nullptr);
+    const std::vector<std::string> missing = codepage::unsendable(text, codepage);
+    if (missing.empty())
+        return false;
+    QString label = coreText(6228, "These characters cannot be sent in %s: %s");
+    label.replace(label.indexOf("%s"), 2, QString::fromStdString(codepage::codepageName(codepage)));
+    label.replace(label.indexOf("%s"), 2,
+                  QString::fromStdString(codepage::joinCharacters(missing)));
+    QStringList names;
+    const std::vector<int> numbers = codepage::codepagesCarrying(text);
+    for (int number : numbers) names << QString::fromStdString(codepage::codepageName(number));
+    auto* dialog = new QInputDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("codepageChoice");
+    dialog->setWindowTitle("Telvo");
+    dialog->setLabelText(label + "\n" + coreText(6229, "Send in:"));
+    dialog->setComboBoxItems(names);
+    dialog->setComboBoxEditable(false);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QInputDialog::textValueSelected, dialog,
+                     [session, uin, names, numbers, chosen](const QString& name) {
+                         const int at = int(names.indexOf(name));
+                         if (at < 0)
+                             return;
+                         // the choice stays the contact's, for the answers too
+                         if (ICQQueryUser(session, uin) != nullptr)
+                             ICQSetUserCodepage(session, uin, numbers[size_t(at)]);
+                         chosen(numbers[size_t(at)]);
+                     });
+    dialog->open();
+    return true;
+}
+
 }  // namespace telvo::gui

@@ -49,11 +49,11 @@ QString ContactList::spokenRow(int index) const {
         return {};
     const Row& row = shownRow(index);
     if (row.user == nullptr)
-        return row.nick;
+        return nickOf(row);
     char status[32] = {};
     ICQQueryModeText(session, row.user->mode.load(std::memory_order_relaxed), sizeof status,
                      status);
-    QString text = row.nick;
+    QString text = nickOf(row);
     if (status[0] != 0)
         text += ", " + QString::fromUtf8(status);
     if (row.user->flags.load(std::memory_order_relaxed) & kAwaitingAuthorization)
@@ -105,13 +105,20 @@ void ContactList::beginRebuild() {
 }
 
 void ContactList::appendRow(ICQUser* user, const QString& nick) {
-    m_rows.push_back({user, nick, true});
+    // a record's nick is read from the record: no copy per row
+    m_rows.push_back({user, user != nullptr ? QString() : nick, true});
     if (m_filtered && m_matcher.matches(user, nick))
         m_shown.push_back(int(m_rows.size()) - 1);
 }
 
+QString ContactList::nickOf(const Row& row) {
+    return row.fromCore && row.user != nullptr ? QString::fromUtf8(row.user->strings) : row.nick;
+}
+
 void ContactList::endRebuild() {
     m_rebuilding = false;
+    // a list of many contacts keeps no room for a third more
+    m_rows.shrink_to_fit();
     updateScroll();
     setUpdatesEnabled(true);
     announceChanges();
@@ -218,7 +225,7 @@ int ContactList::insert(const std::string& text, intptr_t value, bool) {
 std::string ContactList::textAt(int index) const {
     if (index < 0 || index >= shownCount())
         return {};
-    return shownRow(index).nick.toStdString();
+    return nickOf(shownRow(index)).toStdString();
 }
 
 intptr_t ContactList::valueAt(int index) const {
@@ -303,7 +310,8 @@ void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool 
         if ((status & kMarkOne) && right > kMarkWidth)
             markAt(1);
     }
-    if (!row.nick.isEmpty()) {
+    const QString nick = nickOf(row);
+    if (!nick.isEmpty()) {
         QRect textRect(r.left() + 20, r.top(), right - r.left() - 20, r.height());
         if (textRect.width() > 0) {
             p.save();
@@ -314,7 +322,7 @@ void ContactList::paintRow(QPainter& p, const QRect& item, const Row& row, bool 
                 struck.setStrikeOut(true);
                 p.setFont(struck);
             }
-            QString shown = p.fontMetrics().elidedText(row.nick, Qt::ElideRight, textRect.width());
+            QString shown = p.fontMetrics().elidedText(nick, Qt::ElideRight, textRect.width());
             p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
             p.restore();
         }

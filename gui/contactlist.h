@@ -21,9 +21,11 @@ class ContactList : public QAbstractScrollArea, public platform::ListControl {
 
     struct Row {
         ICQUser* user = nullptr;
-        QString nick;
+        QString nick;           // empty for a record of the core: see nickOf()
         bool fromCore = false;  // user is a record of the core (the filter reads its names)
     };
+    // The nick a row shows: a record's own, else the row's text.
+    static QString nickOf(const Row& row);
 
     explicit ContactList(QWidget* parent);
 

@@ -3,9 +3,9 @@
 // from the bytes it arrived as, and a text the code page cannot carry is
 // never sent as spaces.
 #include <QComboBox>
-#include <QInputDialog>
 #include <QPointer>
 
+#include "gui/codepagechoice.h"
 #include "gui/coreapi.h"
 #include "gui/msgwindow.h"
 #include "gui/texts.h"
@@ -21,14 +21,6 @@ constexpr int kAccountDefault = -1;
 
 bool composing(int type) {
     return type == 0xFF01 || type == 0xFF04 || type == 0xFE01;
-}
-
-QString format(int id, const char* fallback, const QString& first, const QString& second = {}) {
-    QString text = coreText(id, fallback);
-    text.replace(text.indexOf("%s"), 2, first);
-    if (text.contains("%s"))
-        text.replace(text.indexOf("%s"), 2, second);
-    return text;
 }
 
 }  // namespace
@@ -61,9 +53,9 @@ void MessageWindow::refreshCodepage() {
     const int account = int(m_session->remoteCodepage.load());
     QSignalBlocker block(combo);
     combo->clear();
-    combo->addItem(format(6226, "Account default (%s)",
-                          QString::fromStdString(codepage::codepageName(account))),
-                   kAccountDefault);
+    QString accountText = coreText(6226, "Account default (%s)");
+    accountText.replace("%s", QString::fromStdString(codepage::codepageName(account)));
+    combo->addItem(accountText, kAccountDefault);
     for (const codepage::ListedCodepage& entry : codepage::listedCodepages())
         combo->addItem(QString::fromStdString(entry.name), entry.number);
     combo->setCurrentIndex(own != 0 ? std::max(0, combo->findData(codepage)) : 0);
@@ -107,37 +99,15 @@ void MessageWindow::placeCodepage(int x, int width, int height) {
 bool MessageWindow::askForCodepage(bool server, const QByteArray& body, const QByteArray& second) {
     const std::string whole =
         body.toStdString() + (second.isEmpty() ? "" : "\n" + second.toStdString());
-    const int codepage = ICQQueryUserCodepage(m_session, contactUin(), nullptr);
-    const std::vector<std::string> missing = codepage::unsendable(whole, codepage);
-    if (missing.empty())
-        return false;
-    auto* dialog = new QInputDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName("codepageChoice");
-    dialog->setWindowTitle("Telvo");
-    dialog->setLabelText(format(6228, "These characters cannot be sent in %s: %s",
-                                QString::fromStdString(codepage::codepageName(codepage)),
-                                QString::fromStdString(codepage::joinCharacters(missing))) +
-                         "\n" + coreText(6229, "Send in:"));
-    QStringList names;
-    std::vector<int> numbers = codepage::codepagesCarrying(whole);
-    for (int number : numbers) names << QString::fromStdString(codepage::codepageName(number));
-    dialog->setComboBoxItems(names);
-    dialog->setComboBoxEditable(false);
-    dialog->setWindowModality(Qt::WindowModal);
     QPointer<MessageWindow> self(this);
-    QObject::connect(dialog, &QInputDialog::textValueSelected, this,
-                     [self, server, names, numbers](const QString& chosen) {
-                         const int at = int(names.indexOf(chosen));
-                         if (!self || at < 0)
-                             return;
-                         // the choice stays the contact's, for the answers too
-                         if (ICQQueryUser(self->m_session, self->contactUin()) != nullptr)
-                             self->chooseCodepage(numbers[size_t(at)]);
-                         self->sendIn(server, numbers[size_t(at)]);
-                     });
-    dialog->open();
-    return true;
+    return askForCarryingCodepage(this, m_session, contactUin(), whole,
+                                  [self, server](int codepage) {
+                                      if (!self)
+                                          return;
+                                      self->refreshCodepage();
+                                      self->redecodeShown();
+                                      self->sendIn(server, codepage);
+                                  });
 }
 
 }  // namespace telvo::gui

@@ -282,8 +282,8 @@ int MessageWindow::roomLeft(bool server) const {
     if (m_session != nullptr) {
         const QByteArray body = fieldText(kFieldText).toUtf8();
         const QByteArray second = fieldText(kFieldSecond).toUtf8();
-        return ICQMessageRoom(m_session, body.constData(), url ? second.constData() : nullptr,
-                              server ? 0 : 1);
+        return ICQMessageRoomIn(m_session, contactUin(), body.constData(),
+                                url ? second.constData() : nullptr, server ? 0 : 1, -1);
     }
     // no session yet: the default limits over the local bytes, the zero counted
     const int limit = server ? kServerDefaultMax : kDirectMax;
@@ -330,9 +330,9 @@ void MessageWindow::countText() {
 void MessageWindow::showBeyondBound(uint64_t inHistory, uint64_t notReceived) {
     QStringList parts;
     if (inHistory > 0)
-        parts << QString("%1 more in history").arg(inHistory);
+        parts << tr("%n more in history", "", int(std::min<uint64_t>(inHistory, INT32_MAX)));
     if (notReceived > 0)
-        parts << QString("%1 more not received").arg(notReceived);
+        parts << tr("%n more not received", "", int(std::min<uint64_t>(notReceived, INT32_MAX)));
     QString text = parts.join(", ");
     if (text == m_beyondBound)
         return;

@@ -6,7 +6,7 @@
 
 namespace telvo::loader {
 
-// Opens "TELVO Startup" with the reason and the UIN; Logon takes the new
+// Opens "Telvo Startup" with the reason and the UIN; Logon takes the new
 // password and logs on with the status the user asked for, Cancel closes the
 // main window (and so the program). Returns at once.
 void logonAgain(ICQSession* session);

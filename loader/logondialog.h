@@ -1,4 +1,4 @@
-// The "TELVO Startup" dialog that asks for UIN and password.
+// The "Telvo Startup" dialog that asks for UIN and password.
 #pragma once
 
 #include <QCoreApplication>

@@ -39,7 +39,7 @@ awk -F'\t' '
           for (i = 1; i <= 7; i++) { w[i] = length(head[i]); row[0, i] = head[i] } }
   NF == 7 { n++; for (i = 1; i <= 7; i++) { row[n, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
   END { for (r = 0; r <= n; r++) { line = ""
-          for (i = 1; i <= 7; i++) line = line sprintf(i < 7 ? "%-*s  " : "%s", w[i], row[r, i])
+          for (i = 1; i <= 7; i++) line = line (i < 7 ? sprintf("%-*s  ", w[i], row[r, i]) : row[r, i])
           print line }
         if (n == 0) print "(no rows)" }' "$TELVO_BENCH_SUMMARY"
 if [ ${#failed[@]} -gt 0 ]; then

@@ -2600,6 +2600,20 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Description</source>
         <translation>Beschreibung</translation>
     </message>
+    <message numerus="yes">
+        <source>%n more in history</source>
+        <translation>
+            <numerusform>%n weitere Nachricht im Verlauf</numerusform>
+            <numerusform>%n weitere Nachrichten im Verlauf</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more not received</source>
+        <translation>
+            <numerusform>%n weitere Nachricht nicht empfangen</numerusform>
+            <numerusform>%n weitere Nachrichten nicht empfangen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>NatPage</name>

@@ -41,6 +41,20 @@
             <numerusform>%1 bytes left (server), %2 direct</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n more in history</source>
+        <translation>
+            <numerusform>%n more in history</numerusform>
+            <numerusform>%n more in history</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more not received</source>
+        <translation>
+            <numerusform>%n more not received</numerusform>
+            <numerusform>%n more not received</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UnreadIndicator</name>

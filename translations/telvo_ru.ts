@@ -2605,6 +2605,22 @@ you&apos;ve forgotten your password?</source>
         <source>Description</source>
         <translation>Описание</translation>
     </message>
+    <message numerus="yes">
+        <source>%n more in history</source>
+        <translation>
+            <numerusform>ещё %n сообщение в истории</numerusform>
+            <numerusform>ещё %n сообщения в истории</numerusform>
+            <numerusform>ещё %n сообщений в истории</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more not received</source>
+        <translation>
+            <numerusform>ещё %n сообщение не получено</numerusform>
+            <numerusform>ещё %n сообщения не получены</numerusform>
+            <numerusform>ещё %n сообщений не получено</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>NatPage</name>

@@ -45,6 +45,20 @@ double minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
+// Resident once it has not moved for a second (a loaded machine may still be
+// filling the list after kSettle), at most 20 s on.
+long settledKb(pid_t pid) {
+    long last = residentKb(pid);
+    for (int round = 0; round < 40; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        long now = residentKb(pid);
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
 struct Idle {
     std::vector<double> wakes;  // per second
     std::vector<double> cpu;    // percent of a core
@@ -92,8 +106,8 @@ int main() {
             continue;
         }
         std::this_thread::sleep_for(kSettle);
-        smallMb.push_back(residentKb(small) / 1024.0);
-        bigMb.push_back(residentKb(big) / 1024.0);
+        smallMb.push_back(settledKb(small) / 1024.0);
+        bigMb.push_back(settledKb(big) / 1024.0);
     }
 
     Idle idleBig, idleSmall, idleTrivial;

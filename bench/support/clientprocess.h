@@ -35,16 +35,23 @@ inline double msBetween(Steady::time_point from, Steady::time_point to) {
 }
 
 // Started with stderr to /dev/null (the offscreen platform's notes would only
-// clutter the table); -1 when it could not start.
-inline pid_t spawnProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
+// clutter the table) and extra ("NAME=VALUE") added to the environment; -1
+// when it could not start.
+inline pid_t spawnProgram(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }

@@ -16,7 +16,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,8 +26,6 @@
 #include "core/session/sessionthreads.h"
 #include "platform/commandchannel.h"
 #include "platform/profile/profilestore.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -48,37 +45,6 @@ uint64_t fileBytes() {
 
 double seconds(Steady::time_point start) {
     return std::chrono::duration<double>(Steady::now() - start).count();
-}
-
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-void stop(uint32_t uin, pid_t pid) {
-    telvo::platform::sendCommand(uin, 3, 0);  // close
-    auto end = Steady::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (Steady::now() < end) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
 }
 
 // One request 5 block: type, UIN2; the answer's 32-bit value at [7].
@@ -275,11 +241,11 @@ int main() {
     prepare(a, kSender, "demo1", kReceiver, "C", server.port(), plugin);
     prepare(b, kReceiver, "demo2", kSender, "CF", server.port(), plugin);  // accepts files
     fs::path go = root / "go";
-    pid_t receiving = spawn(
+    pid_t receiving = telvo::bench::spawnProgram(
         {(bin / "telvo").string(), "-p", b.string() + "/", "-u", std::to_string(kReceiver)}, {});
-    pid_t sending =
-        spawn({(bin / "telvo").string(), "-p", a.string() + "/", "-u", std::to_string(kSender)},
-              {"TELVO_BENCH_GO=" + go.string(), "TELVO_BENCH_PEER=" + std::to_string(kReceiver)});
+    pid_t sending = telvo::bench::spawnProgram(
+        {(bin / "telvo").string(), "-p", a.string() + "/", "-u", std::to_string(kSender)},
+        {"TELVO_BENCH_GO=" + go.string(), "TELVO_BENCH_PEER=" + std::to_string(kReceiver)});
     // both logged on and seeing each other, then a peer connection
     bool ready = waitFor([&] {
         int32_t mode = -1;
@@ -330,8 +296,8 @@ int main() {
     FloodFigures floodFigures;
     if (ready)
         floodFigures = floodReceiver(root / "go", receiving, kRounds + 1);
-    stop(kSender, sending);
-    stop(kReceiver, receiving);
+    telvo::bench::stopClient(kSender, sending);
+    telvo::bench::stopClient(kReceiver, receiving);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     if (floodFigures.sent100k > 0) {

@@ -99,6 +99,20 @@ void noteDetected(ICQSession* session, ICQUser* user, int codepage) {
                   (std::to_string(codepage) + " " + std::to_string(count)).c_str());
 }
 
+bool utf8BeyondAscii(std::string_view text) {
+    bool beyond = false;
+    for (unsigned char c : text) beyond = beyond || c >= 0x80;
+    return beyond && platform::isValidUtf8(text);
+}
+
+// The listed pages of more than a byte per character, where UTF-8 can hide.
+bool singleByte(int codepage) {
+    for (int wide : {0, ICQ_CODEPAGE_UTF8, 943, 932, 1386, 936, 950, 949})
+        if (codepage == wide)
+            return false;
+    return true;
+}
+
 int ownCodepage(ICQSession* session, ICQUser* user) {
     if (!user)
         return -1;
@@ -117,7 +131,7 @@ int detectCodepage(std::string_view raw, Separators keep, size_t minimum) {
     for (unsigned char c : text) nonAscii += c >= 0x80 ? 1 : 0;
     if (nonAscii == 0)
         return 0;
-    if (platform::isValidUtf8(text))
+    if (utf8BeyondAscii(text))
         return ICQ_CODEPAGE_UTF8;
     if (nonAscii < minimum)
         return 0;
@@ -146,8 +160,12 @@ Decoded decodeFrom(ICQSession* session, uint32_t uin, std::string_view raw, Sepa
                    bool remember) {
     ICQUser* user = knownUser(session, uin);
     int own = ownCodepage(session, user);
-    if (own >= 0)
+    // Valid UTF-8 beyond ASCII is no text of a single-byte page: a contact's
+    // newer client, or a text of ours that went as UTF-8, reads right too.
+    if (own >= 0 && !(singleByte(own) && utf8BeyondAscii(fieldsJoined(raw, keep))))
         return {decodeAs(raw, own, keep), own};
+    if (own >= 0)
+        return {decodeAs(raw, ICQ_CODEPAGE_UTF8, keep), ICQ_CODEPAGE_UTF8};
     int account = session ? static_cast<int>(session->remoteCodepage.load()) : 0;
     int detected = detectCodepage(raw, keep);
     if (detected == 0)

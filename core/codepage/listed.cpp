@@ -70,13 +70,6 @@ std::vector<ListedCodepage> listedCodepages() {
     return listed;
 }
 
-bool isListed(int codepage) {
-    for (const ListedCodepage& entry : listedCodepages())
-        if (entry.number == codepage)
-            return true;
-    return false;
-}
-
 std::string codepageName(int codepage) {
     for (const ListedCodepage& entry : listedCodepages())
         if (entry.number == codepage)

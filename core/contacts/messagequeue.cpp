@@ -250,8 +250,8 @@ void updateSystemPending(ICQSession* session) {
 }
 
 RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t sequence,
-                         const DateTime& when, const std::string& text,
-                         std::string_view original, uint32_t codepage) {
+                         const DateTime& when, const std::string& text, std::string_view original,
+                         uint32_t codepage) {
     RecordBuffer record;
     record.m_offset = header;
     record.bytes.assign(header + sizeof(ICQMessage) + text.size() + 1 + original.size() + 1, '\0');
@@ -268,7 +268,8 @@ RecordBuffer buildRecord(size_t header, uint16_t type, uint16_t flags, uint32_t 
     std::memcpy(message->text, text.data(), text.size());
     message->codepage = codepage;
     message->originalLength = static_cast<uint32_t>(original.size());
-    std::memcpy(message->text + text.size() + 1, original.data(), original.size());
+    if (!original.empty())
+        std::memcpy(message->text + text.size() + 1, original.data(), original.size());
     return record;
 }
 

@@ -62,11 +62,11 @@ std::string networkBody(ICQSession* session, uint32_t uin, int codepage, const c
     return body;
 }
 
-int messageRoom(ICQSession* session, const char* text, const char* secondText, bool direct) {
+int messageRoom(ICQSession* session, uint32_t uin, const char* text, const char* secondText,
+                bool direct, int codepage) {
     size_t limit = direct ? ICQ_MSG_MAX : serverMessageLimit(session);
     // the text and its zero must fit
-    size_t used =
-        networkBody(session, 0, codepage::kContactsCodepage, text, secondText).size() + 1;
+    size_t used = networkBody(session, uin, codepage, text, secondText).size() + 1;
     return static_cast<int>(limit) - static_cast<int>(used);
 }
 
@@ -142,9 +142,8 @@ extern "C" int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t ui
     }
 }
 
-extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin,
-                              uint16_t type, const char* text, const char* secondText,
-                              int codepage) {
+extern "C" int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
+                              const char* text, const char* secondText, int codepage) {
     if (session == nullptr)
         return 0;
     try {
@@ -159,7 +158,8 @@ extern "C" int ICQMessageRoom(ICQSession* session, const char* text, const char*
     if (session == nullptr)
         return 0;
     try {
-        return messageRoom(session, text, secondText, direct != 0);
+        return messageRoom(session, 0, text, secondText, direct != 0,
+                           telvo::codepage::kContactsCodepage);
     } catch (...) {
         return 0;
     }
@@ -204,5 +204,16 @@ extern "C" ICQUser* ICQAddNewUser(ICQSession* session, uint32_t uin, const char*
         return user;
     } catch (...) {
         return nullptr;
+    }
+}
+
+extern "C" int ICQMessageRoomIn(ICQSession* session, uint32_t uin, const char* text,
+                                const char* secondText, int direct, int codepage) {
+    if (session == nullptr)
+        return 0;
+    try {
+        return messageRoom(session, uin, text, secondText, direct != 0, codepage);
+    } catch (...) {
+        return 0;
     }
 }

@@ -86,19 +86,19 @@ int sendMessage(ICQSession* session, std::vector<uint8_t>& block) {
     if (hooks.contactPeerOpen(session, uin, &open) != 0)
         return ICQ_SEND_UNKNOWN_CONTACT;
     // refused here with the reason, before any alert could open
+    if (hooks.unsendable != nullptr) {
+        std::string why = hooks.unsendable(session, uin, text, codepage);
+        if (!why.empty())
+            return refuseText(block, why);
+    }
     if (hooks.messageRoom != nullptr) {
-        int room = hooks.messageRoom(session, text.c_str(), nullptr, open);
+        int room = hooks.messageRoom(session, uin, text.c_str(), nullptr, open, codepage);
         if (room < 0) {
             if (block.size() < ICQ_SEND_EXCESS_AT + 4)
                 block.resize(ICQ_SEND_EXCESS_AT + 4);
             put32(block, ICQ_SEND_EXCESS_AT, static_cast<uint32_t>(-room));
             return ICQ_SEND_TOO_LONG;
         }
-    }
-    if (hooks.unsendable != nullptr) {
-        std::string why = hooks.unsendable(session, uin, text, codepage);
-        if (!why.empty())
-            return refuseText(block, why);
     }
     if (open != 0) {
         if (hooks.msgDirect == nullptr)

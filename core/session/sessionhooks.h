@@ -51,9 +51,9 @@ struct SessionHooks {
                      int codepage) = nullptr;
     // ICQConnectionState: ICQ_CONNECTION_* and the seconds to the next logon.
     int (*connectionState)(ICQSession* session, int32_t* retryIn) = nullptr;
-    // ICQMessageRoom: bytes left for the text in the network code page.
-    int (*messageRoom)(ICQSession* session, const char* text, const char* secondText,
-                       int direct) = nullptr;
+    // ICQMessageRoomIn: bytes left for the text in the code page it goes to uin in.
+    int (*messageRoom)(ICQSession* session, uint32_t uin, const char* text, const char* secondText,
+                       int direct, int codepage) = nullptr;
     // ICQRetryNow: logs on at once when a logon is planned.
     int (*retryNow)(ICQSession* session) = nullptr;
     // ICQGetHostID, ICQCheckVersion, ICQCancelSocket, ICQCloseSocket.

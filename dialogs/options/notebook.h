@@ -1,5 +1,5 @@
 // The options notebook "Main settings": a list of tabs beside the page on
-// top, the page's status line above it, "Ok" and "Cancel" below.
+// top, the page's status line above it, OK and Cancel below.
 #pragma once
 
 #include <vector>

@@ -70,5 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string remoteAgain = telvo::codepage::translate(local, 1208, remote, keep);
     if (known && countRaw(remoteAgain) != countRaw(text))
         std::abort();
+    // detection takes any bytes; what it names decodes, and the send check of
+    // what it decoded names only characters the page really lacks
+    int detected = telvo::codepage::detectCodepage(text, keep, 1);
+    if (detected != 0) {
+        std::string read = telvo::codepage::decodeAs(text, detected, keep);
+        for (const std::string& missing : telvo::codepage::unsendable(read, remote))
+            if (missing.empty() || read.find(missing) == std::string::npos)
+                std::abort();
+    }
     return 0;
 }

@@ -48,7 +48,6 @@ struct ListedCodepage {
     std::string name;  // "Western (1252)"
 };
 std::vector<ListedCodepage> listedCodepages();
-bool isListed(int codepage);
 // The listed name, else the number as text.
 std::string codepageName(int codepage);
 // A number, a listed name or a charset name ("1251", "KOI8-R", "utf-8",
@@ -68,7 +67,7 @@ std::string choiceReason(const DefaultChoice& choice);
 
 // ---- texts with one contact
 // Non-ASCII bytes a text needs before the detector's answer is taken.
-constexpr size_t kDetectMinimum = 12;
+constexpr size_t kDetectMinimum = 11;
 // How many texts in a row detected as one code page make it the contact's.
 constexpr int kDetectStreak = 3;
 
@@ -81,9 +80,9 @@ struct Decoded {
 // non-ASCII bytes, else 0. Kept 0xFE separators split the fields first.
 int detectCodepage(std::string_view raw, Separators keep = Separators::TranslateAll,
                    size_t minimum = kDetectMinimum);
-// Decodes text received from uin: the contact's own code page, else what
-// detection names (three messages in a row become the contact's, when
-// remember), else the account's.
+// Decodes text received from uin: the contact's own code page (a single-byte
+// one yields to valid UTF-8), else what detection names (three messages in a
+// row become the contact's, when remember), else the account's.
 Decoded decodeFrom(ICQSession* session, uint32_t uin, std::string_view raw,
                    Separators keep = Separators::TranslateAll, bool remember = true);
 // Fields of one reply (user details) decoded together: detection sees them all.

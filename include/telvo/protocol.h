@@ -64,6 +64,9 @@ int ICQRetryNow(ICQSession* session);
    terminating zero counted: through the server ("SRVMsgMax") or direct
    (ICQ_MSG_MAX). Negative: that many bytes too many. */
 int ICQMessageRoom(ICQSession* session, const char* text, const char* secondText, int direct);
+/* The same for a text to uin in a code page (-1: the contact's). */
+int ICQMessageRoomIn(ICQSession* session, uint32_t uin, const char* text, const char* secondText,
+                     int direct, int codepage);
 
 /* ---- commands through the server ---- */
 

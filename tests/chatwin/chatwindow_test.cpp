@@ -1,12 +1,14 @@
 // The chat window driven with the core's messages, read through its controls.
 #include <thread>
 
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <sys/stat.h>
 
 #include "chatwinfixture.h"
+#include "telvo/codepage.h"
 
 namespace telvo::test {
 namespace {
@@ -95,6 +97,25 @@ TEST_F(ChatWinTest, EnterSendsTheLineThroughTheCore) {
     QTest::keyClick(entry, Qt::Key_Return);
     ASSERT_EQ(recorded().lines.size(), 3u);
     EXPECT_EQ(recorded().lines.back(), "");
+}
+
+TEST_F(ChatWinTest, ALineTheContactsCodePageLacksWaitsForACodePageThatCarriesIt) {
+    chatwin::ChatWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    fixture->session->remoteCodepage.store(1252);
+    ASSERT_EQ(ICQSetUserCodepage(fixture->session, kPeer, -1), 1);
+    QLineEdit* entry = window->entry();
+    entry->setText("Ärger привет");
+    QTest::keyClick(entry, Qt::Key_Return);
+    auto* dialog = window->findChild<QInputDialog*>("codepageChoice");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(recorded().lines.empty()) << "nothing left before the choice";
+    EXPECT_NE(dialog->labelText().indexOf(QString::fromUtf8("п р и в е т")), -1);
+    dialog->setTextValue("Unicode (UTF-8)");
+    dialog->accept();
+    pump();
+    ASSERT_EQ(recorded().lines, std::vector<std::string>{"Ärger привет"});
+    EXPECT_EQ(ICQQueryUserCodepage(fixture->session, kPeer, nullptr), 1208);
 }
 
 TEST_F(ChatWinTest, ColourChangesReachThePeerAndTheView) {

@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "telvo/core.h"
 #include "telvo/user.h"
+#include "tests/support/localescope.h"
 
 namespace telvo::test {
 namespace {
@@ -325,11 +326,7 @@ TEST_F(Pages, LocalePageChoosesTheLanguageOfTheNextStart) {
 }
 
 TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {
-    const char* saved = std::getenv("LANG");
-    const std::string before = saved ? saved : "";
-    ::setenv("LANG", "cs_CZ.UTF-8", 1);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
+    support::LocaleScope czech("cs_CZ.UTF-8");
     roundTrip(
         "Locale", {},
         [&](TelvoWindow p) {
@@ -339,10 +336,6 @@ TEST_F(Pages, LocalePageShowsTheDefaultOfTheUsersLanguageAndKeepsItADefault) {
         },
         [&](TelvoWindow) {});
     EXPECT_EQ(userKey("cpg:Windows"), "<unset>") << "saved unchanged, it stays the language's";
-    if (saved)
-        ::setenv("LANG", before.c_str(), 1);
-    else
-        ::unsetenv("LANG");
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ class LoopbackSessionsTest : public ::testing::Test {
     }
     ICQMessage* firstMessage(ICQSession* session, uint32_t from) {
         ICQUser* user = ICQQueryUser(session, from);
-        return user && user->messageQueue ? static_cast<ICQMessage*>(listFirst(user->messageQueue))
-                                          : nullptr;
+        LockedList* queue = user ? userQueue(user) : nullptr;
+        return queue ? static_cast<ICQMessage*>(listFirst(queue)) : nullptr;
     }
 
     std::filesystem::path m_folder;

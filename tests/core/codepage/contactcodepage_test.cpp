@@ -1,44 +1,20 @@
 // Per-contact code pages, detection of what arrives, the checks before
 // sending and the account's default from the user's language.
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 #include "../contacts/contactsfixture.h"
 #include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/kit.h"
+#include "tests/support/localescope.h"
 
 namespace telvo::test {
 namespace {
 
 using codepage::Separators;
 
-// Sets the locale variables for one scope and puts the old ones back.
-class LocaleScope {
-  public:
-    explicit LocaleScope(const char* lang) {
-        for (size_t i = 0; i < kCount; ++i) {
-            const char* old = std::getenv(kNames[i]);
-            m_saved[i] = old ? std::optional<std::string>(old) : std::nullopt;
-            ::unsetenv(kNames[i]);
-        }
-        ::setenv("LANG", lang, 1);
-    }
-    ~LocaleScope() {
-        for (size_t i = 0; i < kCount; ++i) {
-            if (m_saved[i])
-                ::setenv(kNames[i], m_saved[i]->c_str(), 1);
-            else
-                ::unsetenv(kNames[i]);
-        }
-    }
-
-  private:
-    static constexpr size_t kCount = 4;
-    static constexpr const char* kNames[kCount] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
-    std::optional<std::string> m_saved[kCount];
-};
+using support::LocaleScope;
 
 TEST(DefaultCodepageTest, TheLanguageChoosesNotTheUtf8OfTheLocale) {
     const struct {
@@ -130,6 +106,8 @@ TEST_F(ContactCodepageTest, OwnCodePageWinsAndDetectionRemembersAfterThreeInARow
     // chosen by the user, then back to the account's
     EXPECT_EQ(ICQSetUserCodepage(m_session, 2001, 1251), 1);
     EXPECT_EQ(codepage::decodeFrom(m_session, 2001, "\xe4\xe0").text, "да");
+    // a newer client of the contact's writes UTF-8: that reads right too
+    EXPECT_EQ(codepage::decodeFrom(m_session, 2001, "Ёжик").text, "Ёжик");
     EXPECT_EQ(ICQSetUserCodepage(m_session, 2001, 4242), 0);
     EXPECT_EQ(ICQSetUserCodepage(m_session, 3003, 1251), 0);  // not a contact
     EXPECT_EQ(ICQSetUserCodepage(m_session, 2001, -1), 1);

@@ -127,6 +127,7 @@ TEST_F(ContactListTest, CategoriesFollowTheFirstMatchingRule) {
         {0x11, 0, false, 2},
         {-1, UF_WAITAUTH, true, 3},
         {-1, UF_WAITAUTH | UF_IGNORE, false, 6},
+        {-1, UF_REFUSED | UF_RECENT, false, 6},  // refused: listed with the waiting ones
         {-1, UF_IGNORE | UF_RECENT, false, 7},
         {-1, UF_RECENT, false, 4},
         {-1, UF_CONFIRMED, false, 5},

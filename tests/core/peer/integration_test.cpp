@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "telvo/codepage.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/peer.h"
@@ -87,6 +88,30 @@ TEST_F(PeerIntegration, ADirectMessageIsFiledAndTheAwayTextComesBack) {
     }));
     std::lock_guard lock(g_awayMutex);
     EXPECT_EQ(g_away.back(), "Out to lunch");
+}
+
+TEST_F(PeerIntegration, DirectTextsKeepEveryCharacterWhateverTheCodePage) {
+    ASSERT_EQ(ICQSetUserCodepage(m_a, 1002, 1251), 1);
+    ASSERT_EQ(ICQSetUserCodepage(m_b, 1001, 1252), 1);
+    m_b->mode = 0x0001;
+    // nobody is asked about an away text: what 1252 lacks goes as UTF-8
+    write("1002", "msg:0001", "Ушла на обед");
+    connect();
+    // Alice's code page for Bob lacks the ä: refused, not sent with a space
+    EXPECT_EQ(ICQMsgDirect(m_a, 0, 1002, MSG_TEXT, "Привет, Jörg", nullptr, 0), 0);
+    ASSERT_EQ(ICQMsgDirect(m_a, 0, 1002, MSG_TEXT, "Привет, как дела?", nullptr, 0), 1);
+    ASSERT_TRUE(waitFor([&] { return firstMessage(m_b, 1001) != nullptr; }));
+    ICQMessage* message = firstMessage(m_b, 1001);
+    // Bob reads Alice in 1252 by his choice: the bytes stay for another reading
+    EXPECT_EQ(std::string(messageOriginal(message)),
+              "\xcf\xf0\xe8\xe2\xe5\xf2, \xea\xe0\xea \xe4\xe5\xeb\xe0?");
+    EXPECT_EQ(message->codepage, 1252u);
+    ASSERT_TRUE(waitFor([] {
+        std::lock_guard lock(g_awayMutex);
+        return !g_away.empty();
+    }));
+    std::lock_guard lock(g_awayMutex);
+    EXPECT_EQ(g_away.back(), "Ушла на обед");
 }
 
 TEST_F(PeerIntegration, AFileOfferedAndAcceptedArrivesInTheReceivedFolder) {

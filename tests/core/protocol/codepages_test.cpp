@@ -5,6 +5,7 @@
 #include "protocolfixture.h"
 #include "telvo/codepage.h"
 #include "telvo/message.h"
+#include "tests/support/localescope.h"
 
 namespace telvo::test {
 namespace {
@@ -62,7 +63,10 @@ class CodepagesTest : public ProtocolTest {
         if (!waitUntil([&] { return m_bob->received(UM_USERMSG) > before; }, m_bob->window.get()))
             return nullptr;
         m_arrived = m_bob->received(UM_USERMSG);
-        LockedList* queue = contact(*m_bob, kAlice)->messageQueue;
+        LockedList* queue = userQueue(contact(*m_bob, kAlice));
+        if (queue == nullptr)
+            return nullptr;
+        ListWalk walk(queue);
         void* last = nullptr;
         for (void* at = listFirst(queue); at != nullptr; at = listNext(queue, at)) last = at;
         return static_cast<ICQMessage*>(last);
@@ -94,6 +98,55 @@ TEST_F(CodepagesTest, EachCodePageArrivesAsTheReceiverShowsIt) {
     }
 }
 
+// Each side with the defaults of its own language: a sentence arrives whole,
+// or a word or two does after one choice of the sender's code page.
+TEST_F(CodepagesTest, ClientsInDifferentLanguagesReadEachOtherWithTheDefaultsOrOneChoice) {
+    const struct {
+        const char* senderLanguage;
+        const char* receiverLanguage;
+        const char* text;
+        int choice;  // what the receiver chooses for the sender, 0 when none is needed
+    } cases[] = {
+        {"ru_RU.UTF-8", "en_GB.UTF-8", "Привет! Приезжай к нам в субботу на дачу.", 0},
+        {"ru_RU.UTF-8", "en_GB.UTF-8", "привет Алиса", 0},
+        {"ru_RU.UTF-8", "en_GB.UTF-8", "Да, хорошо", 1251},
+        {"cs_CZ.UTF-8", "de_DE.UTF-8", "Dobrý den, zítra přijedu vlakem kolem páté hodiny.", 1250},
+        {"de_DE.UTF-8", "ru_RU.UTF-8", "Grüße aus München! Morgen fahren wir früh los.", 1252},
+        {"el_GR.UTF-8", "en_GB.UTF-8", "Καλημέρα, θα έρθεις αύριο στο σπίτι μας;", 0},
+        {"ja_JP.UTF-8", "en_GB.UTF-8", "こんにちは、明日の会議は午後三時からです。", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.senderLanguage) + " to " + c.receiverLanguage + ": " + c.text);
+        {
+            support::LocaleScope sender(c.senderLanguage);
+            codepage::loadCodepageSettings(m_alice->session);
+        }
+        {
+            support::LocaleScope receiver(c.receiverLanguage);
+            codepage::loadCodepageSettings(m_bob->session);
+        }
+        ASSERT_EQ(ICQSetUserCodepage(m_alice->session, kBob, -1), 1);
+        ASSERT_EQ(ICQSetUserCodepage(m_bob->session, kAlice, -1), 1);
+        ASSERT_EQ(ICQMsgServer(m_alice->session, 0, kBob, MSG_TEXT, c.text, nullptr), 1);
+        ICQMessage* message = nextArrival();
+        ASSERT_NE(message, nullptr);
+        if (c.choice == 0) {
+            EXPECT_STREQ(message->text, c.text);
+            continue;
+        }
+        EXPECT_STRNE(message->text, c.text) << "a guess the detector is not trusted with";
+        // one choice: what came reads right, and so does what comes next
+        ASSERT_EQ(ICQSetUserCodepage(m_bob->session, kAlice, c.choice), 1);
+        EXPECT_EQ(codepage::decodeAs(messageOriginal(message), c.choice,
+                                     codepage::Separators::TranslateAll),
+                  c.text);
+        ASSERT_EQ(ICQMsgServer(m_alice->session, 0, kBob, MSG_TEXT, c.text, nullptr), 1);
+        message = nextArrival();
+        ASSERT_NE(message, nullptr);
+        EXPECT_STREQ(message->text, c.text);
+    }
+}
+
 TEST_F(CodepagesTest, ThreeDetectedMessagesMakeTheContactsCodePageForTheAnswersToo) {
     ASSERT_EQ(ICQSetUserCodepage(m_alice->session, kBob, 1251), 1);
     m_bob->session->remoteCodepage.store(1252);
@@ -112,7 +165,7 @@ TEST_F(CodepagesTest, ThreeDetectedMessagesMakeTheContactsCodePageForTheAnswersT
     ASSERT_EQ(ICQMsgServer(m_bob->session, 0, kAlice, MSG_TEXT, "Уже дома, жду.", nullptr), 1);
     ASSERT_TRUE(
         waitUntil([&] { return m_alice->received(UM_USERMSG) == 1; }, m_alice->window.get()));
-    auto* answer = static_cast<ICQMessage*>(listFirst(contact(*m_alice, kBob)->messageQueue));
+    auto* answer = static_cast<ICQMessage*>(listFirst(userQueue(contact(*m_alice, kBob))));
     ASSERT_NE(answer, nullptr);
     EXPECT_STREQ(answer->text, "Уже дома, жду.");
 }
