@@ -137,7 +137,7 @@ void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
     int code = trailerU8(packet.trailer, 13).value_or(0);
     switch (packet.type) {
         case MSG_CHAT: {
-            uint32_t expected = connection->lastRequest.exchange(0);
+            uint32_t expected = connection->chatRequest.exchange(0);
             if (*answered != expected || expected == 0)
                 return;
             if (code == 1) {

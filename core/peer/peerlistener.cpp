@@ -22,6 +22,10 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
     auto handshake =
         read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
     PeerState* peer = state(session);
+    // the gate woke the read: the step that missed its deadline is named (a few lines a minute)
+    if (read == ReadResult::Cancelled && !peer->stopping && session->running)
+        reportRejection(session, "No handshake in time", 0, connection->address, connection->port,
+                        "Connection");
     if (handshake) {
         // a place of its own pool first: strangers never take a contact's
         bool contact = findUser(session, handshake->uin) != nullptr;
@@ -56,8 +60,11 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
             }
             if (previous) {
                 previous->link.cancel();
-                for (int round = 0; round < 500 && previous->thread.load() > 0; ++round)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!waitWithin(kReplacedConnectionDeadline,
+                                [&] { return previous->thread.load() <= 0; }))
+                    writeLog(session, "The replaced connection of " +
+                                          std::to_string(user->uin.load()) +
+                                          " did not end in time");
             }
             user->peerThread = connection->thread.load();
             servePeer(connection);
@@ -205,8 +212,8 @@ bool startListener(ICQSession* session) {
         return false;
     }
     // callers use the port right away (logon packet, tests)
-    for (int round = 0; round < 200 && peer->listenerFd < 0 && peer->listenerRunning; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitWithin(kListenerStartDeadline,
+               [peer] { return peer->listenerFd >= 0 || !peer->listenerRunning; });
     return peer->listenerFd >= 0;
 }
 

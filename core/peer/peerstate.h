@@ -61,7 +61,9 @@ struct PeerConnection {
     std::atomic<uint32_t> uin{0};
     uint32_t address = 0;
     uint16_t port = 0;
-    std::atomic<uint32_t> lastRequest{0};
+    // The last chat request: only its answer opens a chat (messages and
+    // offers sent after it must not make its answer look stale).
+    std::atomic<uint32_t> chatRequest{0};
     OutstandingRequests outstanding;
     uint64_t limitTicket = 0;  // its place among the connections that came in, 0 none
 
@@ -69,7 +71,6 @@ struct PeerConnection {
     // The sequence of a message or request that expects an acknowledgement.
     uint32_t nextRequest() {
         uint32_t next = nextSequence();
-        lastRequest = next;
         outstanding.add(next);
         return next;
     }
