@@ -58,7 +58,18 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
                         previous = other;
                 }
             }
-            if (previous) {
+            // both connected at once: each side keeps the lower UIN's connection,
+            // so the two never close each other's; the other one is still
+            // read until its sender closes it, nothing it carried is lost
+            bool crossing =
+                previous && previous->outgoing && previous->link.open() &&
+                !previous->link.cancelled() &&
+                std::chrono::steady_clock::now() - previous->started < kHandshakeDeadline &&
+                session->uin < user->uin.load();
+            if (crossing) {
+                connection->current = false;
+                servePeer(connection);
+            } else if (previous) {
                 previous->link.cancel();
                 if (!waitWithin(kReplacedConnectionDeadline,
                                 [&] { return previous->thread.load() <= 0; }))
@@ -66,8 +77,10 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
                                           std::to_string(user->uin.load()) +
                                           " did not end in time");
             }
-            user->peerThread = connection->thread.load();
-            servePeer(connection);
+            if (!crossing) {
+                user->peerThread = connection->thread.load();
+                servePeer(connection);
+            }
         }
     }
     // before the socket closes: the limits must never wake a reused descriptor

@@ -105,3 +105,39 @@ TEST(SlowPeer, AChatAnswerAfterAnotherRequestStillOpensTheChat) {
     if (chatFd >= 0)
         ::close(chatFd);
 }
+
+// Two contacts that connect to each other at once (a busy machine stretches
+// the handshakes until they overlap) must not close each other's connection:
+// the lower UIN's is kept by both, and what came on the other one is read.
+TEST(SlowPeer, ConnectionsThatCrossKeepTheLowerUinsAndLoseNothing) {
+    TestPeer a{1001};
+    RawListener contact;
+    a.addContact(2002, contact.port());
+    ASSERT_EQ(telvo::peer::connectContact(a.session(), 2002), 0);
+    int fd = contact.accept(10000);
+    ASSERT_GE(fd, 0);
+    RawPeer own = RawPeer::adopt(fd);  // the connection a made
+    Bytes frame;
+    ASSERT_TRUE(own.readFrame(frame));
+    ASSERT_TRUE(waitUntil([&] { return telvo::peer::isConnected(a.session(), 2002); }));
+    // meanwhile 2002 connects too, and says something on its connection
+    RawPeer crossing(a.port());
+    ASSERT_TRUE(crossing.connected());
+    crossing.sendFramed(handshakeFrom(2002, contact.port()));
+    Bytes packet = telvo::peer::encodeMessage(2002, PEER_CMD_MESSAGE, MSG_TEXT, "crossed",
+                                              telvo::peer::messageTrailer({}, 1));
+    crossing.sendFramed(Bytes(packet.begin() + 2, packet.end()));
+    ASSERT_TRUE(waitUntil([&] { return !a.delivered().empty(); }));
+    EXPECT_EQ(a.delivered().front().text, "crossed");
+    // a's own connection is still the one its requests take
+    ASSERT_EQ(ICQMsgDirect(a.session(), 0, 2002, MSG_TEXT, "on mine", nullptr, 0), 1);
+    ASSERT_TRUE(own.readFrame(frame)) << "a closed its own connection";
+    auto sent = telvo::peer::decodePacket(frame.data(), frame.size());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->text, "on mine");
+    // once 2002 closes its connection, a's stays
+    crossing.finishSending();
+    EXPECT_TRUE(crossing.closedByPeer());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(telvo::peer::isConnected(a.session(), 2002));
+}
