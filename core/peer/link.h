@@ -24,6 +24,7 @@ class Link {
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
+    // Takes the socket; cancelled at once when cancel came first.
     void adopt(int fd);
     // Takes over another link's socket and the bytes it received but did not use.
     void takeOver(Link& other);

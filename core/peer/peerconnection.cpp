@@ -178,7 +178,8 @@ void outgoingConnection(ICQSession* session, uint32_t uin,
             handshake.hostAddress = session->hostAddress;
             handshake.publicAddress = session->publicAddress;
             handshake.port = session->tcpPort;
-            if (!state(session)->stopping && connection->link.sendFrame(encodeHandshake(handshake)))
+            if (!state(session)->stopping && !connection->link.cancelled() &&
+                connection->link.sendFrame(encodeHandshake(handshake)))
                 servePeer(connection);
         }
     }

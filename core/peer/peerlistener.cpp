@@ -62,8 +62,8 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
             // so the two never close each other's; the other one is still
             // read until its sender closes it, nothing it carried is lost
             bool crossing =
-                previous && previous->outgoing && previous->link.open() &&
-                !previous->link.cancelled() &&
+                // (ours may still be connecting: it counts as made)
+                previous && previous->outgoing && !previous->link.cancelled() &&
                 std::chrono::steady_clock::now() - previous->started < kHandshakeDeadline &&
                 session->uin < user->uin.load();
             if (crossing) {

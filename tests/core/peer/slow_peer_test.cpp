@@ -13,6 +13,7 @@
 
 #include "core/peer/codec/peerpackets.h"
 #include "core/peer/deadlines.h"
+#include "core/peer/link.h"
 #include "peerfixture.h"
 #include "rawpeer.h"
 
@@ -140,4 +141,19 @@ TEST(SlowPeer, ConnectionsThatCrossKeepTheLowerUinsAndLoseNothing) {
     EXPECT_TRUE(crossing.closedByPeer());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(telvo::peer::isConnected(a.session(), 2002));
+}
+
+// A connection replaced while it was still connecting stays cancelled once
+// its socket comes: it must not come alive next to the one that replaced it.
+TEST(SlowPeer, ACancelBeforeTheSocketHolds) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    telvo::peer::Link link;
+    link.cancel();
+    link.adopt(pair[0]);
+    EXPECT_TRUE(link.cancelled());
+    Bytes frame;
+    EXPECT_EQ(link.readFrame(frame, 1024), telvo::peer::ReadResult::Cancelled);
+    link.close();
+    ::close(pair[1]);
 }
