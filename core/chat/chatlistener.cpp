@@ -180,9 +180,13 @@ bool ensureListener(ICQSession* session) {
             }
         }
     }
-    for (int round = 0; round < 100 && peer->chatFd < 0 && peer->chatRunning; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return peer->chatFd >= 0;
+    if (!waitWithin(telvo::peer::kListenerStartDeadline,
+                    [peer] { return peer->chatFd >= 0 || !peer->chatRunning; }) ||
+        peer->chatFd < 0) {
+        telvo::peer::writeLog(session, "The chat listener did not start in time");
+        return false;
+    }
+    return true;
 }
 
 uint16_t listenerPort(ICQSession* session) {
@@ -200,7 +204,8 @@ bool acceptChat(ICQSession* session, const std::shared_ptr<PeerConnection>& conn
 
 bool refuseChat(ICQSession* session, const std::shared_ptr<PeerConnection>& connection,
                 uint32_t sequence, const char* reason) {
-    return sendAnswer(session, connection, toRemote(session, reason ? reason : "", connection->uin), 1, 0, sequence);
+    return sendAnswer(session, connection, toRemote(session, reason ? reason : "", connection->uin),
+                      1, 0, sequence);
 }
 
 }  // namespace telvo::chat

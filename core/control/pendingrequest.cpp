@@ -7,6 +7,7 @@
 #include "core/control/requestblock.h"
 #include "core/session/sessionhooks.h"
 #include "telvo/contacts.h"
+#include "telvo/core.h"
 #include "telvo/message.h"
 #include "telvo/peer.h"
 #include "telvo/user.h"
@@ -48,10 +49,16 @@ int answer(ICQSession* session, std::vector<uint8_t>& block, bool accept, std::s
         ICQUser* live = ICQQueryUser(session, uin);
         if (!stillQueued(live, message))
             return;
-        if (accept)
-            ICQAcceptRequest(live, message);
-        else
-            ICQRejectRequest(live, message, reason.c_str());
+        // an answer that could not go out keeps the request pending: the
+        // contact was told nothing, so it may be answered again
+        int answered = accept ? ICQAcceptRequest(live, message)
+                              : ICQRejectRequest(live, message, reason.c_str());
+        if (answered == 0) {
+            ICQWriteSysLogRaw(session, ("The answer to the request of " + std::to_string(uin) +
+                                        " could not be sent; it stays pending")
+                                           .c_str());
+            return;
+        }
         if (message->window.load() == 0)
             ICQDeleteMessage(session, live, 0, message, 0);
     });

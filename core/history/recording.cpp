@@ -66,6 +66,10 @@ void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uin
     recordEntry(session, user, date, type, text, direction, {}, 0);
 }
 
+void recordNotDelivered(ICQSession* session, ICQUser* user, const char* text) {
+    recordEntry(session, user, nullptr, HISTORY_NOT_DELIVERED, text, HISTORY_SENT_SERVER, {}, 0);
+}
+
 void recordReceived(ICQSession* session, ICQUser* user, const DateTime* date,
                     const ICQMessage* message) {
     if (message != nullptr)

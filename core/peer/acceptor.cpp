@@ -62,7 +62,9 @@ uint64_t HandshakeGate::admit(int fd, uint32_t address, bool preferred, Clock::t
     if (fromAddress >= perAddress)
         return 0;
     uint64_t ticket = ++m_next;
-    auto deadline = now + (pressure ? kHandshakeDeadlineUnderPressure : kHandshakeDeadline);
+    // this host and contacts keep the whole time however busy the slots are
+    auto deadline =
+        now + (pressure && !preferred ? kHandshakeDeadlineUnderPressure : kHandshakeDeadline);
     m_entries[ticket] = {fd, address, preferred, deadline, false};
     return ticket;
 }

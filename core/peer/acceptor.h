@@ -10,14 +10,15 @@
 #include <mutex>
 
 #include "common/minutebudget.h"
+#include "core/peer/deadlines.h"
 #include "telvo/session.h"
 
 namespace telvo::peer {
 
-// A connection that has not sent its whole handshake by then is closed; one
-// admitted while the slots are under pressure gets less time.
-constexpr std::chrono::seconds kHandshakeDeadline{10};
-constexpr std::chrono::seconds kHandshakeDeadlineUnderPressure{4};
+// A connection that has not sent its whole handshake by kHandshakeDeadline
+// (deadlines.h) is closed; a stranger's admitted while the slots are under
+// pressure gets less time.
+constexpr std::chrono::seconds kHandshakeDeadlineUnderPressure{8};
 constexpr size_t kMaxHandshaking = 32;
 constexpr size_t kMaxHandshakingPerAddress = 8;
 // From half the slots on, one address may hold fewer of them.

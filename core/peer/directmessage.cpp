@@ -57,6 +57,7 @@ int requestChat(ICQSession* session, TelvoWindow window, uint32_t uin, const cha
     if (body.size() + 1 + 50 > kMaxPeerPacket)
         body.resize(kMaxPeerPacket - 51);
     uint32_t sequence = connection->nextRequest();
+    connection->chatRequest = sequence;
     Bytes trailer =
         chatTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), 0, sequence);
     Bytes packet = encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_CHAT, body, trailer);
@@ -84,7 +85,8 @@ int ICQMsgDirectIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16
         if (type == MSG_CHAT)
             return ICQRequestChat(session, window, uin, text);
         // never spaces for what the code page lacks: the sender chooses another
-        std::string whole = std::string(text ? text : "") + (text2 ? std::string("\n") + text2 : "");
+        std::string whole =
+            std::string(text ? text : "") + (text2 ? std::string("\n") + text2 : "");
         if (!unsendable(session, whole, uin, codepage).empty()) {
             postWarning(session, window, kUnsendableText, 772, kTag);
             return 0;

@@ -57,8 +57,12 @@ int failed() {
 }  // namespace
 
 void Link::adopt(int fd) {
-    m_cancelled = false;
+    // a cancel that came while the socket was still connecting holds: the
+    // connection was replaced or stopped before it existed
+    std::lock_guard lock(m_fdMutex);
     m_fd = fd;
+    if (m_cancelled.load() && fd >= 0)
+        ICQCancelSocket(fd);
 }
 
 void Link::takeOver(Link& other) {

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "core/peer/codec/bytes.h"
+#include "core/peer/deadlines.h"
 
 namespace telvo::peer {
-
-// A peer that stops reading makes sends fail after this long.
-constexpr int kSendTimeoutSeconds = 5;
 
 enum class ReadResult { Ok, Closed, TooLong, Cancelled, Reset, Error };
 
@@ -26,6 +24,7 @@ class Link {
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
+    // Takes the socket; cancelled at once when cancel came first.
     void adopt(int fd);
     // Takes over another link's socket and the bytes it received but did not use.
     void takeOver(Link& other);
@@ -86,7 +85,8 @@ int acceptOn(int listener, uint32_t* address, uint16_t* port);
 // deadlines to look at) or waits for a client or a cancel.
 void setAcceptTick(int listener, bool ticking);
 // Connects with a time-out; address in network order.
-int connectTo(uint32_t address, uint16_t port, int timeoutMs = 5000);
+int connectTo(uint32_t address, uint16_t port,
+              int timeoutMs = static_cast<int>(kConnectDeadline.count()));
 // Send time-out and keep-alive on a connected socket.
 void prepareSocket(int fd);
 // Wakes an accept blocked on a listening socket.

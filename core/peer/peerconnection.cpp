@@ -137,7 +137,7 @@ void acknowledgementReceived(const std::shared_ptr<PeerConnection>& connection,
     int code = trailerU8(packet.trailer, 13).value_or(0);
     switch (packet.type) {
         case MSG_CHAT: {
-            uint32_t expected = connection->lastRequest.exchange(0);
+            uint32_t expected = connection->chatRequest.exchange(0);
             if (*answered != expected || expected == 0)
                 return;
             if (code == 1) {
@@ -178,7 +178,8 @@ void outgoingConnection(ICQSession* session, uint32_t uin,
             handshake.hostAddress = session->hostAddress;
             handshake.publicAddress = session->publicAddress;
             handshake.port = session->tcpPort;
-            if (!state(session)->stopping && connection->link.sendFrame(encodeHandshake(handshake)))
+            if (!state(session)->stopping && !connection->link.cancelled() &&
+                connection->link.sendFrame(encodeHandshake(handshake)))
                 servePeer(connection);
         }
     }
@@ -191,7 +192,8 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
     ICQSession* session = connection->session;
     uint32_t uin = connection->uin;
     connection->active = true;
-    if (ICQUser* user = findUser(session, uin)) {
+    ICQUser* contact = connection->current ? findUser(session, uin) : nullptr;
+    if (ICQUser* user = contact) {
         user->peerSocket = connection->link.fd();
         if (user->mode == -1) {
             user->flags.fetch_or(UF_PEERONLY);
@@ -228,7 +230,7 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
                 dumpPeer(session, "Invalid TCP command", uin, packet);
         }
     }
-    if (ICQUser* user = findUser(session, uin)) {
+    if (ICQUser* user = contact) {
         user->peerSocket = -1;
         if (user->flags.fetch_and(~UF_PEERONLY) & UF_PEERONLY)
             user->mode = -1;
@@ -242,7 +244,8 @@ void servePeer(const std::shared_ptr<PeerConnection>& connection) {
 
 void finishPeer(const std::shared_ptr<PeerConnection>& connection) {
     ICQSession* session = connection->session;
-    if (ICQUser* user = connection->uin ? findUser(session, connection->uin) : nullptr) {
+    bool mine = connection->uin != 0 && connection->current;
+    if (ICQUser* user = mine ? findUser(session, connection->uin) : nullptr) {
         int32_t token = connection->thread.load();
         // only the contact's current connection clears its fields
         if (user->peerThread.compare_exchange_strong(token, -1))
@@ -271,6 +274,8 @@ int connectContact(ICQSession* session, uint32_t uin) {
     auto connection = std::make_shared<PeerConnection>();
     connection->session = session;
     connection->uin = uin;
+    connection->outgoing = true;
+    connection->started = std::chrono::steady_clock::now();
     connection->thread = nextToken();
     {
         std::lock_guard lock(peer->mutex);

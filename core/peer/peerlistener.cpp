@@ -22,6 +22,10 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
     auto handshake =
         read == ReadResult::Ok ? decodeHandshake(packet.data(), packet.size()) : std::nullopt;
     PeerState* peer = state(session);
+    // the gate woke the read: the step that missed its deadline is named (a few lines a minute)
+    if (read == ReadResult::Cancelled && !peer->stopping && session->running)
+        reportRejection(session, "No handshake in time", 0, connection->address, connection->port,
+                        "Connection");
     if (handshake) {
         // a place of its own pool first: strangers never take a contact's
         bool contact = findUser(session, handshake->uin) != nullptr;
@@ -54,13 +58,29 @@ void incomingConnection(const std::shared_ptr<PeerConnection>& connection, const
                         previous = other;
                 }
             }
-            if (previous) {
+            // both connected at once: each side keeps the lower UIN's connection,
+            // so the two never close each other's; the other one is still
+            // read until its sender closes it, nothing it carried is lost
+            bool crossing =
+                // (ours may still be connecting: it counts as made)
+                previous && previous->outgoing && !previous->link.cancelled() &&
+                std::chrono::steady_clock::now() - previous->started < kHandshakeDeadline &&
+                session->uin < user->uin.load();
+            if (crossing) {
+                connection->current = false;
+                servePeer(connection);
+            } else if (previous) {
                 previous->link.cancel();
-                for (int round = 0; round < 500 && previous->thread.load() > 0; ++round)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!waitWithin(kReplacedConnectionDeadline,
+                                [&] { return previous->thread.load() <= 0; }))
+                    writeLog(session, "The replaced connection of " +
+                                          std::to_string(user->uin.load()) +
+                                          " did not end in time");
             }
-            user->peerThread = connection->thread.load();
-            servePeer(connection);
+            if (!crossing) {
+                user->peerThread = connection->thread.load();
+                servePeer(connection);
+            }
         }
     }
     // before the socket closes: the limits must never wake a reused descriptor
@@ -205,8 +225,8 @@ bool startListener(ICQSession* session) {
         return false;
     }
     // callers use the port right away (logon packet, tests)
-    for (int round = 0; round < 200 && peer->listenerFd < 0 && peer->listenerRunning; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitWithin(kListenerStartDeadline,
+               [peer] { return peer->listenerFd >= 0 || !peer->listenerRunning; });
     return peer->listenerFd >= 0;
 }
 

@@ -225,11 +225,17 @@ std::shared_ptr<PeerConnection> connectionFor(ICQSession* session, uint32_t uin)
     if (!peer)
         return nullptr;
     std::lock_guard lock(peer->mutex);
+    // the contact's own connection first; the other side's of a crossing only
+    // while it is the last one left
+    std::shared_ptr<PeerConnection> other;
     for (auto& connection : peer->connections) {
-        if (connection->uin == uin && connection->link.open() && !connection->link.cancelled())
+        if (connection->uin != uin || !connection->link.open() || connection->link.cancelled())
+            continue;
+        if (connection->current)
             return connection;
+        other = connection;
     }
-    return nullptr;
+    return other;
 }
 
 }  // namespace telvo::peer

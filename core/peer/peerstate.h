@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -61,7 +62,16 @@ struct PeerConnection {
     std::atomic<uint32_t> uin{0};
     uint32_t address = 0;
     uint16_t port = 0;
-    std::atomic<uint32_t> lastRequest{0};
+    // The last chat request: only its answer opens a chat (messages and
+    // offers sent after it must not make its answer look stale).
+    std::atomic<uint32_t> chatRequest{0};
+    // Made by connectContact (not accepted), and when: two contacts that
+    // connect to each other at once keep the connection of the lower UIN.
+    bool outgoing = false;
+    std::chrono::steady_clock::time_point started{};
+    // False for the other side's connection of such a crossing: it is read
+    // until the other side closes it, but it is not the contact's connection.
+    std::atomic<bool> current{true};
     OutstandingRequests outstanding;
     uint64_t limitTicket = 0;  // its place among the connections that came in, 0 none
 
@@ -69,7 +79,6 @@ struct PeerConnection {
     // The sequence of a message or request that expects an acknowledgement.
     uint32_t nextRequest() {
         uint32_t next = nextSequence();
-        lastRequest = next;
         outstanding.add(next);
         return next;
     }

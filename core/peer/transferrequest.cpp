@@ -117,8 +117,9 @@ bool ensureFileListener(ICQSession* session) {
             }
         }
     }
-    for (int round = 0; round < 100 && peer->fileFd < 0 && peer->fileRunning; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitWithin(kListenerStartDeadline, [peer] { return peer->fileFd >= 0 || !peer->fileRunning; });
+    if (peer->fileFd < 0)
+        writeLog(session, "The file listener did not start in time");
     return peer->fileFd >= 0;
 }
 
@@ -173,10 +174,9 @@ bool refuseFile(ICQSession* session, const std::shared_ptr<PeerConnection>& conn
                 uint32_t sequence, const char* reason) {
     TrailerHead head = trailerHead(session, *connection, 0, false);
     head.statusCode = 1;
-    Bytes packet =
-        encodeMessage(session->uin, PEER_CMD_ACK, MSG_FILE,
-                      toRemote(session, reason ? reason : "", connection->uin),
-                      fileAnswerTrailer(head, 0, sequence));
+    Bytes packet = encodeMessage(session->uin, PEER_CMD_ACK, MSG_FILE,
+                                 toRemote(session, reason ? reason : "", connection->uin),
+                                 fileAnswerTrailer(head, 0, sequence));
     return connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end()));
 }
 
@@ -238,13 +238,15 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         Bytes trailer =
             fileRequestTrailer(trailerHead(session, *connection, kDefaultMessageFlags, true), name,
                                static_cast<uint32_t>(total), sequence);
-        Bytes packet = encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_FILE,
-                                     toRemote(session, description ? description : "", uin),
-                                     trailer);
-        if (packet.size() - 2 > kMaxPeerPacket ||
-            !connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end())))
+        Bytes packet =
+            encodeMessage(session->uin, PEER_CMD_MESSAGE, MSG_FILE,
+                          toRemote(session, description ? description : "", uin), trailer);
+        if (packet.size() - 2 > kMaxPeerPacket)
             return 0;
-        auto transfer = addTransfer(session);
+        // listed before the request leaves: an answer that comes back at once
+        // (the sending thread may be held up on a busy machine) finds its offer
+        auto transfer = std::make_shared<TransferRecord>();
+        transfer->session = session;
         transfer->direction = FILE_SENDING;
         transfer->state = FILE_REQUESTED;
         transfer->sequence = sequence;
@@ -252,6 +254,16 @@ extern "C" int ICQRequestFile(ICQSession* session, TelvoWindow window, uint32_t 
         transfer->bytesTotal = total;
         transfer->text = fileSpec;
         transfer->requestWindow = window;
+        PeerState* peer = state(session);
+        {
+            std::lock_guard lock(peer->mutex);
+            peer->transfers.push_back(transfer);
+        }
+        if (!connection->link.sendFrame(Bytes(packet.begin() + 2, packet.end()))) {
+            std::lock_guard lock(peer->mutex);
+            peer->transfers.remove(transfer);
+            return 0;
+        }
         ensureFileListener(session);
         return 1;
     } catch (...) {

@@ -1,6 +1,7 @@
 // The sending side of a file connection.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -198,6 +199,9 @@ void sendThread(const std::shared_ptr<TransferRecord>& holder, uint16_t port) {
         setState(transfer, FILE_CONNECTING);
         int fd = connectTo(address, port);
         if (fd < 0) {
+            writeLog(session,
+                     "File to " + std::to_string(transfer->uin) +
+                         ": connecting to its file listener failed: " + std::strerror(errno));
             setState(transfer, FILE_FAILED);
         } else {
             transfer->link.adopt(fd);

@@ -81,3 +81,11 @@ const bool kHooked = [] {
 }();
 
 }  // namespace
+
+extern "C" uint32_t ICQLastQueuedMessage(void) {
+    return telvo::protocol::lastQueuedMessage();
+}
+
+extern "C" int ICQMessageDelivery(ICQSession* session, uint32_t token) {
+    return session != nullptr ? static_cast<int>(telvo::protocol::deliveryOf(session, token)) : 3;
+}

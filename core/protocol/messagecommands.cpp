@@ -95,7 +95,10 @@ int msgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t ty
         recorded += static_cast<char>(kSeparator) + std::string(secondText);
     history::recordMessage(session, user, nullptr, type, recorded.c_str(), 1);
     std::vector<uint8_t> block = messageBlock(uin, type, body);
-    return sendLong(session, command, block.data(), block.size()) ? 1 : 0;
+    if (!sendLong(session, command, block.data(), block.size()))
+        return 0;
+    describeMessage(session, lastQueuedMessage(), recorded);
+    return 1;
 }
 
 // Types 6 and 12: the own details and a reason. 0 sent, -1 not connected.

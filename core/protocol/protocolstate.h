@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -98,6 +99,15 @@ struct ProtocolState {
     // delivered (acknowledged) or not delivered.
     std::mutex deliveryMutex;
     std::deque<std::pair<uint32_t, uint8_t>> deliveries;
+    // What each waiting message was (contact, type, the text as recorded), by
+    // packet id, until its fate is known: a message not delivered is marked
+    // in the contact's history and window. Under deliveryMutex.
+    struct SentMessage {
+        uint32_t uin = 0;
+        uint16_t type = 0;
+        std::string text;
+    };
+    std::map<uint32_t, SentMessage> sentMessages;
     telvo::protocol::ReceivedWindow received;
     std::mutex sequenceMutex;
     telvo::v5::LinearRandom defaultRandom;

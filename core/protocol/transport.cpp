@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,14 @@
 #include "core/protocol/connectionstate.h"
 #include "core/protocol/logon.h"
 #include "core/protocol/protocolstate.h"
+#include "platform/windowregistry.h"
+#include "telvo/contacts.h"
 #include "telvo/core.h"
+#include "telvo/history.h"
 #include "telvo/net.h"
 #include "telvo/protocol.h"
+#include "telvo/user.h"
+#include "telvo/wm.h"
 
 namespace telvo::protocol {
 
@@ -52,6 +58,8 @@ bool isMessage(uint16_t command) {
 
 void noteDelivery(ProtocolState* protocol, uint32_t id, Delivery state) {
     std::lock_guard<std::mutex> lock(protocol->deliveryMutex);
+    if (state == Delivery::Delivered)
+        protocol->sentMessages.erase(id);
     for (auto& [known, was] : protocol->deliveries)
         if (known == id) {
             if (was == static_cast<uint8_t>(Delivery::Waiting))
@@ -61,6 +69,46 @@ void noteDelivery(ProtocolState* protocol, uint32_t id, Delivery state) {
     protocol->deliveries.emplace_back(id, static_cast<uint8_t>(state));
     if (protocol->deliveries.size() > kDeliveriesKept)
         protocol->deliveries.pop_front();
+    while (protocol->sentMessages.size() > kDeliveriesKept)
+        protocol->sentMessages.erase(protocol->sentMessages.begin());
+}
+
+// The contact and type from a message's parameters (UIN, type, ...).
+void rememberMessage(ProtocolState* protocol, uint32_t id, const void* parameters, size_t length) {
+    if (parameters == nullptr || length < 6)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(parameters);
+    ProtocolState::SentMessage sent;
+    for (int i = 0; i < 4; ++i) sent.uin |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    sent.type = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
+    std::lock_guard<std::mutex> lock(protocol->deliveryMutex);
+    protocol->sentMessages[id] = std::move(sent);
+}
+
+std::optional<ProtocolState::SentMessage> takeMessage(ProtocolState* protocol, uint32_t id) {
+    std::lock_guard<std::mutex> lock(protocol->deliveryMutex);
+    auto found = protocol->sentMessages.find(id);
+    if (found == protocol->sentMessages.end())
+        return std::nullopt;
+    ProtocolState::SentMessage sent = std::move(found->second);
+    protocol->sentMessages.erase(found);
+    return sent;
+}
+
+// A following record in the contact's history and a word to its window; the
+// system log line says it for every message.
+void markNotDelivered(ICQSession* session, ProtocolState* protocol, uint32_t id) {
+    ICQWriteSysLog(session, "Message not delivered: the server did not take it");
+    std::optional<ProtocolState::SentMessage> sent = takeMessage(protocol, id);
+    if (!sent || sent->uin == 0)
+        return;
+    ICQUser* user = ICQQueryUser(session, sent->uin);
+    if (user == nullptr)
+        return;
+    history::recordNotDelivered(session, user, sent->text.c_str());
+    if (TelvoWindow window = user->messageWindow.load())
+        platform::postMessage(window, UM_NOTDELIVERED, static_cast<TelvoParam>(sent->uin),
+                              static_cast<TelvoParam>(id));
 }
 constexpr int kNotifyGapMs = 5;
 
@@ -181,6 +229,7 @@ bool queueAndSend(ICQSession* session, uint32_t address, uint16_t port, uint16_t
     }
     if (isMessage(command)) {
         noteDelivery(protocol, filled->id, Delivery::Waiting);
+        rememberMessage(protocol, filled->id, parameters, length);
         t_lastMessage = filled->id;
     }
     transmit(session, address, htons(port), packet);
@@ -370,7 +419,7 @@ void resendPending(ICQSession* session) {
     }
     for (uint32_t id : refused) {
         noteDelivery(protocol, id, Delivery::NotDelivered);
-        ICQWriteSysLog(session, "Message not delivered: the server did not take it");
+        markNotDelivered(session, protocol, id);
     }
     if (probe)
         sendKeepAlive(session);
@@ -397,6 +446,7 @@ void clearPending(ICQSession* session) {
         for (auto& [id, was] : protocol->deliveries)
             if (was == static_cast<uint8_t>(Delivery::Waiting))
                 was = static_cast<uint8_t>(Delivery::NotDelivered);
+        protocol->sentMessages.clear();
     }
     if (session->pendingPackets != nullptr)
         listClear(session->pendingPackets);
@@ -415,6 +465,16 @@ Delivery deliveryOf(ICQSession* session, uint32_t token) {
 
 uint32_t lastQueuedMessage() {
     return t_lastMessage;
+}
+
+void describeMessage(ICQSession* session, uint32_t token, const std::string& text) {
+    ProtocolState* protocol = session->protocol;
+    if (protocol == nullptr || token == 0)
+        return;
+    std::lock_guard<std::mutex> lock(protocol->deliveryMutex);
+    auto found = protocol->sentMessages.find(token);
+    if (found != protocol->sentMessages.end())
+        found->second.text = text;
 }
 
 size_t pendingCount(ICQSession* session) {

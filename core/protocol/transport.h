@@ -53,5 +53,8 @@ uint32_t lastQueuedMessage();
 // Messages remembered for telvo-ctl send --wait.
 constexpr size_t kDeliveriesKept = 256;
 size_t pendingCount(ICQSession* session);
+// Gives the message of token the text it is recorded with (the history's
+// form, before conversion), for its mark when it is not delivered.
+void describeMessage(ICQSession* session, uint32_t token, const std::string& text);
 
 }  // namespace telvo::protocol

@@ -11,6 +11,11 @@
 #define HISTORY_RECEIVED 0
 #define HISTORY_SENT_SERVER 1
 #define HISTORY_SENT_DIRECT 2
+/* The type of the record that follows a message sent through the server
+   which the server never took: direction HISTORY_SENT_SERVER, the message's
+   text again (its own type is not kept). Readers that do not know the type
+   show it as one more record; the file format is unchanged. */
+#define HISTORY_NOT_DELIVERED 0xFE10
 
 /* First field of every history record. */
 #define HISTORY_MARKER 0x07FF
@@ -90,6 +95,9 @@ std::string logFolder(ICQSession* session);
 // Records a message: the user log, the history file and the system-log copy,
 // as the user's flags and the session's "USELOG", "HISTORY" and "LOGMSG" say.
 // user may be null (only the system-log copy then). date null: the current time.
+// The mark that a sent message was not delivered (a HISTORY_NOT_DELIVERED
+// record after it, the current time), as the flags that record messages say.
+void recordNotDelivered(ICQSession* session, ICQUser* user, const char* text);
 void recordMessage(ICQSession* session, ICQUser* user, const DateTime* date, uint16_t type,
                    const char* text, int direction);
 // The same for a received message, whose bytes as they arrived go to the index.

@@ -78,6 +78,12 @@ int ICQMsgServer(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t
    the code page lacks is not sent: 0 and a warning alert. */
 int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16_t type,
                    const char* text, const char* secondText, int codepage);
+/* The token of the last message through the server this thread queued (0
+   none): call it right after ICQMsgServer to know the message again. */
+uint32_t ICQLastQueuedMessage(void);
+/* What became of a token's message: 0 waiting, 1 delivered, 2 not delivered
+   (the message window also gets UM_NOTDELIVERED), 3 unknown (too old). */
+int ICQMessageDelivery(ICQSession* session, uint32_t token);
 int ICQRequestBasicInfo(ICQSession* session, TelvoWindow unused, uint32_t uin);
 int ICQSearchByUin(ICQSession* session, TelvoWindow window, uint32_t uin);
 /* Null texts count as empty. */

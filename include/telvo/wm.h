@@ -63,6 +63,8 @@ enum {
     UM_AUTHREQUIRED = 5448,
     UM_ACTIVATE = 5449,
     UM_DELETED = 5450,
+    UM_NOTDELIVERED = 5451, /* to the message window: UIN, the message's token
+                               (ICQLastQueuedMessage after ICQMsgServer) */
     UM_SETDATA = 5496,
 
     TELVO_WM_CLOSE = 41

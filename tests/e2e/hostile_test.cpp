@@ -31,7 +31,7 @@ TEST_F(HostilePeers, FloodsOfIdleConnectionsNeitherExhaustNorEndTheListener) {
     if (bob >= 0)
         ::close(bob);
     // the handshake deadline closes what waits
-    EXPECT_EQ(waitAllClosed(idle, seconds(15)), 0u);
+    EXPECT_EQ(waitAllClosed(idle, seconds(45)), 0u);  // the deadline is 30 s
     closeAll(idle);
 
     // 400 connections from 50 addresses with a limit of 256 descriptors
@@ -39,7 +39,7 @@ TEST_F(HostilePeers, FloodsOfIdleConnectionsNeitherExhaustNorEndTheListener) {
         connectMany(400, m_tcpPort, [](int i) { return loopback(10 + i % 50); });
     ASSERT_EQ(wide.size(), 400u);
     EXPECT_LT(threads(m_client), idleThreads + 64);
-    EXPECT_EQ(waitAllClosed(wide, seconds(15)), 0u);
+    EXPECT_EQ(waitAllClosed(wide, seconds(45)), 0u);
     closeAll(wide);
     bob = talkAsBob(m_tcpPort, 8);
     EXPECT_GE(bob, 0) << "the listener ended";

@@ -137,7 +137,7 @@ int ensurePeerConnection(const Channel& channel, uint32_t uin, std::chrono::seco
             return exit;
         pause(std::chrono::milliseconds(50));
     }
-    std::fprintf(stderr, "telvo-ctl: no peer connection to %u in time\n", uin);
+    std::fprintf(stderr, "telvo-ctl: no peer connection to %u in time (connecting)\n", uin);
     return kExitTimedOut;
 }
 

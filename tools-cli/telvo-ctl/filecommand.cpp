@@ -48,6 +48,20 @@ const char* stateName(uint8_t state) {
     }
 }
 
+// The step an offer was at when its time ran out.
+const char* stepMissed(uint8_t state) {
+    switch (state) {
+        case kRequested:
+            return "no answer from the contact in time (waiting for the answer)";
+        case 129:
+            return "no connection to the contact's file listener in time (connecting)";
+        case 130:
+            return "the contact did not start the transfer in time (handshake)";
+        default:
+            return "the transfer did not end in time (sending)";
+    }
+}
+
 struct Progress {
     bool refused = false;
     uint8_t state = 0;
@@ -123,9 +137,7 @@ int offerOne(const Invocation& invocation, uint32_t uin, const std::string& path
             return sent ? kExitDone : kExitRefused;
         }
         if (clock >= deadline) {
-            std::fprintf(stderr, "telvo-ctl: %s: %s in time\n", path.c_str(),
-                         now.state == kRequested ? "no answer from the contact"
-                                                 : "the transfer did not end");
+            std::fprintf(stderr, "telvo-ctl: %s: %s\n", path.c_str(), stepMissed(now.state));
             return kExitTimedOut;
         }
         last = now;

@@ -6,9 +6,16 @@
 
 #include "common/lockedlist.h"
 #include "protocolfixture.h"
+#include "telvo/history.h"
+#include "telvo/user.h"
 
 namespace telvo::test {
 namespace {
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::string all = readFile(path);
+    return std::vector<uint8_t>(all.begin(), all.end());
+}
 
 constexpr uint32_t kAlice = 1001;
 constexpr uint32_t kBob = 1002;
@@ -165,6 +172,10 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     ICQSetMode(bob.session, -1);
     ASSERT_TRUE(waitUntil([&] { return contact(alice, kBob)->mode.load() == -1; }));
     ASSERT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 0; }));
+    // the refused message is marked in bob's history and his message window
+    contact(alice, kBob)->flags.fetch_or(UF_HISTORY);
+    RecordingWindow pane;
+    contact(alice, kBob)->messageWindow = pane.handle();
     CtlRun refused;
     std::thread waiting([&] { refused = ctl(kAlice, {"send", bobUin, "later", "--wait"}); });
     EXPECT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
@@ -181,6 +192,22 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     EXPECT_TRUE(alice.loggedOn());
     EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_ONLINE);
     EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
+
+    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane));
+    auto posted = pane.last(UM_NOTDELIVERED);
+    EXPECT_EQ(posted->first, static_cast<TelvoParam>(kBob));
+    EXPECT_EQ(ICQMessageDelivery(alice.session, static_cast<uint32_t>(posted->second)), 2);
+    history::ReadResult read = history::readHistory(
+        readBytes(history::logFolder(alice.session) + history::historyFileName(kBob)));
+    ASSERT_GE(read.records.size(), 2u);
+    const history::HistoryRecord& sent = read.records[read.records.size() - 2];
+    const history::HistoryRecord& mark = read.records.back();
+    EXPECT_EQ(sent.type, MSG_TEXT);
+    EXPECT_EQ(sent.text, "later");
+    EXPECT_EQ(mark.type, HISTORY_NOT_DELIVERED);
+    EXPECT_EQ(mark.direction, HISTORY_SENT_SERVER);
+    EXPECT_EQ(mark.text, "later");
+    contact(alice, kBob)->messageWindow = 0;
 }
 
 TEST_F(Connection, ServerSendingTheClientAwayReadsAsLost) {
