@@ -4,6 +4,8 @@
 // never sent as spaces.
 #include <QComboBox>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "gui/codepagechoice.h"
 #include "gui/coreapi.h"
@@ -54,9 +56,9 @@ void MessageWindow::refreshCodepage() {
     QSignalBlocker block(combo);
     combo->clear();
     QString accountText = coreText(6226, "Account default (%s)");
-    accountText.replace("%s", QString::fromStdString(codepage::codepageName(account)));
+    accountText.replace("%s", QString::fromStdString(codepage::shownCodepageName(account)));
     combo->addItem(accountText, kAccountDefault);
-    for (const codepage::ListedCodepage& entry : codepage::listedCodepages())
+    for (const codepage::ListedCodepage& entry : codepage::shownCodepages())
         combo->addItem(QString::fromStdString(entry.name), entry.number);
     combo->setCurrentIndex(own != 0 ? std::max(0, combo->findData(codepage)) : 0);
     // a contact is needed to keep the choice
@@ -89,6 +91,18 @@ void MessageWindow::redecodeShown() {
                                  last == std::string::npos ? std::string() : text.substr(0, last)));
     setFieldText(kFieldSecond,
                  QString::fromStdString(last == std::string::npos ? text : text.substr(last + 1)));
+}
+
+int MessageWindow::codepageWidthNeeded() const {
+    auto* combo = dynamic_cast<QComboBox*>(control(kComboCodepage));
+    if (combo == nullptr)
+        return 0;
+    // the current choice's text beside the arrow, not the longest of the list
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()),
+                     combo->fontMetrics().height());
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
 }
 
 void MessageWindow::placeCodepage(int x, int width, int height) {

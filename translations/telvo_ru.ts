@@ -1422,7 +1422,7 @@ you&apos;ve forgotten your password?</source>
         <source>Account default (%s)</source>
         <comment>6226</comment>
         <extracomment>code-page choice: the account&apos;s own code page; %s is its name</extracomment>
-        <translation>По умолчанию для учётной записи (%s)</translation>
+        <translation>По умолчанию (%s)</translation>
     </message>
     <message>
         <source>cannot be sent in %s: %s</source>
@@ -2647,9 +2647,9 @@ you&apos;ve forgotten your password?</source>
     <message numerus="yes">
         <source>%1 byte(s) left (server), %2 direct</source>
         <translation>
-            <numerusform>Остался %1 байт (сервер), %2 напрямую</numerusform>
-            <numerusform>Осталось %1 байта (сервер), %2 напрямую</numerusform>
-            <numerusform>Осталось %1 байт (сервер), %2 напрямую</numerusform>
+            <numerusform>Ещё %1 байт (сервер), %2 напрямую</numerusform>
+            <numerusform>Ещё %1 байта (сервер), %2 напрямую</numerusform>
+            <numerusform>Ещё %1 байт (сервер), %2 напрямую</numerusform>
         </translation>
     </message>
     <message>
