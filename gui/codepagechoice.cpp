@@ -1,6 +1,7 @@
 #include "gui/codepagechoice.h"
 
 #include <QInputDialog>
+#include <QLabel>
 
 #include "gui/coreapi.h"
 #include "gui/texts.h"
@@ -52,7 +53,8 @@ bool askForCarryingCodepage(QWidget* parent, ICQSession* session, uint32_t uin,
     if (missing.empty())
         return false;
     QString label = coreText(6228, "These characters cannot be sent in %s: %s");
-    label.replace(label.indexOf("%s"), 2, QString::fromStdString(codepage::shownCodepageName(codepage)));
+    label.replace(label.indexOf("%s"), 2,
+                  QString::fromStdString(codepage::shownCodepageName(codepage)));
     label.replace(label.indexOf("%s"), 2,
                   QString::fromStdString(codepage::joinCharacters(missing)));
     QStringList names;
@@ -63,6 +65,9 @@ bool askForCarryingCodepage(QWidget* parent, ICQSession* session, uint32_t uin,
     dialog->setObjectName("codepageChoice");
     dialog->setWindowTitle("Telvo");
     dialog->setLabelText(label + "\n" + coreText(6229, "Send in:"));
+    // the characters can run long: the question breaks into lines
+    if (auto* question = dialog->findChild<QLabel*>())
+        question->setWordWrap(true);
     dialog->setComboBoxItems(names);
     dialog->setComboBoxEditable(false);
     dialog->setWindowModality(Qt::WindowModal);

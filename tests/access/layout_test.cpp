@@ -132,6 +132,18 @@ class Layout : public EveryWindowTest {
                 return message->conversationView() == nullptr ||
                        message->conversationView()->loaded();
             });
+        if (auto* menu = dynamic_cast<gui::PopupMenu*>(window)) {
+            // a drawn menu: each row holds its whole text
+            const QFontMetrics metrics(menu->font());
+            for (int i = 0; i < menu->shownCount(); ++i) {
+                const gui::PopupMenu::Item* item = menu->shownItem(i);
+                const QRect row = menu->itemRect(item);
+                const int need = metrics.horizontalAdvance(item->visible);
+                if (row.width() < need || !menu->rect().contains(row))
+                    ADD_FAILURE() << name << ": row '" << item->visible.toStdString() << "' is "
+                                  << row.width() << " wide, its text needs " << need;
+            }
+        }
         if (auto* book = dynamic_cast<dialogs::OptionsNotebook*>(window)) {
             for (int i = 0; i < int(book->pages().size()); ++i) {
                 book->showPage(i);
@@ -179,6 +191,14 @@ class Layout : public EveryWindowTest {
         checkOpened<QInputDialog>("Code page of contact", [&] {
             gui::chooseContactCodepage(main, fixture->session, 3001);
         });
+        checkOpened<QInputDialog>("Code page that carries the text", [&] {
+            EXPECT_TRUE(gui::askForCarryingCodepage(main, fixture->session, 3001,
+                                                    "Привет, как дела?", [](int) {}));
+        });
+        checkOpened<QMessageBox>("Delete contact", [&] {
+            main->list()->select(0);
+            main->menuCommand(1017, nullptr);
+        });
         checkOpened<dialogs::DialogWindow>("Debug modes",
                                            [&] { ICQChkKbrd(fixture->session, 0, 0x1C00); });
         checkOpened<dialogs::DialogWindow>(
@@ -225,7 +245,7 @@ TEST_F(Layout, EveryWindowFitsItsTextsAtLargeSizes) {
     }
     visitEveryWindow(checker());
     checkTheOtherWindows();
-    EXPECT_GE(m_windows, 26);
+    EXPECT_GE(m_windows, 28);
     for (const std::string& fault : m_faults.faults()) ADD_FAILURE() << fault;
 }
 
