@@ -1,4 +1,4 @@
-// The logon dialog at 16 pt in the language TELVO_TEST_LANGUAGE names: as a
+// The logon dialog at the default font and at 16 pt in the language TELVO_TEST_LANGUAGE names: as a
 // first start shows it (with the server field) and asked again after a
 // refused password.
 #include <cstdlib>
@@ -14,7 +14,7 @@
 namespace telvo::test {
 namespace {
 
-TEST(LogonLayout, FitsItsTextsAtLargeSizes) {
+TEST(LogonLayout, FitsItsTexts) {
     application();
     const char* language = std::getenv("TELVO_TEST_LANGUAGE");
     if (language != nullptr && language[0] != 0) {
@@ -24,21 +24,19 @@ TEST(LogonLayout, FitsItsTextsAtLargeSizes) {
     const QFont normal = QApplication::font();
     QFont large = normal;
     large.setPointSize(16);
-    QApplication::setFont(large);
     LayoutFaults faults;
-    {
+    for (const QFont& font : {normal, large}) {
+        QApplication::setFont(font);
+        const std::string size = font == normal ? "default font" : "16 pt";
         loader::LogonParameters parameters;
         loader::LogonDialog dialog(&parameters);
         dialog.show();
-        faults.collect(&dialog, "Logon (first start): ");
-    }
-    {
-        loader::LogonParameters parameters;
+        faults.collect(&dialog, "Logon (first start, " + size + "): ");
         parameters.uin = "12345";
-        loader::LogonDialog dialog(&parameters);
-        dialog.askAgain(QCoreApplication::translate("CoreStrings", "Password rejected", "3012"));
-        dialog.show();
-        faults.collect(&dialog, "Logon (again): ");
+        loader::LogonDialog again(&parameters);
+        again.askAgain(QCoreApplication::translate("CoreStrings", "Password rejected", "3012"));
+        again.show();
+        faults.collect(&again, "Logon (again, " + size + "): ");
     }
     QApplication::setFont(normal);
     for (const std::string& fault : faults.faults()) ADD_FAILURE() << fault;

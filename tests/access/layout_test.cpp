@@ -1,5 +1,6 @@
-// Every window at large text (16 pt, and the whole screen at the scale the
-// environment gives, 2 in its second run) in the language TELVO_TEST_LANGUAGE
+// Every window at the default font and at large text (16 pt), the whole
+// screen at the scale the environment gives (2 in its second run), in the
+// language TELVO_TEST_LANGUAGE
 // names, loaded the way the program loads it: a text with less room than it
 // needs, a control cut off or two on top of each other fails.
 #include <cstdlib>
@@ -106,18 +107,21 @@ TEST(LayoutCheck, FindsCutTextsOverlapsAndTitlesWithoutRoom) {
     EXPECT_EQ(layoutFaults(&window), std::vector<std::string>{});
 }
 
-class Layout : public EveryWindowTest {
+// The parameter is the font size, 0 for the default font.
+class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         EveryWindowTest::SetUp();
         m_font = QApplication::font();
+        if (GetParam() == 0)
+            return;
         QFont large = m_font;
-        large.setPointSize(kLargePoints);
+        large.setPointSize(GetParam());
         QApplication::setFont(large);
         // the windows that take their font from the settings get large ones too
         for (int id = kFirstFontSetting; id <= kLastFontSetting; ++id)
             fixture->setUserKey(("font:" + std::to_string(id)).c_str(),
-                                std::to_string(kLargePoints) + ".Sans");
+                                std::to_string(GetParam()) + ".Sans");
     }
     void TearDown() override {
         EveryWindowTest::TearDown();
@@ -236,7 +240,7 @@ class Layout : public EveryWindowTest {
     int m_windows = 0;
 };
 
-TEST_F(Layout, EveryWindowFitsItsTextsAtLargeSizes) {
+TEST_P(Layout, EveryWindowFitsItsTexts) {
     const char* language = std::getenv("TELVO_TEST_LANGUAGE");
     if (language != nullptr && language[0] != 0) {
         ASSERT_TRUE(platform::installTranslations(QString::fromUtf8(language)))
@@ -248,6 +252,12 @@ TEST_F(Layout, EveryWindowFitsItsTextsAtLargeSizes) {
     EXPECT_GE(m_windows, 28);
     for (const std::string& fault : m_faults.faults()) ADD_FAILURE() << fault;
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, Layout, ::testing::Values(0, kLargePoints),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("DefaultFont")
+                                                    : std::to_string(info.param) + "pt";
+                         });
 
 }  // namespace
 }  // namespace telvo::test
