@@ -21,6 +21,15 @@ namespace {
 
 constexpr int kAccountDefault = -1;
 
+// "1252" of "Western (1252)", "Shift-JIS" of "Japanese (Shift-JIS)"; the whole name without one.
+QString shortCodepageName(int codepage) {
+    const QString name = QString::fromStdString(codepage::shownCodepageName(codepage));
+    const qsizetype open = name.lastIndexOf('(');
+    if (open < 0 || !name.endsWith(')'))
+        return name;
+    return name.mid(open + 1, name.size() - open - 2);
+}
+
 bool composing(int type) {
     return type == 0xFF01 || type == 0xFF04 || type == 0xFE01;
 }
@@ -55,8 +64,9 @@ void MessageWindow::refreshCodepage() {
     const int account = int(m_session->remoteCodepage.load());
     QSignalBlocker block(combo);
     combo->clear();
+    // the bottom row is narrow: the account's page goes by its short name ("1252", "UTF-8")
     QString accountText = coreText(6226, "Account default (%s)");
-    accountText.replace("%s", QString::fromStdString(codepage::shownCodepageName(account)));
+    accountText.replace("%s", shortCodepageName(account));
     combo->addItem(accountText, kAccountDefault);
     for (const codepage::ListedCodepage& entry : codepage::shownCodepages())
         combo->addItem(QString::fromStdString(entry.name), entry.number);

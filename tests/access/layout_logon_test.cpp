@@ -32,11 +32,15 @@ TEST(LogonLayout, FitsItsTexts) {
         loader::LogonDialog dialog(&parameters);
         dialog.show();
         faults.collect(&dialog, "Logon (first start, " + size + "): ");
+        if (font == normal)
+            saveScreenshot(&dialog, "layout-logon-first-start.png");
         parameters.uin = "12345";
         loader::LogonDialog again(&parameters);
         again.askAgain(QCoreApplication::translate("CoreStrings", "Password rejected", "3012"));
         again.show();
         faults.collect(&again, "Logon (again, " + size + "): ");
+        if (font == normal)
+            saveScreenshot(&again, "layout-logon-again.png");
     }
     QApplication::setFont(normal);
     for (const std::string& fault : faults.faults()) ADD_FAILURE() << fault;

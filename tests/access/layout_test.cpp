@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "dialogs/dialogwindow.h"
@@ -107,12 +108,26 @@ TEST(LayoutCheck, FindsCutTextsOverlapsAndTitlesWithoutRoom) {
     EXPECT_EQ(layoutFaults(&window), std::vector<std::string>{});
 }
 
+// "Options [Network]: " as options-network.
+std::string pictureName(const std::string& where) {
+    QString name = QString::fromStdString(where).toLower();
+    name.replace(QRegularExpression("[^\\w]+", QRegularExpression::UseUnicodePropertiesOption),
+                 "-");
+    while (name.endsWith('-')) name.chop(1);
+    return name.toStdString();
+}
+
 // The parameter is the font size, 0 for the default font.
 class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         EveryWindowTest::SetUp();
         m_font = QApplication::font();
+        // at the default font, a picture of every window and page for reviewers
+        if (GetParam() == 0)
+            m_faults.onShown = [](QWidget* window, const std::string& where) {
+                saveScreenshot(window, "layout-" + pictureName(where) + ".png");
+            };
         if (GetParam() == 0)
             return;
         QFont large = m_font;

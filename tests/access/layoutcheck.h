@@ -3,6 +3,7 @@
 // controls on top of each other, a tab or group title without room.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,6 +212,8 @@ class LayoutFaults {
   public:
     void collect(QWidget* window, const std::string& where = {}) {
         pump();
+        if (onShown)
+            onShown(window, where);
         for (const std::string& fault : layoutFaults(window))
             if (m_seen.insert(fault).second)
                 m_faults.push_back(where + fault);
@@ -230,6 +233,9 @@ class LayoutFaults {
         }
     }
     const std::vector<std::string>& faults() const { return m_faults; }
+
+    // Called with each state as it is checked (for pictures of them).
+    std::function<void(QWidget*, const std::string& where)> onShown;
 
   private:
     std::set<std::string> m_seen;
