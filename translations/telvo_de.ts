@@ -2253,7 +2253,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Close; a typed message is kept for the next opening</source>
-        <translation>Schließen; eine begonnene Nachricht bleibt für das nächste Öffnen erhalten</translation>
+        <translation>Schließen; eine begonnene Nachricht bleibt erhalten</translation>
     </message>
     <message>
         <source>Away message</source>

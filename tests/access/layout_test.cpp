@@ -245,8 +245,11 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
         // the main window while it connects: the line under the list and the mode button
         fixture->session->flags.fetch_and(~uint32_t(SF_LOGGED_ON));
         fixture->session->flags.fetch_or(SF_CONNECTING);
+        main->show();
+        main->connectionLine()->setSession(fixture->session);
         main->connectionLine()->refresh();
         pump();
+        ASSERT_TRUE(main->connectionLine()->isVisible());
         check("Main window (connecting)", main);
     }
 
