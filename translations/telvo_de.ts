@@ -2404,6 +2404,12 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <extracomment>status name in the status menu</extracomment>
         <translation>Offline</translation>
     </message>
+    <message>
+        <source>countries.ini</source>
+        <comment>country list file</comment>
+        <extracomment>the country list file of the user details; a language with its own file names it here</extracomment>
+        <translation>countries.de.ini</translation>
+    </message>
 </context>
 <context>
     <name>LineEdit</name>

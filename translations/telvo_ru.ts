@@ -2405,6 +2405,12 @@ you&apos;ve forgotten your password?</source>
         <extracomment>status name in the status menu</extracomment>
         <translation>Не в сети</translation>
     </message>
+    <message>
+        <source>countries.ini</source>
+        <comment>country list file</comment>
+        <extracomment>the country list file of the user details; a language with its own file names it here</extracomment>
+        <translation>countries.ru.ini</translation>
+    </message>
 </context>
 <context>
     <name>LineEdit</name>
