@@ -81,10 +81,7 @@ void showKeyboardHelp(QWidget* parent) {
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    // wide enough for both columns in every language, up to most of the screen;
-    // a longer text than that breaks into lines rather than being cut
-    list->setWordWrap(true);
-    list->setTextElideMode(Qt::ElideNone);
+    // wide enough for both columns in every language, up to most of the screen
     int keysWidth = 0, doesWidth = 0;
     const QFontMetrics metrics(list->font());
     for (int i = 0; i < list->topLevelItemCount(); ++i) {

@@ -3172,7 +3172,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Search: words, prefix*, &quot;a phrase&quot;</source>
-        <translation>Suche: Wörter, Anfang*, „ein Satz“</translation>
+        <translation>Suche: Wörter, Anfang*, &quot;ein Satz&quot;</translation>
     </message>
     <message>
         <source>Any direction</source>

@@ -2254,7 +2254,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Close; a typed message is kept for the next opening</source>
-        <translation>Закрыть; набранное сообщение сохранится до следующего открытия</translation>
+        <translation>Закрыть; набранное сообщение сохранится</translation>
     </message>
     <message>
         <source>Away message</source>
@@ -2322,7 +2322,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Next message; switch between message and URL</source>
-        <translation>Следующее сообщение; переключение между сообщением и URL</translation>
+        <translation>Следующее сообщение; сообщение или URL</translation>
     </message>
 </context>
 <context>

@@ -122,6 +122,10 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
   protected:
     void SetUp() override {
         EveryWindowTest::SetUp();
+        // dates and numbers as a user of the language sees them
+        m_locale = QLocale();
+        if (const char* language = std::getenv("TELVO_TEST_LANGUAGE"); language && language[0])
+            QLocale::setDefault(QLocale(QString::fromUtf8(language)));
         m_font = QApplication::font();
         // at the default font, a picture of every window and page for reviewers
         if (GetParam() == 0)
@@ -141,6 +145,7 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
     void TearDown() override {
         EveryWindowTest::TearDown();
         QApplication::setFont(m_font);
+        QLocale::setDefault(m_locale);
     }
 
     // Every page of the window, its notebook pages included.
@@ -200,10 +205,13 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
         checkOpened<gui::AwayTextPrompt>("Away text prompt",
                                          [&] { main->menuCommand(6, nullptr); });
         static const char tag[] = "CONTACT";
-        checkOpened<QMessageBox>("Alert box", [&] {
-            platform::postMessage(main->handle(), UM_WARNING, (158 << 16) | 6,
-                                  reinterpret_cast<TelvoParam>(tag));
-        });
+        checkOpened<QMessageBox>(
+            "Alert box",
+            [&] {
+                platform::postMessage(main->handle(), UM_WARNING, (158 << 16) | 6,
+                                      reinterpret_cast<TelvoParam>(tag));
+            },
+            [](QMessageBox* box) { return box->detailedText().contains("CONTACT"); });
         checkOpened<QDialog>(
             "Keyboard", [&] { gui::showKeyboardHelp(main); },
             [](QDialog* d) { return d->objectName() == "keyboardHelp"; });
@@ -214,10 +222,13 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
             EXPECT_TRUE(gui::askForCarryingCodepage(main, fixture->session, 3001,
                                                     "Привет, как дела?", [](int) {}));
         });
-        checkOpened<QMessageBox>("Delete contact", [&] {
-            main->list()->select(0);
-            main->menuCommand(1017, nullptr);
-        });
+        checkOpened<QMessageBox>(
+            "Delete contact",
+            [&] {
+                main->list()->select(0);
+                main->menuCommand(1017, nullptr);
+            },
+            [](QMessageBox* box) { return box->property("telvoConfirm").toInt() == 1017; });
         checkOpened<dialogs::DialogWindow>("Debug modes",
                                            [&] { ICQChkKbrd(fixture->session, 0, 0x1C00); });
         checkOpened<dialogs::DialogWindow>(
@@ -254,6 +265,7 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
     }
 
     QFont m_font;
+    QLocale m_locale;
     LayoutFaults m_faults;
     int m_windows = 0;
 };
