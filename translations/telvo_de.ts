@@ -579,7 +579,7 @@
         <source>User disconnected</source>
         <comment>1200</comment>
         <extracomment>notice line in the chat window</extracomment>
-        <translation>Benutzer hat die Verbindung getrennt</translation>
+        <translation>Der Kontakt hat die Verbindung getrennt</translation>
     </message>
     <message>
         <source>%s enters the chat</source>
