@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "dialogs/dialogwindow.h"
@@ -76,6 +77,14 @@ TEST(LayoutCheck, FindsCutTextsOverlapsAndTitlesWithoutRoom) {
              tabs->setGeometry(5, 5, 120, 80);
          },
          "has no room"},
+        {"column narrower than its title",
+         [](QWidget* w) {
+             auto* list = new QTreeWidget(w);
+             list->setHeaderLabels({"Autorisierung", "E-Mail"});
+             list->setColumnWidth(0, 30);
+             list->setGeometry(5, 5, 190, 100);
+         },
+         "column"},
         {"combo box narrower than its choice",
          [](QWidget* w) {
              auto* combo = new QComboBox(w);
