@@ -43,9 +43,11 @@ class Loss : public ProtocolTest {
             now = std::chrono::steady_clock::now();
             if (now >= end)
                 return false;
+            // a starved test skips the seconds it missed, as the timer thread
+            // does: a burst of them would spend every resend at once
             if (now >= nextTick) {
                 for (Client& client : m_clients) second(client);
-                nextTick += kTick;
+                nextTick = now + kTick;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
