@@ -152,6 +152,9 @@ void stopSession(ICQSession* session) {
         return;
     }
     joinOwn(session->threads);
+    // the index logs to the session: it ends before the session is freed
+    if (hooks.stopHistoryIndex != nullptr)
+        hooks.stopHistoryIndex(session);
 
     for (telvo::LockedList** list :
          {&session->pendingPackets, &session->contacts, &session->systemEvents, &session->transfers,
