@@ -39,7 +39,6 @@ void closeContactHistory(ICQSession* session, uint32_t uin) {
 
 const bool kHooked = [] {
     sessionHooks().startHistoryIndex = &startHistoryIndex;
-    sessionHooks().stopHistoryIndex = &stopHistoryIndex;
     return true;
 }();
 

@@ -119,9 +119,6 @@ struct SessionHooks {
     void (*afterStartup)(ICQSession* session) = nullptr;
     // The history search index, once the contacts are loaded.
     void (*startHistoryIndex)(ICQSession* session) = nullptr;
-    // Ends the index thread; called again once the start-up thread is joined,
-    // since a stop during start-up may come before the index was started.
-    void (*stopHistoryIndex)(ICQSession* session) = nullptr;
 
     // --- extensions, options, tools, dialogs ---
     void (*loadPlugins)(ICQSession* session) = nullptr;
