@@ -3180,7 +3180,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Any type</source>
-        <translation>Jede Art</translation>
+        <translation>Jeder Typ</translation>
     </message>
     <message>
         <source>Messages</source>
