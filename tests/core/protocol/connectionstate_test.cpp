@@ -210,6 +210,37 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     contact(alice, kBob)->messageWindow = 0;
 }
 
+// Nothing sends a message again once its session ended: one still waiting
+// then is marked as one the server refused.
+TEST_F(Connection, AMessageStillWaitingWhenTheSessionGoesOfflineIsMarkedNotDelivered) {
+    server::ServerOptions options;
+    options.noAck = {270, 1110};
+    startServer(options);
+    Client& alice = open(kAlice, "demo1", {kBob});
+    ASSERT_TRUE(logOn(alice));
+    ICQUser* bob = contact(alice, kBob);
+    bob->flags.fetch_or(UF_HISTORY);
+    RecordingWindow pane;
+    bob->messageWindow = pane.handle();
+    ASSERT_EQ(ICQMsgServer(alice.session, 0, kBob, 1, "waiting", nullptr), 1);
+    uint32_t token = ICQLastQueuedMessage();
+    EXPECT_EQ(ICQMessageDelivery(alice.session, token), 0);
+
+    ICQSetMode(alice.session, -1);
+    EXPECT_EQ(ICQMessageDelivery(alice.session, token), 2);
+    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane));
+    EXPECT_EQ(pane.last(UM_NOTDELIVERED)->second, static_cast<TelvoParam>(token));
+    history::ReadResult read = history::readHistory(
+        readBytes(history::logFolder(alice.session) + history::historyFileName(kBob)));
+    ASSERT_FALSE(read.records.empty());
+    EXPECT_EQ(read.records.back().type, HISTORY_NOT_DELIVERED);
+    EXPECT_EQ(read.records.back().text, "waiting");
+    // logging on again marks nothing twice
+    ASSERT_TRUE(logOn(alice));
+    EXPECT_EQ(pane.count(UM_NOTDELIVERED), 1);
+    bob->messageWindow = 0;
+}
+
 TEST_F(Connection, ServerSendingTheClientAwayReadsAsLost) {
     server::ServerOptions options;
     options.goAwayAfter = 1;
