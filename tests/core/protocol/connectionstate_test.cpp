@@ -1,6 +1,8 @@
 // What telvo-ctl reads about a session's connection and its messages, run as
 // the real program against sessions of this process and a local server.
+#include <atomic>
 #include <cstdio>
+#include <limits>
 
 #include <sys/wait.h>
 
@@ -177,8 +179,19 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     RecordingWindow pane;
     contact(alice, kBob)->messageWindow = pane.handle();
     CtlRun refused;
-    std::thread waiting([&] { refused = ctl(kAlice, {"send", bobUin, "later", "--wait"}); });
-    EXPECT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
+    std::atomic<bool> ended{false};
+    std::thread waiting([&] {
+        refused = ctl(kAlice, {"send", bobUin, "later", "--wait"});
+        ended.store(true);
+    });
+    // however long telvo-ctl takes to start on a busy machine: its own limits
+    // end it when it never queues the message
+    waitUntil([&] { return protocol::pendingCount(alice.session) == 1 || ended.load(); }, nullptr,
+              std::numeric_limits<int>::max());
+    if (protocol::pendingCount(alice.session) != 1) {
+        waiting.join();
+        FAIL() << "the message was not queued: " << refused.output;
+    }
     // with five resends left the message asks with a keep-alive whether the
     // server is there (unless the server spoke since it left); once that is
     // answered the message alone waits
