@@ -84,6 +84,7 @@ class MemoryPool {
     mutable std::mutex m_mutex;
     BlockSet m_inUse;
     std::vector<std::unique_ptr<Carved>> m_carved;  // by base address
+    std::vector<const char*> m_carvedBases;         // theirs, searched without a load each
     size_t m_usedBytes = 0;
     size_t m_carvedInUse = 0;
 };
