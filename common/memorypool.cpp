@@ -58,13 +58,6 @@ bool MemoryPool::BlockSet::rehash(size_t capacity) {
     return true;
 }
 
-void MemoryPool::BlockSet::reserve(size_t count) {
-    size_t capacity = m_capacity ? m_capacity : kFirstSlots;
-    while (tooFull(m_count + count, capacity)) capacity *= 2;
-    if (capacity != m_capacity)
-        rehash(capacity);
-}
-
 bool MemoryPool::BlockSet::insert(void* block) {
     if (m_capacity == 0 || tooFull(m_used + 1, m_capacity)) {
         size_t capacity = m_capacity ? m_capacity : kFirstSlots;
@@ -164,11 +157,6 @@ size_t MemoryPool::usedBytes() const {
 size_t MemoryPool::blocksInUse() const {
     std::lock_guard lock(m_mutex);
     return m_inUse.size() + m_carvedInUse;
-}
-
-void MemoryPool::reserve(size_t count) {
-    std::lock_guard lock(m_mutex);
-    m_inUse.reserve(count);
 }
 
 MemoryPool::Carved* MemoryPool::carvedAt(const void* block, size_t* at) const {
