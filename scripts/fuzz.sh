@@ -32,8 +32,8 @@ run_target() {
     (cd "$folder" && "$target" -runs=$(( FUZZ_RUNS / workers )) -jobs="$workers" \
       -workers="$workers" -print_final_stats=1 "${limits[@]}" \
       -artifact_prefix="$build/crashes/$name-" "$corpus" $seed > "$build/logs/$name.log" 2>&1)
+    # the first process copies each worker's log into its own when the worker ends
     echo $? > "$build/logs/$name.status"
-    cat "$folder"/fuzz-*.log >> "$build/logs/$name.log" 2>/dev/null
     return
   fi
   "$target" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" \
