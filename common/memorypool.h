@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace telvo {
 
@@ -27,6 +28,13 @@ class MemoryPool {
     bool owns(const void* block) const;
     // Makes room to track count more blocks at once (a bulk load).
     void reserve(size_t count);
+    // Zero-filled blocks of sizes[i] bytes, carved in order from a few large
+    // allocations: a bulk load, where an allocation and a lock per block cost
+    // more than the work. Each is released (and owned) like any other block;
+    // a large allocation goes back with the last of its blocks. blocks[i] is
+    // null for a size above kMaxBlock; false, with nothing allocated, when out
+    // of memory.
+    bool allocateMany(const size_t* sizes, size_t count, void** blocks);
 
     size_t usedBytes() const;
     size_t blocksInUse() const;
@@ -60,9 +68,24 @@ class MemoryPool {
         size_t m_count = 0;
         size_t m_used = 0;  // slots in use or marked removed
     };
+    // One large allocation cut into blocks. starts holds each block's offset,
+    // its lowest bit set while the block is in use (offsets are multiples of
+    // kCarveAlign), and the end offset last: 4 bytes a block.
+    struct Carved {
+        char* base;
+        std::vector<uint32_t> starts;
+        size_t live;
+        const char* end() const { return base + starts.back(); }
+    };
+    // The carved block at block, or null; its index in *at.
+    Carved* carvedAt(const void* block, size_t* at) const;
+    void releaseCarved(Carved* carved, size_t at);
+
     mutable std::mutex m_mutex;
     BlockSet m_inUse;
+    std::vector<std::unique_ptr<Carved>> m_carved;  // by base address
     size_t m_usedBytes = 0;
+    size_t m_carvedInUse = 0;
 };
 
 }  // namespace telvo
