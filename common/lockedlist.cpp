@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -227,6 +228,36 @@ void* listAppend(LockedList* list, size_t size, const void* data) {
     std::lock_guard lock(list->mutex);
     insertBefore(list, link, nullptr);
     return dataOf(link);
+}
+
+bool listNewElements(LockedList* list, const size_t* sizes, size_t count, void** elements) {
+    if (!list)
+        return false;
+    std::vector<size_t> linked(count);
+    for (size_t i = 0; i < count; ++i)
+        linked[i] =
+            sizes[i] > MemoryPool::kMaxBlock - sizeof(Link) ? SIZE_MAX : sizes[i] + sizeof(Link);
+    if (!list->pool->allocateMany(linked.data(), count, elements))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (elements[i] != nullptr)
+            elements[i] = dataOf(static_cast<Link*>(elements[i]));
+    return true;
+}
+
+void listAppendElements(LockedList* list, void* const* elements, size_t count) {
+    if (!list)
+        return;
+    // Elements in an order of their own are scattered in memory: each link is
+    // asked for a few steps before it is written.
+    constexpr size_t kAhead = 8;
+    std::lock_guard lock(list->mutex);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && elements[i + kAhead] != nullptr)
+            __builtin_prefetch(linkOf(elements[i + kAhead]), 1);
+        if (elements[i] != nullptr)
+            insertBefore(list, linkOf(elements[i]), nullptr);
+    }
 }
 
 void* listInsertSorted(LockedList* list, size_t size, const void* key, ListCompare compare) {

@@ -23,6 +23,14 @@ using ListCallback = int (*)(void* element, void* argument);
 int createList(MemoryPool* pool, LockedList** list);
 // Appends a copy of data (zero-filled when data is null); the element's data or null.
 void* listAppend(LockedList* list, size_t size, const void* data);
+// A bulk load in two steps. First count zero-filled elements of sizes[i]
+// bytes, carved from a few large blocks of the pool and not yet in the list,
+// so they can be filled before anyone sees them: elements[i] is the element's
+// data, or null for a size the pool refuses; false, with none made, when out
+// of memory. Elements never appended go with the pool.
+bool listNewElements(LockedList* list, const size_t* sizes, size_t count, void** elements);
+// Then they are appended in the order given, under one lock.
+void listAppendElements(LockedList* list, void* const* elements, size_t count);
 // Inserts a zero-filled element before the first element that compares greater
 // than key; at the end after a smaller last element, before an equal one. The
 // place is found by binary search (O(log n)), so the list must be in the order

@@ -1,7 +1,9 @@
 #include "common/memorypool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace telvo {
@@ -9,6 +11,18 @@ namespace telvo {
 namespace {
 
 constexpr size_t kFirstSlots = 64;
+
+// Carved blocks keep the alignment the general allocator gives.
+constexpr size_t kCarveAlign = 16;
+// About this much memory per large allocation: small enough that removing
+// contacts gives memory back, large enough that its bookkeeping is nothing.
+constexpr size_t kCarveBytes = 64 * 1024;
+static_assert(MemoryPool::kMaxBlock <= kCarveBytes, "every block fits one carving");
+
+// A carved block's span: never empty, so every block has an address of its own.
+size_t carvedSpan(size_t size) {
+    return (std::max<size_t>(size, 1) + kCarveAlign - 1) & ~(kCarveAlign - 1);
+}
 
 // at most 4 in 5 slots in use or marked: probes stay short, the table small
 bool tooFull(size_t used, size_t capacity) {
@@ -42,13 +56,6 @@ bool MemoryPool::BlockSet::rehash(size_t capacity) {
         m_slots[at] = block;
     }
     return true;
-}
-
-void MemoryPool::BlockSet::reserve(size_t count) {
-    size_t capacity = m_capacity ? m_capacity : kFirstSlots;
-    while (tooFull(m_count + count, capacity)) capacity *= 2;
-    if (capacity != m_capacity)
-        rehash(capacity);
 }
 
 bool MemoryPool::BlockSet::insert(void* block) {
@@ -91,6 +98,7 @@ bool MemoryPool::BlockSet::erase(void* block) {
 
 MemoryPool::~MemoryPool() {
     m_inUse.forEach([](void* block) { std::free(static_cast<Header*>(block) - 1); });
+    for (const auto& carved : m_carved) std::free(carved->base);
 }
 
 void* MemoryPool::allocate(size_t size) {
@@ -116,8 +124,14 @@ int MemoryPool::release(void* block) {
     Header* header = static_cast<Header*>(block) - 1;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_inUse.erase(block))
-            return 0;
+        if (!m_inUse.erase(block)) {
+            size_t at = 0;
+            Carved* carved = carvedAt(block, &at);
+            if (carved == nullptr || (carved->starts[at] & 1) == 0)
+                return 0;
+            releaseCarved(carved, at);
+            return 1;
+        }
         m_usedBytes -= header->size;
     }
     // zeroed so that a stale reader sees an empty record rather than old data
@@ -128,7 +142,11 @@ int MemoryPool::release(void* block) {
 
 bool MemoryPool::owns(const void* block) const {
     std::lock_guard lock(m_mutex);
-    return m_inUse.contains(block);
+    if (m_inUse.contains(block))
+        return true;
+    size_t at = 0;
+    const Carved* carved = carvedAt(block, &at);
+    return carved != nullptr && (carved->starts[at] & 1) != 0;
 }
 
 size_t MemoryPool::usedBytes() const {
@@ -138,12 +156,99 @@ size_t MemoryPool::usedBytes() const {
 
 size_t MemoryPool::blocksInUse() const {
     std::lock_guard lock(m_mutex);
-    return m_inUse.size();
+    return m_inUse.size() + m_carvedInUse;
 }
 
-void MemoryPool::reserve(size_t count) {
+MemoryPool::Carved* MemoryPool::carvedAt(const void* block, size_t* at) const {
+    auto after = std::upper_bound(m_carvedBases.begin(), m_carvedBases.end(),
+                                  static_cast<const char*>(block), std::less<const char*>());
+    if (after == m_carvedBases.begin())
+        return nullptr;
+    Carved* carved = m_carved[static_cast<size_t>(after - m_carvedBases.begin()) - 1].get();
+    // compared as addresses: a pointer from elsewhere may be anywhere
+    auto address = reinterpret_cast<uintptr_t>(block);
+    if (address >= reinterpret_cast<uintptr_t>(carved->end()))
+        return nullptr;
+    auto offset = static_cast<uint32_t>(address - reinterpret_cast<uintptr_t>(carved->base));
+    auto blocks = carved->starts.end() - 1;
+    auto found = std::lower_bound(carved->starts.begin(), blocks, offset,
+                                  [](uint32_t start, uint32_t o) { return (start & ~1u) < o; });
+    if (found == blocks || (*found & ~1u) != offset)
+        return nullptr;
+    *at = static_cast<size_t>(found - carved->starts.begin());
+    return carved;
+}
+
+void MemoryPool::releaseCarved(Carved* carved, size_t at) {
+    uint32_t start = carved->starts[at] & ~1u;
+    size_t span = (carved->starts[at + 1] & ~1u) - start;
+    std::memset(carved->base + start, 0, span);
+    carved->starts[at] = start;
+    m_usedBytes -= span;
+    --m_carvedInUse;
+    if (--carved->live > 0)
+        return;
+    std::free(carved->base);
+    auto found = std::lower_bound(m_carvedBases.begin(), m_carvedBases.end(), carved->base,
+                                  std::less<const char*>());
+    size_t index = static_cast<size_t>(found - m_carvedBases.begin());
+    m_carvedBases.erase(found);
+    m_carved.erase(m_carved.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+bool MemoryPool::allocateMany(const size_t* sizes, size_t count, void** blocks) {
+    std::fill(blocks, blocks + count, nullptr);
+    std::vector<std::unique_ptr<Carved>> made;
+    size_t bytes = 0;
+    size_t blocksMade = 0;
+    for (size_t first = 0; first < count;) {
+        // the blocks that fit one carving, oversized ones left out
+        size_t span = 0;
+        size_t last = first;
+        for (; last < count; ++last) {
+            if (sizes[last] > kMaxBlock)
+                continue;
+            if (span + carvedSpan(sizes[last]) > kCarveBytes)
+                break;
+            span += carvedSpan(sizes[last]);
+        }
+        if (span > 0) {
+            auto carved = std::unique_ptr<Carved>(new (std::nothrow) Carved{});
+            char* base = carved ? static_cast<char*>(std::calloc(1, span)) : nullptr;
+            if (base == nullptr) {
+                for (const auto& c : made) std::free(c->base);
+                std::fill(blocks, blocks + count, nullptr);
+                return false;
+            }
+            carved->base = base;
+            carved->starts.reserve(last - first + 1);
+            uint32_t offset = 0;
+            for (size_t i = first; i < last; ++i) {
+                if (sizes[i] > kMaxBlock)
+                    continue;
+                carved->starts.push_back(offset | 1);
+                blocks[i] = base + offset;
+                offset += static_cast<uint32_t>(carvedSpan(sizes[i]));
+            }
+            carved->starts.push_back(offset);
+            carved->live = carved->starts.size() - 1;
+            blocksMade += carved->live;
+            bytes += span;
+            made.push_back(std::move(carved));
+        }
+        first = last;
+    }
     std::lock_guard lock(m_mutex);
-    m_inUse.reserve(count);
+    for (auto& carved : made) {
+        auto after = std::upper_bound(m_carvedBases.begin(), m_carvedBases.end(), carved->base,
+                                      std::less<const char*>());
+        auto index = after - m_carvedBases.begin();
+        m_carvedBases.insert(after, carved->base);
+        m_carved.insert(m_carved.begin() + index, std::move(carved));
+    }
+    m_usedBytes += bytes;
+    m_carvedInUse += blocksMade;
+    return true;
 }
 
 }  // namespace telvo

@@ -73,9 +73,25 @@ void UinIndex::growFor(size_t keys) {
 }
 
 void UinIndex::set(uint32_t key, void* value) {
+    std::lock_guard lock(m_mutex);
+    setLocked(key, value);
+}
+
+void UinIndex::setMany(const uint32_t* keys, void* const* values, size_t count) {
+    std::lock_guard lock(m_mutex);
+    growFor(m_used + count);
+    // the keys' slots are scattered: each is asked for a few keys ahead
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(&m_current->slots[home(keys[i + kAhead], m_current->mask)], 1);
+        setLocked(keys[i], values[i]);
+    }
+}
+
+void UinIndex::setLocked(uint32_t key, void* value) {
     if (key == 0 || value == nullptr)
         return;
-    std::lock_guard lock(m_mutex);
     growFor(m_used + 1);
     Slot* slot = slotFor(*m_current, key);
     void* before = slot->value.load(std::memory_order_relaxed);

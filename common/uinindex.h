@@ -25,6 +25,8 @@ class UinIndex {
     void* find(uint32_t key) const;
     // Maps key to value (replacing what it mapped to); key 0 is refused.
     void set(uint32_t key, void* value);
+    // set() for each pair in turn under one lock (a bulk load); key 0 is skipped.
+    void setMany(const uint32_t* keys, void* const* values, size_t count);
     // Unmaps key, but only while it still maps to value.
     void erase(uint32_t key, const void* value);
     // Makes room for count more keys without growing on the way.
@@ -47,6 +49,7 @@ class UinIndex {
     static size_t home(uint32_t key, size_t mask);
     Slot* slotFor(Table& table, uint32_t key);  // its slot, or the empty one it would take
     void growFor(size_t keys);                  // caller holds the mutex
+    void setLocked(uint32_t key, void* value);
 
     std::atomic<Table*> m_table;
     std::unique_ptr<Table> m_current;

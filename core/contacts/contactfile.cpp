@@ -1,11 +1,9 @@
 // Loading and writing the contact file.
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <strings.h>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,8 +12,10 @@
 
 #include "common/lockedlist.h"
 #include "core/contacts/contactline.h"
+#include "core/contacts/contactreader.h"
 #include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
+#include "core/contacts/nickorder.h"
 #include "core/contacts/userrecord.h"
 #include "core/session/sessionhooks.h"
 #include "core/session/sessionwait.h"
@@ -27,73 +27,56 @@ namespace telvo::contacts {
 
 namespace {
 
-// Longer lines are cut here and their tail dropped, never read as a line.
-constexpr size_t kMaxLine = 65535;
 constexpr int kLocationMissing = 158;
 constexpr int kLocationUnreadable = 166;
 constexpr int kMsgCantLoad = 2;
 constexpr int kMsgCreatedNew = 6;
 constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 in network byte order
 
-constexpr size_t kReadChunk = 65536;
 // For reserving room by the file's size; a guess, never a limit.
 constexpr size_t kShortestUsualLine = 48;
 
-// A line's place in nick order: the first 16 bytes of the nick folded as
-// strcasecmp folds them, so most comparisons never touch the lines.
-struct NickOrder {
-    unsigned __int128 prefix;
-    size_t index;
-};
-
-NickOrder nickOrder(const std::string& nick, size_t index) {
-    unsigned __int128 prefix = 0;
-    for (size_t i = 0; i < 16; ++i) {
-        unsigned char c = i < nick.size() ? static_cast<unsigned char>(nick[i]) : 0;
-        prefix = prefix << 8 | static_cast<unsigned char>(std::tolower(c));
-    }
-    return {prefix, index};
-}
-
-// Reads a file in large blocks and hands out whole lines of any length.
-class LineReader {
-  public:
-    explicit LineReader(FILE* file) : m_file(file), m_buffer(kReadChunk) {}
-
-    // The next line without its newline, cut at kMaxLine bytes (the rest of an
-    // over-long line is dropped); false at the end of the file.
-    bool next(std::string& line) {
-        line.clear();
-        bool any = false;
-        for (;;) {
-            if (m_at == m_end && !refill())
-                return any;
-            any = true;
-            const char* begin = m_buffer.data() + m_at;
-            size_t left = m_end - m_at;
-            const void* newline = std::memchr(begin, '\n', left);
-            size_t take =
-                newline ? static_cast<size_t>(static_cast<const char*>(newline) - begin) : left;
-            if (line.size() < kMaxLine)
-                line.append(begin, std::min(take, kMaxLine - line.size()));
-            m_at += newline ? take + 1 : take;
-            if (newline)
-                return true;
+// Into a list that has records already: each line goes in front of the records
+// with its nick, from the last in nick order, which gives the order of adding
+// them one by one from the top.
+size_t insertEach(ICQSession* session, ContactReader& reader) {
+    std::vector<ContactLine> lines;
+    for (auto block = reader.next(); !block.empty(); block = reader.next())
+        for (const ContactFields& fields : block) {
+            ContactLine& line = lines.emplace_back();
+            line.uin = fields.uin;
+            line.flags = fields.flags;
+            line.savedValue = fields.savedValue;
+            line.nick = fields.string(USER_NICK);
+            line.email = fields.string(USER_EMAIL);
+            line.firstName = fields.string(USER_FIRSTNAME);
+            line.lastName = fields.string(USER_LASTNAME);
+            line.sound = fields.string(USER_SOUND);
         }
+    NickOrder order;
+    std::vector<NickKey> keys;
+    keys.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        keys.push_back(order.key(lines[i].nick, static_cast<uint32_t>(i)));
+    order.sort(keys, [&lines](uint32_t index) { return std::string_view(lines[index].nick); });
+    std::vector<ICQUser*> made(keys.size());
+    for (size_t i = keys.size(); i-- > 0;) {
+        ContactLine& line = lines[keys[i].index];
+        made[i] =
+            insertUser(session, line.uin,
+                       {std::move(line.nick), std::move(line.email), std::move(line.firstName),
+                        std::move(line.lastName), std::move(line.sound)},
+                       line.flags, line.savedValue, nullptr, InsertAt::BeforeEqual);
     }
-
-  private:
-    bool refill() {
-        m_at = 0;
-        m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-        return m_end > 0;
-    }
-
-    FILE* m_file;
-    std::vector<char> m_buffer;
-    size_t m_at = 0;
-    size_t m_end = 0;
-};
+    // of equal UINs the one later in the list is found, as after a bulk load
+    size_t inserted = 0;
+    for (ICQUser* user : made)
+        if (user != nullptr) {
+            userLiveChanged(session, user);
+            ++inserted;
+        }
+    return inserted;
+}
 
 void forceTestUser(ICQSession* session) {
     int32_t uin = reservedValue(session, "tst:UIN");
@@ -207,59 +190,35 @@ void loadContactFile(ICQSession* session) {
         session::sessionChanged();  // the logon waits for the list
         return;
     }
-    FILE* file = std::fopen(name.c_str(), "r");
-    if (!file) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         unreadable(session, state, name, std::strerror(errno));
         session->flags.fetch_or(SF_LIST_LOADED);
         session::sessionChanged();  // the logon waits for the list
         return;
     }
-    std::vector<ContactLine> lines;
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
-        lines.reserve(static_cast<size_t>(info.st_size) / kShortestUsualLine);
-    std::string text;
-    LineReader reader(file);
-    while (reader.next(text)) {
-        ContactLine line = parseContactLine(text);
-        if (line.uin != 0)
-            lines.push_back(std::move(line));
-    }
-    // Sorted by nick once, stable for equal nicks. Into an empty list the
-    // records are appended in that order; otherwise each goes in front of the
-    // records with its nick, from the last: the same order as one by one from
-    // the top either way.
-    std::vector<NickOrder> order(lines.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = nickOrder(lines[i].nick, i);
-    std::stable_sort(order.begin(), order.end(), [&lines](const NickOrder& a, const NickOrder& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return strcasecmp(lines[a.index].nick.c_str(), lines[b.index].nick.c_str()) < 0;
-    });
-    session->memory.reserve(lines.size());
-    if (ContactState* state = contactState(session))
-        state->live.reserve(lines.size());
-    auto insert = [&](ContactLine& line, InsertAt at) {
-        insertUser(session, line.uin,
-                   {std::move(line.nick), std::move(line.email), std::move(line.firstName),
-                    std::move(line.lastName), std::move(line.sound)},
-                   line.flags, line.savedValue, nullptr, at);
-    };
+    ContactReader reader(fd);
+    size_t loaded = 0;
     if (listCount(session->contacts) == 0) {
-        for (const NickOrder& entry : order) insert(lines[entry.index], InsertAt::End);
+        BulkLoad load(session);
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_size > 0)
+            load.reserve(static_cast<size_t>(info.st_size) / kShortestUsualLine);
+        for (auto lines = reader.next(); !lines.empty(); lines = reader.next()) load.add(lines);
+        loaded = load.finish();
     } else {
-        for (auto index = order.rbegin(); index != order.rend(); ++index)
-            insert(lines[index->index], InsertAt::BeforeEqual);
+        loaded = insertEach(session, reader);
     }
-    if (std::ferror(file))
-        unreadable(session, state, name, std::strerror(errno));
-    std::fclose(file);
+    int readError = reader.error();
+    ::close(fd);
+    if (readError != 0)
+        unreadable(session, state, name, std::strerror(readError));
     // The receiver waits for the list before it logs on: wake it.
     if (auto cancel = telvo::sessionHooks().cancelSocket; cancel && session->udpSocket.load() > 0)
         cancel(session->udpSocket.load());
     markDisplayStale(session);
     forceTestUser(session);
-    if (lines.size() >= kGiveBackAfter)
+    if (loaded >= kGiveBackAfter)
         giveBackSoon(session);
     session->flags.fetch_or(SF_LIST_LOADED);
     session::sessionChanged();  // the logon waits for the list

@@ -71,7 +71,7 @@ bool collectFile(const std::string& name, std::set<uint32_t>& keep) {
             if (parsed.uin)
                 keep.insert(parsed.uin);
             line.clear();
-        } else if (line.size() < 65535) {
+        } else if (line.size() < kMaxContactLine) {
             line += static_cast<char>(c);
         }
     } while (c != EOF);

@@ -4,8 +4,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "core/contacts/contactline.h"
+#include "core/contacts/nickorder.h"
 #include "telvo/session.h"
 #include "telvo/user.h"
 
@@ -32,6 +36,28 @@ enum class InsertAt { AfterEqual, BeforeEqual, End };
 ICQUser* insertUser(ICQSession* session, uint32_t uin, const UserStrings& strings, uint32_t flags,
                     int32_t savedValue, ICQUser* headFrom = nullptr,
                     InsertAt at = InsertAt::AfterEqual);
+
+// A load into an empty list: records made a batch of lines at a time, in file
+// order, from large blocks of the pool, and filled while no one can see them;
+// finish() puts them into the list in nick order under one lock (the order
+// inserting them one by one would give) and makes them visible to lookups.
+class BulkLoad {
+  public:
+    explicit BulkLoad(ICQSession* session);
+    void reserve(size_t lines);
+    // Records for these lines; their text may go after the call. A line whose
+    // strings do not fit a record is skipped, as insertUser skips it.
+    void add(std::span<const ContactFields> lines);
+    // The number of live records it put in the list.
+    size_t finish();
+
+  private:
+    ICQSession* m_session;
+    NickOrder m_order;
+    std::vector<NickKey> m_keys;
+    std::vector<ICQUser*> m_users;     // in file order, as the keys' indexes
+    std::vector<uint32_t> m_liveUins;  // 0 for a deleted record
+};
 
 // The record with that UIN that is not deleted (no check of running), through
 // the UIN index: O(1), without a lock.

@@ -174,3 +174,39 @@ TEST_F(LockedListTest, ConcurrentAppendRemoveAndWalk) {
     walker.join();
     EXPECT_EQ(listCount(list), 0u);
 }
+
+// A bulk load: elements made first are in no list until appended, then in the
+// order given, after what was there; each can be removed on its own, a sorted
+// insert finds its place among them, and the rest go with the list.
+TEST_F(LockedListTest, ElementsMadeInBulkJoinInTheOrderGiven) {
+    insertInt(list, 0, 100);
+    std::vector<size_t> sizes(500, 2 * sizeof(int));
+    sizes[3] = MemoryPool::kMaxBlock;  // too large with its link
+    std::vector<void*> made(sizes.size());
+    ASSERT_TRUE(listNewElements(list, sizes.data(), sizes.size(), made.data()));
+    EXPECT_EQ(made[3], nullptr);
+    EXPECT_EQ(listCount(list), 1u);
+    // appended backwards, keys rising in list order
+    std::vector<void*> order(made.rbegin(), made.rend());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] != nullptr) {
+            static_cast<int*>(order[i])[0] = 10 * static_cast<int>(i + 1);
+            static_cast<int*>(order[i])[1] = static_cast<int>(i + 1);
+        }
+    listAppendElements(list, order.data(), order.size());
+    ASSERT_EQ(listCount(list), 500u);
+    std::vector<int> expected{100};
+    for (int i = 1; i <= 500; ++i)
+        if (order[static_cast<size_t>(i - 1)] != nullptr)
+            expected.push_back(i);
+    EXPECT_EQ(tags(list), expected);
+
+    EXPECT_EQ(listRemove(list, order[10]), 0);
+    EXPECT_EQ(listRemove(list, order[10]), -1);  // gone already
+    insertInt(list, 115, 9999);                  // between keys 110 and 120
+    auto after = tags(list);
+    auto at = std::find(after.begin(), after.end(), 9999);
+    ASSERT_NE(at, after.end());
+    EXPECT_EQ(*(at - 1), 10);
+    EXPECT_EQ(*(at + 1), 12);
+}

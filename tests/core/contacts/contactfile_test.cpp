@@ -2,6 +2,7 @@
 
 #include "contactsfixture.h"
 #include "core/contacts/contactline.h"
+#include "core/contacts/userrecord.h"
 #include "telvo/wm.h"
 
 namespace telvo::test {
@@ -36,6 +37,11 @@ TEST(ContactLineTest, ParsesTheFieldsAsTheFileHoldsThem) {
         {"1006abc,\"Di\"", 1006, "Di", "", UF_CONFIRMED, 0, ""},
         // more than eight fields: the rest is ignored
         {"1007,a,b,,0,c,d,e,f,g", 1007, "a", "b", UF_CONFIRMED, 0, "e"},
+        // a control character within the first eight bytes
+        {"1008,a\tb,c", 1008, "a", "", UF_CONFIRMED, 0, ""},
+        // a quote inside a field after usual ones: read from the start again
+        {"1009,\"a\",b\"c,d", 1009, "a", "bc,d", UF_CONFIRMED, 0, ""},
+        {"1010,\"Jo\"e\",x", 1010, "Joe,x", "", UF_CONFIRMED, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,25 +109,115 @@ TEST_F(ContactsTest, LoadSortsByNickAndSavesOnlyListMembers) {
 }
 
 // The file is read in blocks: lines that cross a block's end stay whole, the
-// tail of an over-long line never becomes a contact, and a last line without
-// its newline still counts.
+// tail of an over-long line (even one longer than a block) never becomes a
+// contact, and a last line without its newline still counts.
 TEST_F(ContactsTest, LinesAcrossBlocksAndOverLongLines) {
     std::string text = contacts::kContactFileHeader;
-    while (text.size() + 100 < 65530) text += std::string(99, 'p') + "\n";
-    text += std::string(65530 - text.size() - 1, 'p') + "\n";
-    text += "4002,\"crossing\"\n";  // bytes 65530 to 65546
-    text += "4003,\"" + std::string(70000, 'x') + "4004,\"tail\"\n";
+    std::vector<std::string> expected;
+    // lines of every length up to 600 bytes: some cross each block's end
+    for (uint32_t i = 0; i < 4000; ++i) {
+        std::string nick = "n" + std::to_string(100000 + i) + std::string(i * 7 % 600, 'q');
+        text += std::to_string(10000 + i) + ",\"" + nick + "\"\n";
+        if (i == 1000)
+            text += "4003,\"" + std::string(70000, 'x') + "4004,\"tail\"\n";
+        if (i == 2000)
+            text += "4007,\"" + std::string(300000, 'y') + "\n4008,\"" + std::string(300000, 'z') +
+                    "4009,\"tail\"\n";
+    }
     static const char kRest[] = "4005,\"after\"\n\x01\xFF\0garbage\n4006,\"last\"";
     text += std::string(kRest, sizeof kRest - 1);
     writeText(contactFile(m_session->uin), text);
     contacts::loadContactFile(m_session);
-    ICQUser* crossed = ICQQueryUser(m_session, 4002);
-    ASSERT_NE(crossed, nullptr);
-    EXPECT_STREQ(crossed->strings, "crossing");
-    EXPECT_EQ(ICQQueryUser(m_session, 4004), nullptr);
+    for (uint32_t i = 0; i < 4000; ++i) {
+        ICQUser* user = ICQQueryUser(m_session, 10000 + i);
+        ASSERT_NE(user, nullptr) << i;
+        ASSERT_EQ(std::string(user->strings).size(), 7 + i * 7 % 600) << i;
+    }
+    for (uint32_t tail : {4004u, 4009u}) EXPECT_EQ(ICQQueryUser(m_session, tail), nullptr);
     EXPECT_NE(ICQQueryUser(m_session, 4005), nullptr);
     ASSERT_NE(ICQQueryUser(m_session, 4006), nullptr);
     EXPECT_STREQ(ICQQueryUser(m_session, 4006)->strings, "last");
+}
+
+// Loaded at once into an empty list or one by one into a list with records,
+// the order is that of adding the lines one by one from the top: by nick as
+// strcasecmp compares them, equal nicks in file order (before the records
+// there were). Of two lines with one UIN, the later in the list is found.
+TEST_F(ContactsTest, LoadOrdersLikeAddingOneByOne) {
+    const std::string same16 = "a nickname sixte";  // 16 bytes: the rest decides
+    const std::vector<std::string> fileNicks = {
+        "bob",  "BOB",           same16 + "en 2", "",    "Bob",       same16 + "EN 10", "\xE9t\xE9",
+        same16, "zed",           same16 + "en 1", "bob", "Contact 9", "contact 10",     "\x7F",
+        "a",    same16 + "en 2", "amy",           "zed"};
+    std::string text = contacts::kContactFileHeader;
+    for (size_t i = 0; i < fileNicks.size(); ++i) {
+        text += std::to_string(6000 + i) + ",\"" + fileNicks[i] + "\"\n";
+        if (i == 3)
+            text += ";a comment\njunk line\n0,\"zero\"\n\n";
+    }
+    text += "5001,\"zed\"\n5001,\"amy\"\n";  // one UIN twice
+    writeText(contactFile(m_session->uin), text);
+
+    std::vector<std::pair<std::string, uint32_t>> lines;
+    for (size_t i = 0; i < fileNicks.size(); ++i)
+        lines.emplace_back(fileNicks[i], static_cast<uint32_t>(6000 + i));
+    lines.emplace_back("zed", 5001);
+    lines.emplace_back("amy", 5001);
+    auto byNick = [](const auto& a, const auto& b) {
+        return strcasecmp(a.first.c_str(), b.first.c_str()) < 0;
+    };
+    std::stable_sort(lines.begin(), lines.end(), byNick);
+    auto uinsInList = [](ICQSession* session) {
+        std::vector<uint32_t> out;
+        for (void* at = listFirst(session->contacts); at; at = listNext(session->contacts, at))
+            out.push_back(static_cast<ICQUser*>(at)->uin.load());
+        return out;
+    };
+
+    contacts::loadContactFile(m_session);
+    std::vector<uint32_t> expected;
+    for (const auto& line : lines) expected.push_back(line.second);
+    EXPECT_EQ(uinsInList(m_session), expected);
+    ASSERT_NE(ICQQueryUser(m_session, 5001), nullptr);
+    EXPECT_STREQ(ICQQueryUser(m_session, 5001)->strings, "zed");
+
+    ICQSession* other = newSession(m_session->uin);
+    ICQAddUser(other, 7000, "bob", "", "", "", "", UF_CONFIRMED);
+    contacts::loadContactFile(other);
+    auto bobs = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.first == "Bob" || line.first == "bob" || line.first == "BOB";
+    });
+    auto afterBobs = std::find_if_not(bobs, lines.end(), [&](const auto& line) {
+        return strcasecmp(line.first.c_str(), "bob") == 0;
+    });
+    expected.insert(expected.begin() + (afterBobs - lines.begin()), 7000);
+    EXPECT_EQ(uinsInList(other), expected);
+    EXPECT_STREQ(ICQQueryUser(other, 5001)->strings, "zed");
+}
+
+// A record from a bulk load is freed on its own: its neighbours, the list's
+// order and the saved file stay whole (the sanitizer build checks the memory).
+TEST_F(ContactsTest, RecordsOfABulkLoadAreFreedOneByOne) {
+    std::string text = contacts::kContactFileHeader;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(20000 + i) + ",\"c" + std::to_string(10000 + i) + "\"\n";
+    writeText(contactFile(m_session->uin), text);
+    contacts::loadContactFile(m_session);
+    for (int i = 0; i < 3000; i += 2)
+        contacts::freeUser(m_session, ICQQueryUser(m_session, 20000 + i));
+    ICQUser* refreshed = ICQQueryUser(m_session, 20001);
+    ICQRefreshUser(refreshed, "c10001", "new@example.org", "F", "L", "");
+    std::vector<std::string> expected;
+    for (int i = 1; i < 3000; i += 2) expected.push_back("c" + std::to_string(10000 + i));
+    EXPECT_EQ(nicks(m_session), expected);
+    for (int i = 0; i < 3000; ++i)
+        EXPECT_EQ(ICQQueryUser(m_session, 20000 + i) != nullptr, i % 2 == 1) << i;
+    contacts::markListChanged(m_session);
+    ASSERT_TRUE(contacts::saveContactFileIfChanged(m_session));
+    std::string saved = readText(contactFile(m_session->uin));
+    EXPECT_NE(saved.find("\n20001,\"c10001\",\"new@example.org\""), std::string::npos);
+    EXPECT_EQ(saved.find("\n20000,"), std::string::npos);
+    EXPECT_NE(saved.find("\n22999,\"c12999\""), std::string::npos);
 }
 
 TEST_F(ContactsTest, MissingFileWarnsAndIsCreatedAtTheNextSave) {

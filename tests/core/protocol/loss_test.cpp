@@ -121,7 +121,9 @@ TEST_F(Loss, StoredMessagesArriveOnceThroughLoss) {
     Client& bob = openThroughRelay(kBob, "demo2", kAlice);
     ICQSetMode(bob.session, 0);
     EXPECT_TRUE(tickUntil([&] { return distinct(kBob) == 30; }, 60000))
-        << distinct(kBob) << " arrived";
+        << distinct(kBob) << " arrived; bob logged on " << bob.loggedOn() << ", still stored "
+        << m_server->get().storedCount(kBob) << ", window messages "
+        << bob.window->messages(UM_USERMSG).size() << ", all " << bob.window->messages().size();
     settle(2000);
     EXPECT_EQ(repeats(kBob), 0);
 }
