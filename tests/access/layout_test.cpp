@@ -243,6 +243,14 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
         checkOpened<dialogs::DialogWindow>(
             "Colour", [&] { ICQSelectColor(main->handle(), fixture->session, CHATWIN_BGCOLOUR); });
 
+        // a compose window whose contact did not get two earlier messages
+        ICQEditMsg(fixture->session, 3001, MSG_COMPOSE);
+        gui::MessageWindow* compose = newestShown<gui::MessageWindow>();
+        ASSERT_NE(compose, nullptr);
+        for (uint32_t token : {0x7001u, 0x7002u})
+            platform::sendMessage(compose->handle(), UM_NOTDELIVERED, 3001, token);
+        show(checker(), "Message window (not delivered)", compose);
+
         // a receiving transfer that meets a file of that name
         auto transfer = transferRecord(FILE_RECEIVING, "holiday-photos.tar", 3, 7'340'032);
         TelvoWindow handle = ICQOpenTransferWin(fixture->session, transfer.get());
@@ -282,7 +290,7 @@ TEST_P(Layout, EveryWindowFitsItsTexts) {
     }
     visitEveryWindow(checker());
     checkTheOtherWindows();
-    EXPECT_GE(m_windows, 28);
+    EXPECT_GE(m_windows, 29);
     for (const std::string& fault : m_faults.faults()) ADD_FAILURE() << fault;
 }
 
