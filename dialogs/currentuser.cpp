@@ -46,7 +46,7 @@ CurrentUserWindow::CurrentUserWindow() : DialogWindow(nullptr, Qt::Window) {
     form->addRow(tr("First name:"), makeEdit(kFirst, 79));
     form->addRow(tr("Last name:"), makeEdit(kLast, 79));
     auto* birthday = new QHBoxLayout;
-    QListWidget* month = makeList(kMonth);
+    QListWidget* month = widenToItems(makeList(kMonth));
     QListWidget* day = makeList(kDay);
     month->setAccessibleName(QCoreApplication::translate("CurrentUserWindow", "Birthday month"));
     day->setAccessibleName(QCoreApplication::translate("CurrentUserWindow", "Birthday day"));

@@ -408,6 +408,9 @@ UserInfoWindow::UserInfoWindow() : DialogWindow(nullptr, Qt::Window) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
+    // every tab shown whole, in any language and at any font: the window widens instead
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     resize(760, 470);
     for (auto [id, textId] : rest) enableButton(id, false);
     for (int id : {kDelete, kClose, kSave, kRefresh}) enableButton(id, true);

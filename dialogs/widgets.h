@@ -43,6 +43,12 @@ inline QPushButton* makeButton(int id, const QString& text) {
 inline QListWidget* makeList(int id) {
     return tagged(new QListWidget, id);
 }
+// A list never narrower than its longest item, whatever the language and font.
+inline QListWidget* widenToItems(QListWidget* list) {
+    list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    list->setSizePolicy(QSizePolicy::Minimum, list->sizePolicy().verticalPolicy());
+    return list;
+}
 inline QLabel* makeLabel(const QString& text, int id = 0) {
     return tagged(new QLabel(text), id);
 }

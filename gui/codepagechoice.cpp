@@ -1,6 +1,7 @@
 #include "gui/codepagechoice.h"
 
 #include <QInputDialog>
+#include <QLabel>
 
 #include "gui/coreapi.h"
 #include "gui/texts.h"
@@ -15,10 +16,10 @@ void chooseContactCodepage(QWidget* parent, ICQSession* session, uint32_t uin) {
     const int current = ICQQueryUserCodepage(session, uin, &own);
     QString account = coreText(6226, "Account default (%s)");
     account.replace(
-        "%s", QString::fromStdString(codepage::codepageName(int(session->remoteCodepage.load()))));
+        "%s", QString::fromStdString(codepage::shownCodepageName(int(session->remoteCodepage.load()))));
     QStringList names{account};
     std::vector<int> numbers{-1};
-    for (const codepage::ListedCodepage& entry : codepage::listedCodepages()) {
+    for (const codepage::ListedCodepage& entry : codepage::shownCodepages()) {
         names << QString::fromStdString(entry.name);
         numbers.push_back(entry.number);
     }
@@ -52,17 +53,21 @@ bool askForCarryingCodepage(QWidget* parent, ICQSession* session, uint32_t uin,
     if (missing.empty())
         return false;
     QString label = coreText(6228, "These characters cannot be sent in %s: %s");
-    label.replace(label.indexOf("%s"), 2, QString::fromStdString(codepage::codepageName(codepage)));
+    label.replace(label.indexOf("%s"), 2,
+                  QString::fromStdString(codepage::shownCodepageName(codepage)));
     label.replace(label.indexOf("%s"), 2,
                   QString::fromStdString(codepage::joinCharacters(missing)));
     QStringList names;
     const std::vector<int> numbers = codepage::codepagesCarrying(text);
-    for (int number : numbers) names << QString::fromStdString(codepage::codepageName(number));
+    for (int number : numbers) names << QString::fromStdString(codepage::shownCodepageName(number));
     auto* dialog = new QInputDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName("codepageChoice");
     dialog->setWindowTitle("Telvo");
     dialog->setLabelText(label + "\n" + coreText(6229, "Send in:"));
+    // the characters can run long: the question breaks into lines
+    if (auto* question = dialog->findChild<QLabel*>())
+        question->setWordWrap(true);
     dialog->setComboBoxItems(names);
     dialog->setComboBoxEditable(false);
     dialog->setWindowModality(Qt::WindowModal);

@@ -601,7 +601,7 @@ void HistoryWindow::setUpReadAs() {
         QMenu* submenu = menu->addMenu(coreText(6236, "Read as"));
         submenu->setObjectName("readAs");
         submenu->setEnabled(m_uin != 0);
-        for (const codepage::ListedCodepage& entry : codepage::listedCodepages()) {
+        for (const codepage::ListedCodepage& entry : codepage::shownCodepages()) {
             if (entry.number == 0)
                 continue;
             QAction* action = submenu->addAction(QString::fromStdString(entry.name));

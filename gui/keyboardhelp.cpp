@@ -1,10 +1,15 @@
 #include "gui/keyboardhelp.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -76,7 +81,21 @@ void showKeyboardHelp(QWidget* parent) {
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(list);
     layout->addWidget(buttons);
-    box->resize(520, 440);
+    // wide enough for both columns in every language, up to most of the screen
+    int keysWidth = 0, doesWidth = 0;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        keysWidth = std::max(keysWidth, metrics.horizontalAdvance(item->text(0)));
+        doesWidth = std::max(doesWidth, metrics.horizontalAdvance(item->text(1)));
+    }
+    // the cells' margins, the frame and the scroll bar
+    const int both = keysWidth + doesWidth + 4 * metrics.averageCharWidth() +
+                     2 * list->frameWidth() +
+                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    const QScreen* screen = box->screen();
+    const int most = screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : both;
+    box->resize(std::clamp(both, 520, std::max(520, most)), 440);
     box->open();
 }
 

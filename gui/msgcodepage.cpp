@@ -4,6 +4,8 @@
 // never sent as spaces.
 #include <QComboBox>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "gui/codepagechoice.h"
 #include "gui/coreapi.h"
@@ -18,6 +20,15 @@ namespace telvo::gui {
 namespace {
 
 constexpr int kAccountDefault = -1;
+
+// "1252" of "Western (1252)", "Shift-JIS" of "Japanese (Shift-JIS)"; the whole name without one.
+QString shortCodepageName(int codepage) {
+    const QString name = QString::fromStdString(codepage::shownCodepageName(codepage));
+    const qsizetype open = name.lastIndexOf('(');
+    if (open < 0 || !name.endsWith(')'))
+        return name;
+    return name.mid(open + 1, name.size() - open - 2);
+}
 
 bool composing(int type) {
     return type == 0xFF01 || type == 0xFF04 || type == 0xFE01;
@@ -53,10 +64,11 @@ void MessageWindow::refreshCodepage() {
     const int account = int(m_session->remoteCodepage.load());
     QSignalBlocker block(combo);
     combo->clear();
+    // the bottom row is narrow: the account's page goes by its short name ("1252", "UTF-8")
     QString accountText = coreText(6226, "Account default (%s)");
-    accountText.replace("%s", QString::fromStdString(codepage::codepageName(account)));
+    accountText.replace("%s", shortCodepageName(account));
     combo->addItem(accountText, kAccountDefault);
-    for (const codepage::ListedCodepage& entry : codepage::listedCodepages())
+    for (const codepage::ListedCodepage& entry : codepage::shownCodepages())
         combo->addItem(QString::fromStdString(entry.name), entry.number);
     combo->setCurrentIndex(own != 0 ? std::max(0, combo->findData(codepage)) : 0);
     // a contact is needed to keep the choice
@@ -89,6 +101,18 @@ void MessageWindow::redecodeShown() {
                                  last == std::string::npos ? std::string() : text.substr(0, last)));
     setFieldText(kFieldSecond,
                  QString::fromStdString(last == std::string::npos ? text : text.substr(last + 1)));
+}
+
+int MessageWindow::codepageWidthNeeded() const {
+    auto* combo = dynamic_cast<QComboBox*>(control(kComboCodepage));
+    if (combo == nullptr)
+        return 0;
+    // the current choice's text beside the arrow, not the longest of the list
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()),
+                     combo->fontMetrics().height());
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
 }
 
 void MessageWindow::placeCodepage(int x, int width, int height) {

@@ -276,11 +276,13 @@ void MessageWindow::layout() {
                                  : std::min(textWidth(kCheckAutoOpen) + 20, room) + 8;
     // while composing the byte counter keeps its room; the code page takes what is left
     const int counter = composing(m_type) ? textWidth(kLabelRoom) + 12 : 0;
+    // the code page shows its whole choice or steps aside (the contact menu has it too)
+    const int codepageNeed = codepageWidthNeeded();
     const int codepageWidth =
-        showsCodepage() ? std::clamp(room - codepageLeft - counter, 0, 150) : 0;
-    placeCodepage(codepageLeft, codepageWidth >= 80 ? codepageWidth : 0, hB);
+        showsCodepage() && room - codepageLeft - counter >= codepageNeed ? codepageNeed : 0;
+    placeCodepage(codepageLeft, codepageWidth, hB);
     if (composing(m_type) && (m_type & 0xF) != 3) {
-        const int left = codepageLeft + (codepageWidth >= 80 ? codepageWidth + 4 : 0);
+        const int left = codepageLeft + (codepageWidth > 0 ? codepageWidth + 4 : 0);
         place(kLabelRoom, left, 0, room - left - 4, hB);
     } else if (!m_beyondBound.isEmpty()) {
         const int left = std::min(textWidth(kCheckAutoOpen) + 28, room);

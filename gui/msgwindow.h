@@ -126,6 +126,7 @@ class MessageWindow : public QtWindow {
     void refreshCodepage();
     void chooseCodepage(int codepage);
     void redecodeShown();
+    int codepageWidthNeeded() const;
     void placeCodepage(int x, int width, int height);
     // True when the text needs another code page: the user is asked, and the
     // send goes on from the answer.

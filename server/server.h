@@ -142,6 +142,8 @@ class Server {
     void onMessage(Session& session, const v5::ClientHeader& header, const uint8_t* parameters,
                    size_t length);
     void deliverStored(Session& session);
+    // Stored in this batch and relayed once it commits.
+    bool awaitsRelay(int64_t messageId) const;
     void onInfoService(Session& session, const uint8_t* parameters, size_t length);
     void onSearch(Session& session, uint16_t command, const uint8_t* parameters, size_t length);
     void onAddedToList(Session& session, const uint8_t* parameters, size_t length);

@@ -1,6 +1,6 @@
 // Every packet to a session waits its turn: one unacknowledged at a time,
-// resent on the client's schedule, so the client's repeat check (against the
-// last packet only) sees each resend and nothing is handled twice.
+// resent with the same sequence numbers on the client's schedule, so the
+// client's window of handled packets knows each resend.
 #include <netinet/in.h>
 
 #include "core/protocol/codec/bytes.h"

@@ -210,10 +210,15 @@ void Server::expireStored() {
     for (const auto& [uin, count] : m_db->messageCounts()) m_storedCounts[uin] = count;
 }
 
+bool Server::awaitsRelay(int64_t messageId) const {
+    return std::any_of(m_relays.begin(), m_relays.end(),
+                       [messageId](const Relay& relay) { return relay.messageId == messageId; });
+}
+
 void Server::deliverStored(Session& session) {
     if (m_storedCounts.count(session.uin) != 0) {
         for (const StoredMessage& stored : m_db->messagesFor(session.uin)) {
-            if (session.messagesQueued.count(stored.id) != 0)
+            if (session.messagesQueued.count(stored.id) != 0 || awaitsRelay(stored.id))
                 continue;  // already on its way
             std::tm when{};
             localtime_r(&stored.sent, &when);

@@ -5,12 +5,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "platform/texttranslator.h"
 #include "tools/kitinternal.h"
 
 namespace telvo::kit {
 namespace {
 
 constexpr std::string_view kHeader = "[country]";
+
+//: the country list file of the user details; a language with its own file names it here
+constexpr TableText kLocalCountryFile =
+    QT_TRANSLATE_NOOP3("KitStrings", "countries.ini", "country list file");
 
 bool isHeader(std::string_view line) {
     if (line.size() < kHeader.size())
@@ -83,18 +88,27 @@ std::vector<Country> parseCountryList(std::string_view text) {
 }
 
 std::string defaultCountryFile(const std::string& programPath) {
-    std::vector<std::string> candidates;
+    // the names come in a file per language, which the catalogue names
+    std::vector<std::string> names{platform::translatedText("KitStrings", kLocalCountryFile)};
+    if (names.front().empty() || names.front() == kCountryFileName ||
+        names.front().find('/') != std::string::npos)
+        names.clear();
+    names.push_back(kCountryFileName);
+    std::vector<std::string> folders;
     if (!programPath.empty()) {
         std::string folder = programPath;
         if (folder.back() != '/')
             folder += '/';
-        candidates.push_back(folder + kCountryFileName);
+        folders.push_back(folder);
     }
     std::string library = folderOf(reinterpret_cast<const void*>(&defaultCountryFile));
     if (!library.empty()) {
-        candidates.push_back(library + kCountryFileName);
-        candidates.push_back(library + "../../share/telvo/" + kCountryFileName);
+        folders.push_back(library);
+        folders.push_back(library + "../../share/telvo/");
     }
+    std::vector<std::string> candidates;
+    for (const std::string& name : names)
+        for (const std::string& folder : folders) candidates.push_back(folder + name);
     for (const std::string& path : candidates) {
         if (access(path.c_str(), R_OK) == 0)
             return path;

@@ -1307,7 +1307,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>Password rejected</source>
         <comment>3012</comment>
         <extracomment>connection line</extracomment>
-        <translation>Passwort abgewiesen</translation>
+        <translation>Passwort abgelehnt</translation>
     </message>
     <message>
         <source>Server busy (this UIN may be logged on elsewhere)</source>
@@ -1427,19 +1427,19 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <source>cannot be sent in %s: %s</source>
         <comment>6227</comment>
         <extracomment>why a text cannot be sent; the first %s is the code page, the second the characters</extracomment>
-        <translation>nicht in %s sendbar: %s</translation>
+        <translation>im Zeichensatz %s nicht sendbar: %s</translation>
     </message>
     <message>
         <source>These characters cannot be sent in %s: %s</source>
         <comment>6228</comment>
         <extracomment>warning in the message window; the first %s is the code page, the second the characters</extracomment>
-        <translation>Diese Zeichen lassen sich nicht in %s senden: %s</translation>
+        <translation>Diese Zeichen lassen sich nicht im Zeichensatz %s senden: %s</translation>
     </message>
     <message>
         <source>Send in:</source>
         <comment>6229</comment>
         <extracomment>label before the code-page choice for sending</extracomment>
-        <translation>Senden in:</translation>
+        <translation>Senden im Zeichensatz:</translation>
     </message>
     <message>
         <source>Code page of contact...</source>
@@ -1967,7 +1967,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Type</source>
-        <translation>Art</translation>
+        <translation>Typ</translation>
     </message>
     <message>
         <source>From date</source>
@@ -2221,7 +2221,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Go to the item, or choose it when it is the only one</source>
-        <translation>Zum Eintrag springen, ihn wählen, wenn er der einzige ist</translation>
+        <translation>Zum Eintrag springen oder ihn wählen, wenn er der einzige ist</translation>
     </message>
     <message>
         <source>Esc</source>
@@ -2253,7 +2253,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Close; a typed message is kept for the next opening</source>
-        <translation>Schließen; eine begonnene Nachricht bleibt für das nächste Öffnen erhalten</translation>
+        <translation>Schließen; eine begonnene Nachricht bleibt erhalten</translation>
     </message>
     <message>
         <source>Away message</source>
@@ -2297,7 +2297,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Enter on a result</source>
-        <translation>Eingabe auf einem Ergebnis</translation>
+        <translation>Eingabe in der Ergebnisliste</translation>
     </message>
     <message>
         <source>Add the contact</source>
@@ -2403,6 +2403,12 @@ Haben Sie Ihr Passwort vergessen?</translation>
         <comment>7610</comment>
         <extracomment>status name in the status menu</extracomment>
         <translation>Offline</translation>
+    </message>
+    <message>
+        <source>countries.ini</source>
+        <comment>country list file</comment>
+        <extracomment>the country list file of the user details; a language with its own file names it here</extracomment>
+        <translation>countries.de.ini</translation>
     </message>
 </context>
 <context>
@@ -3128,11 +3134,11 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Return starts a new line, Ctrl+Return keeps the text, Esc leaves the current text.</source>
-        <translation>Eingabe beginnt eine neue Zeile, Strg+Eingabe übernimmt den Text, Esc lässt den jetzigen Text.</translation>
+        <translation>Eingabe beginnt eine neue Zeile, Strg+Eingabe übernimmt den Text, Esc behält den bisherigen Text.</translation>
     </message>
     <message>
         <source>Keep current</source>
-        <translation>Jetzigen behalten</translation>
+        <translation>Bisherigen Text behalten</translation>
     </message>
     <message>
         <source>Away message: %1</source>
@@ -3140,7 +3146,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>The message people see while you are %1:</source>
-        <translation>Die Nachricht, die andere sehen, solange Sie %1 sind:</translation>
+        <translation>Die Nachricht, die andere sehen, solange Ihr Status „%1“ ist:</translation>
     </message>
     <message>
         <source>No texts used before</source>
@@ -3166,7 +3172,7 @@ Haben Sie Ihr Passwort vergessen?</translation>
     </message>
     <message>
         <source>Search: words, prefix*, &quot;a phrase&quot;</source>
-        <translation>Suche: Wörter, Anfang*, „ein Satz“</translation>
+        <translation>Suche: Wörter, Anfang*, &quot;ein Satz&quot;</translation>
     </message>
     <message>
         <source>Any direction</source>

@@ -301,7 +301,7 @@
     </message>
     <message>
         <source>E-mail express</source>
-        <translation>E-mail express</translation>
+        <translation>Экспресс-письмо</translation>
     </message>
 </context>
 <context>
@@ -1422,25 +1422,25 @@ you&apos;ve forgotten your password?</source>
         <source>Account default (%s)</source>
         <comment>6226</comment>
         <extracomment>code-page choice: the account&apos;s own code page; %s is its name</extracomment>
-        <translation>По умолчанию для учётной записи (%s)</translation>
+        <translation>По умолчанию (%s)</translation>
     </message>
     <message>
         <source>cannot be sent in %s: %s</source>
         <comment>6227</comment>
         <extracomment>why a text cannot be sent; the first %s is the code page, the second the characters</extracomment>
-        <translation>нельзя отправить в %s: %s</translation>
+        <translation>нельзя отправить в кодировке %s: %s</translation>
     </message>
     <message>
         <source>These characters cannot be sent in %s: %s</source>
         <comment>6228</comment>
         <extracomment>warning in the message window; the first %s is the code page, the second the characters</extracomment>
-        <translation>Эти символы нельзя отправить в %s: %s</translation>
+        <translation>Эти символы нельзя отправить в кодировке %s: %s</translation>
     </message>
     <message>
         <source>Send in:</source>
         <comment>6229</comment>
         <extracomment>label before the code-page choice for sending</extracomment>
-        <translation>Отправить в:</translation>
+        <translation>Отправить в кодировке:</translation>
     </message>
     <message>
         <source>Code page of contact...</source>
@@ -1976,7 +1976,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>To date</source>
-        <translation>По дату</translation>
+        <translation>До даты</translation>
     </message>
     <message>
         <source>Results</source>
@@ -2210,7 +2210,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Enter, Space</source>
-        <translation>Enter, пробел</translation>
+        <translation>Enter, Пробел</translation>
     </message>
     <message>
         <source>Choose the item</source>
@@ -2254,7 +2254,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Close; a typed message is kept for the next opening</source>
-        <translation>Закрыть; набранное сообщение сохранится до следующего открытия</translation>
+        <translation>Закрыть; набранное сообщение сохранится</translation>
     </message>
     <message>
         <source>Away message</source>
@@ -2298,7 +2298,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Enter on a result</source>
-        <translation>Enter на результате</translation>
+        <translation>Enter в списке результатов</translation>
     </message>
     <message>
         <source>Add the contact</source>
@@ -2322,7 +2322,7 @@ you&apos;ve forgotten your password?</source>
     </message>
     <message>
         <source>Next message; switch between message and URL</source>
-        <translation>Следующее сообщение; переключение между сообщением и URL</translation>
+        <translation>Следующее сообщение; сообщение или URL</translation>
     </message>
 </context>
 <context>
@@ -2404,6 +2404,12 @@ you&apos;ve forgotten your password?</source>
         <comment>7610</comment>
         <extracomment>status name in the status menu</extracomment>
         <translation>Не в сети</translation>
+    </message>
+    <message>
+        <source>countries.ini</source>
+        <comment>country list file</comment>
+        <extracomment>the country list file of the user details; a language with its own file names it here</extracomment>
+        <translation>countries.ru.ini</translation>
     </message>
 </context>
 <context>
@@ -2639,17 +2645,17 @@ you&apos;ve forgotten your password?</source>
     <message numerus="yes">
         <source>%1 byte(s) left</source>
         <translation>
-            <numerusform>Остался %1 байт</numerusform>
-            <numerusform>Осталось %1 байта</numerusform>
-            <numerusform>Осталось %1 байт</numerusform>
+            <numerusform>Ещё %1 байт</numerusform>
+            <numerusform>Ещё %1 байта</numerusform>
+            <numerusform>Ещё %1 байт</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%1 byte(s) left (server), %2 direct</source>
         <translation>
-            <numerusform>Остался %1 байт (сервер), %2 напрямую</numerusform>
-            <numerusform>Осталось %1 байта (сервер), %2 напрямую</numerusform>
-            <numerusform>Осталось %1 байт (сервер), %2 напрямую</numerusform>
+            <numerusform>Ещё %1 байт (сервер), %2 напрямую</numerusform>
+            <numerusform>Ещё %1 байта (сервер), %2 напрямую</numerusform>
+            <numerusform>Ещё %1 байт (сервер), %2 напрямую</numerusform>
         </translation>
     </message>
     <message>

@@ -106,10 +106,10 @@ DefaultChoice accountChoice(ICQSession* session) {
 }
 
 std::string choiceReason(const DefaultChoice& choice) {
-    const char* format = coreString(choice.reason);
-    if (!format)
+    // shown on the Locale page, in the interface language
+    std::string text = translatedCoreString(choice.reason);
+    if (text.empty())
         return {};
-    std::string text = format;
     size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, choice.detail);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/iconvtext.h"
@@ -49,6 +50,21 @@ int numberIn(const std::string& text) {
     return std::atoi(digits.c_str());
 }
 
+// The entries "number.name" from 6200 up to the first missing one.
+std::vector<ListedCodepage> listedIn(const std::function<std::string(int)>& textOf) {
+    std::vector<ListedCodepage> listed;
+    for (int id = kFirstListed; id <= kLastListed; ++id) {
+        const std::string text = textOf(id);
+        if (text.empty())
+            break;
+        const size_t dot = text.find('.');
+        if (dot == std::string::npos)
+            continue;
+        listed.push_back({std::atoi(text.c_str()), text.substr(dot + 1)});
+    }
+    return listed;
+}
+
 }  // namespace
 
 const char* iconvName(int codepage) {
@@ -56,22 +72,32 @@ const char* iconvName(int codepage) {
 }
 
 std::vector<ListedCodepage> listedCodepages() {
-    std::vector<ListedCodepage> listed;
-    for (int id = kFirstListed; id <= kLastListed; ++id) {
+    return listedIn([](int id) {
         const char* text = coreString(id);
-        if (!text)
-            break;
-        const char* dot =
-            std::char_traits<char>::find(text, std::char_traits<char>::length(text), '.');
-        if (!dot)
-            continue;
-        listed.push_back({std::atoi(text), std::string(dot + 1)});
-    }
-    return listed;
+        return text != nullptr ? std::string(text) : std::string();
+    });
+}
+
+std::vector<ListedCodepage> shownCodepages() {
+    return listedIn([](int id) {
+        // a translation keeps the number before the full stop
+        std::string text = translatedCoreString(id);
+        const char* english = coreString(id);
+        if (english != nullptr && std::atoi(text.c_str()) != std::atoi(english))
+            text = english;
+        return text;
+    });
 }
 
 std::string codepageName(int codepage) {
     for (const ListedCodepage& entry : listedCodepages())
+        if (entry.number == codepage)
+            return entry.name;
+    return std::to_string(codepage);
+}
+
+std::string shownCodepageName(int codepage) {
+    for (const ListedCodepage& entry : shownCodepages())
         if (entry.number == codepage)
             return entry.name;
     return std::to_string(codepage);

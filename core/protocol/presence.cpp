@@ -122,15 +122,21 @@ void onStoredMessage(const Incoming& packet) {
     sent.minutes = p[9];
     sent.seconds = 0;
     uint16_t type = v5::get16(p + 10);
+    bool kept = false;
     contacts::deliverMessage(packet.session, v5::get32(p), type, &sent, packet.length - 14,
-                             reinterpret_cast<const char*>(p + 14), 0, 0);
+                             reinterpret_cast<const char*>(p + 14), 0, 0, &kept);
+    if (!kept)
+        HandlingPacket::notKept();
 }
 
 void onMessage(const Incoming& packet) {
     const uint8_t* p = packet.parameters;
     uint16_t type = v5::get16(p + 4);
+    bool kept = false;
     contacts::deliverMessage(packet.session, v5::get32(p), type, nullptr, packet.length - 8,
-                             reinterpret_cast<const char*>(p + 8), 0, 0);
+                             reinterpret_cast<const char*>(p + 8), 0, 0, &kept);
+    if (!kept)
+        HandlingPacket::notKept();
 }
 
 void onStoredEnd(const Incoming& packet) {

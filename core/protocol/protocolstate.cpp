@@ -26,10 +26,12 @@ v5::RandomSource& source(ProtocolState* protocol) {
 }
 
 thread_local uint32_t t_handling = kNoSession;
+thread_local int t_notKept = 0;
 
 }  // namespace
 
-HandlingPacket::HandlingPacket(uint32_t sessionId) : m_before(t_handling) {
+HandlingPacket::HandlingPacket(uint32_t sessionId)
+    : m_before(t_handling), m_notKeptBefore(t_notKept) {
     t_handling = sessionId;
 }
 
@@ -39,6 +41,14 @@ HandlingPacket::~HandlingPacket() {
 
 uint32_t HandlingPacket::current() {
     return t_handling;
+}
+
+void HandlingPacket::notKept() {
+    ++t_notKept;
+}
+
+int HandlingPacket::notKeptCount() const {
+    return t_notKept - m_notKeptBefore;
 }
 
 ProtocolState* state(ICQSession* session) {
@@ -68,14 +78,22 @@ bool ReceivedWindow::admit(uint32_t session, uint32_t pair) {
         reset();
         sessionId = session;
     }
-    for (size_t i = 0; i < count; ++i)
-        if (pairs[i] == pair)
-            return false;
+    if (seen(session, pair))
+        return false;
     pairs[next] = pair;
     next = (next + 1) % kSize;
     if (count < kSize)
         ++count;
     return true;
+}
+
+bool ReceivedWindow::seen(uint32_t session, uint32_t pair) const {
+    if (session != sessionId)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (pairs[i] == pair)
+            return true;
+    return false;
 }
 
 std::unique_lock<std::recursive_mutex> lockConnection(ICQSession* session) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -53,7 +54,17 @@ struct ReceivedWindow {
     size_t next = 0;
     // True when the pair is new (and now remembered).
     bool admit(uint32_t session, uint32_t pair);
+    bool seen(uint32_t session, uint32_t pair) const;
     void reset() { count = next = 0; }
+};
+
+// The parts of the last combined packet its handlers got through: when one
+// of them could not be kept, the server sends the whole packet again, and
+// only what was not handled yet is handled then.
+struct PartlyHandled {
+    uint32_t sessionId = 0xFFFFFFFFu;
+    uint32_t pair = 0;
+    std::bitset<256> handled;
 };
 
 // A session id no attempt draws (they are below 2^31): set while offline, so
@@ -70,9 +81,15 @@ class HandlingPacket {
     HandlingPacket& operator=(const HandlingPacket&) = delete;
     // The session id of the packet this thread handles; kNoSession when none.
     static uint32_t current();
+    // A handler could not keep what the packet carried (a full queue): the
+    // packet is not acknowledged, so the server sends it again.
+    static void notKept();
+    // How often notKept was called since this packet's handling began.
+    int notKeptCount() const;
 
   private:
     uint32_t m_before;
+    int m_notKeptBefore;
 };
 
 }  // namespace telvo::protocol
@@ -109,6 +126,7 @@ struct ProtocolState {
     };
     std::map<uint32_t, SentMessage> sentMessages;
     telvo::protocol::ReceivedWindow received;
+    telvo::protocol::PartlyHandled partlyHandled;  // the receiver thread's alone
     std::mutex sequenceMutex;
     telvo::v5::LinearRandom defaultRandom;
     // Tests fix R1, R2 and the logon's draws through this.

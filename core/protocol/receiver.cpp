@@ -79,8 +79,46 @@ void automaticLogon(ICQSession* session) {
     ICQSetMode(session, wanted);
 }
 
-void splitCombined(ICQSession* session, const uint8_t* data, size_t length, uint32_t address,
-                   uint16_t port) {
+constexpr uint16_t kCmdMessage = 260;
+constexpr uint16_t kCmdStoredMessage = 220;
+
+bool isMessage(uint16_t command) {
+    return command == kCmdMessage || command == kCmdStoredMessage;
+}
+
+// A message is acknowledged only once it was filed; the rest of what the
+// server sends is acknowledged before it is handled.
+bool carriesMessage(const uint8_t* data, size_t length, uint16_t command) {
+    if (command != kCmdCombined)
+        return isMessage(command);
+    v5::Reader reader(data, length);
+    reader.skip(v5::kServerHeaderSize);
+    uint8_t parts = 0;
+    if (!reader.u8(parts))
+        return false;
+    for (uint8_t part = 0; part < parts; ++part) {
+        uint16_t size = 0;
+        const uint8_t* start = nullptr;
+        if (!reader.u16(size) || !reader.bytes(size, start))
+            return false;
+        if (size >= v5::kServerHeaderSize && isMessage(v5::get16(start + 7)))
+            return true;
+    }
+    return false;
+}
+
+// The parts handled when the server sent this packet before are skipped.
+void splitCombined(ICQSession* session, const HandlingPacket& handling, PartlyHandled* record,
+                   const uint8_t* data, size_t length, uint32_t address, uint16_t port,
+                   uint32_t pair) {
+    PartlyHandled unrecorded;
+    PartlyHandled& partly = record != nullptr ? *record : unrecorded;
+    uint32_t sessionId = v5::get32(data + 3);
+    if (partly.sessionId != sessionId || partly.pair != pair) {
+        partly.sessionId = sessionId;
+        partly.pair = pair;
+        partly.handled.reset();
+    }
     v5::Reader reader(data, length);
     reader.skip(v5::kServerHeaderSize);
     uint8_t parts = 0;
@@ -95,11 +133,17 @@ void splitCombined(ICQSession* session, const uint8_t* data, size_t length, uint
             fatal(session, 7507, 210, "PROCPCK");
             return;
         }
+        if (partly.handled[part])
+            continue;
         if (size < v5::kServerHeaderSize) {
             dumpPacket(session, nullptr, "Invalid packet size", size, start, address, port);
+            partly.handled.set(part);
             continue;
         }
+        int notKeptBefore = handling.notKeptCount();
         dispatchPacket(session, start, size, address, port);
+        if (handling.notKeptCount() == notKeptBefore)
+            partly.handled.set(part);
     }
 }
 
@@ -172,18 +216,36 @@ void processDatagram(ICQSession* session, const uint8_t* data, size_t length, ui
         return;
     }
     postToMain(session, UM_PACKET, kTrafficIndication, static_cast<TelvoParam>(length));
-    sendAck(session, address, port, header.sequence1, header.sequence2);
     // a repeat (its acknowledgement was lost) is acknowledged again, handled once;
     // only this thread reads packets, so the window needs no lock
     uint32_t both = v5::get32(data + 9);
     session->lastReceived.store(both);
-    if (protocol != nullptr && !protocol->received.admit(header.sessionId, both))
+    if (protocol != nullptr && protocol->received.seen(header.sessionId, both)) {
+        sendAck(session, address, port, header.sequence1, header.sequence2);
         return;
-    HandlingPacket handling(header.sessionId);
-    if (header.command == kCmdCombined)
-        splitCombined(session, data, length, address, port);
-    else
-        dispatchPacket(session, data, length, address, port);
+    }
+    // nothing is acknowledged that was not kept: a message that found its
+    // queue full comes again
+    bool afterFiling = carriesMessage(data, length, header.command);
+    if (!afterFiling)
+        sendAck(session, address, port, header.sequence1, header.sequence2);
+    bool kept = true;
+    {
+        HandlingPacket handling(header.sessionId);
+        if (header.command == kCmdCombined)
+            splitCombined(session, handling,
+                          protocol != nullptr ? &protocol->partlyHandled : nullptr, data, length,
+                          address, port, both);
+        else
+            dispatchPacket(session, data, length, address, port);
+        kept = handling.notKeptCount() == 0;
+    }
+    if (afterFiling && !kept)
+        return;
+    if (protocol != nullptr)
+        protocol->received.admit(header.sessionId, both);
+    if (afterFiling)
+        sendAck(session, address, port, header.sequence1, header.sequence2);
 }
 
 void udpReceiverMain(ICQSession* session) {

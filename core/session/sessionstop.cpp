@@ -152,6 +152,11 @@ void stopSession(ICQSession* session) {
         return;
     }
     joinOwn(session->threads);
+    // a start-up thread still loading contacts during the unload above went
+    // on to start the history index and the plug-ins: they must end before
+    // the session is freed
+    if (hooks.unloadPlugins != nullptr)
+        hooks.unloadPlugins(session);
 
     for (telvo::LockedList** list :
          {&session->pendingPackets, &session->contacts, &session->systemEvents, &session->transfers,

@@ -54,7 +54,7 @@ class LocalePage final : public OptionPage {
         const codepage::DefaultChoice choice = codepage::accountChoice(session());
         const int32_t codepage = m_stored == kNotSet ? choice.codepage : m_stored;
         m_default = choice.codepage;
-        controls().setText(kIdChosen, codepage::codepageName(choice.codepage) + ": " +
+        controls().setText(kIdChosen, codepage::shownCodepageName(choice.codepage) + ": " +
                                           codepage::choiceReason(choice));
         m_list->clear();
         int selected = 0;

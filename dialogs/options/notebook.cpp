@@ -129,6 +129,11 @@ void OptionsNotebook::addPage(TelvoWindow page, uint32_t style, const QString& t
         item->setFont(font);
     }
     m_tabs->addItem(item);
+    // the list is as wide as its widest tab, in any language and at any font
+    const int widest = m_tabs->sizeHintForColumn(0) + 2 * m_tabs->frameWidth() +
+                       2 * m_tabs->spacing() +
+                       m_tabs->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_tabs->setFixedWidth(std::max(m_tabs->width(), widest));
     if (m_pages.size() == 1)
         showPage(0);
 }

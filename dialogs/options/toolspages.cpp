@@ -70,7 +70,7 @@ class AwayPage final : public OptionPage {
 
   public:
     explicit AwayPage(QWidget* parent) : OptionPage(parent) {
-        m_modes = makeList(101);
+        m_modes = widenToItems(makeList(101));
         m_editor = tagged(new gui::AwayTextEdit, 102);
         auto* messages = new QGridLayout;
         messages->addWidget(makeLabelFor(tr("Mode:"), m_modes), 0, 0);
@@ -78,10 +78,8 @@ class AwayPage final : public OptionPage {
         messages->addWidget(m_modes, 1, 0);
         messages->addWidget(m_editor, 1, 1);
         messages->setColumnStretch(1, 1);
-        m_modes->setMaximumWidth(160);
 
-        m_targets = makeList(103);
-        m_targets->setMaximumWidth(160);
+        m_targets = widenToItems(makeList(103));
         auto* boxes = new QVBoxLayout;
         for (int i = 0; i < ICQ_MODE_PAGE_COUNT; ++i)
             boxes->addWidget(makeCheck(kFirstModeBox + i, {}));

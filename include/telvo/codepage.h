@@ -48,8 +48,11 @@ struct ListedCodepage {
     std::string name;  // "Western (1252)"
 };
 std::vector<ListedCodepage> listedCodepages();
+// The same in the interface language, for display.
+std::vector<ListedCodepage> shownCodepages();
 // The listed name, else the number as text.
 std::string codepageName(int codepage);
+std::string shownCodepageName(int codepage);
 // A number, a listed name or a charset name ("1251", "KOI8-R", "utf-8",
 // "windows-1250", "Shift-JIS"); -1 when none is known.
 int parseCodepage(std::string_view text);

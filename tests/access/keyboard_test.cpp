@@ -6,21 +6,18 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#include "core/session/sessionthreads.h"
 #include "dialogs/dialogwindow.h"
 #include "dialogs/options/notebook.h"
 #include "dialogs/search.h"
-#include "gui/conversationmodel.h"
-#include "gui/conversationview.h"
 #include "gui/awaytextedit.h"
 #include "gui/contactlist.h"
+#include "gui/conversationmodel.h"
+#include "gui/conversationview.h"
 #include "gui/historywindow.h"
 #include "gui/imagebutton.h"
 #include "gui/mainwindow.h"
 #include "gui/msgwindow.h"
-#include "platform/profile/profilestore.h"
-#include "server/serverfixture.h"
-#include "support/tempfolder.h"
+#include "support/profileserver.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/gui.h"
@@ -46,31 +43,12 @@ constexpr uint16_t kAway = 6;
 class Keyboard : public ::testing::Test {
   protected:
     void SetUp() override {
-        application();
-        ICQRegisterClasses(nullptr);
-        ::setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile(m_folder.file("Telvo.INI"), &error);
-        ASSERT_NE(m_profile, 0u) << error;
-        m_server.accounts().addDemo();
-        ASSERT_TRUE(m_server.start());
-        write("MAIN", "DataPath", m_folder.path() + "/");
-        write("MAIN", "ProgramPath", m_folder.path() + "/");
-        const std::string uin = std::to_string(kAlice);
-        write(uin, "SERVER", "127.0.0.1");
-        write(uin, "SRVPort", std::to_string(m_server.port()));
-        write(uin, "Configure", "2");
-        write(uin, "TrayIcon", "0");
-        write(uin, "SEARCH", "0");
-        m_session = session::startSession(kAlice, "demo1", m_profile, session::StartOptions{});
+        ASSERT_TRUE(m_setup.open({kAlice}));
+        m_session = m_setup.startSession(kAlice, "demo1");
         ASSERT_NE(m_session, nullptr);
-        ASSERT_TRUE(pumpUntil([&] {
-            return m_session->udpSocket.load() > 0 &&
-                   (m_session->flags.load() & SF_LIST_LOADED) != 0;
-        }));
         ICQAddUser(m_session, kEcho, "Echo", nullptr, nullptr, nullptr, nullptr,
                    UF_CONFIRMED | UF_HISTORY);
-        TelvoWindow handle = ICQCreateMainWindow(m_session, m_profile);
+        TelvoWindow handle = ICQCreateMainWindow(m_session, m_setup.profile());
         m_main = dynamic_cast<gui::MainWindow*>(gui::QtWindow::fromHandle(handle));
         ASSERT_NE(m_main, nullptr);
         m_main->resize(240, 480);
@@ -93,11 +71,7 @@ class Keyboard : public ::testing::Test {
             ICQStop(m_session);
         delete m_main;
         pump();
-        m_server.stop();
-        platform::closeProfile(m_profile);
-    }
-    void write(const std::string& application, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+        m_setup.close();
     }
     std::string userKey(const char* key) {
         char text[512] = {};
@@ -150,9 +124,7 @@ class Keyboard : public ::testing::Test {
         ASSERT_EQ(list->selectedUser()->uin.load(), uin);
     }
 
-    support::TempFolder m_folder{"telvo-keyboard"};
-    LocalServer m_server;
-    TelvoProfile m_profile = 0;
+    ProfileServer m_setup{"telvo-keyboard"};
     ICQSession* m_session = nullptr;
     gui::MainWindow* m_main = nullptr;
 };

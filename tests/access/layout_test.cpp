@@ -1,22 +1,27 @@
-// Every window at large text (16 pt, and the whole screen at the scale the
-// environment gives, 2 in its second run) in the language the environment
-// names: a widget whose text needs more room than it was given fails.
-//
-// TELVO_TEST_LANGUAGE=de loads telvo_de.qm from TELVO_TRANSLATIONS_DIR (or
-// bin/translations of the build); unset, the windows show their own texts.
+// Every window at the default font and at large text (16 pt), the whole
+// screen at the scale the environment gives (2 in its second run), in the
+// language TELVO_TEST_LANGUAGE
+// names, loaded the way the program loads it: a text with less room than it
+// needs, a control cut off or two on top of each other fails.
 #include <cstdlib>
-#include <filesystem>
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QStyle>
-#include <QTextDocument>
-#include <QTranslator>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QVBoxLayout>
 
-#include "gui/imagebutton.h"
+#include "dialogs/dialogwindow.h"
+#include "gui/awaytextprompt.h"
+#include "gui/codepagechoice.h"
+#include "gui/connectionline.h"
+#include "gui/conversationview.h"
+#include "gui/keyboardhelp.h"
+#include "gui/msgwindow.h"
+#include "platform/translations.h"
+#include "telvo/dialogs.h"
 #include "tests/access/everywindow.h"
+#include "tests/access/layoutcheck.h"
 
 namespace telvo::test {
 namespace {
@@ -26,121 +31,263 @@ constexpr int kLargePoints = 16;
 constexpr int kFirstFontSetting = 6250;
 constexpr int kLastFontSetting = 6255;
 
-// The translation of the language asked for, or a failure naming what is missing.
-bool loadLanguage(QTranslator& translator, std::string& problem) {
-    const char* language = std::getenv("TELVO_TEST_LANGUAGE");
-    if (language == nullptr || language[0] == 0 || std::string(language) == "en")
-        return true;
-    std::filesystem::path folder;
-    if (const char* dir = std::getenv("TELVO_TRANSLATIONS_DIR"))
-        folder = dir;
-    else if (const char* bin = std::getenv("TELVO_TEST_BIN"))
-        folder = std::filesystem::path(bin) / "translations";
-    const std::string file = (folder / (std::string("telvo_") + language + ".qm")).string();
-    if (!translator.load(QString::fromStdString(file))) {
-        problem = "no translation " + file;
-        return false;
+// The checker itself: each of these windows has the one kind of fault it must name.
+TEST(LayoutCheck, FindsCutTextsOverlapsAndTitlesWithoutRoom) {
+    application();
+    struct Case {
+        const char* fault;
+        std::function<void(QWidget*)> build;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"label narrower than its text",
+         [](QWidget* w) { (new QLabel("A label with a long text", w))->setGeometry(5, 5, 40, 30); },
+         "its text needs"},
+        {"button narrower than its text",
+         [](QWidget* w) { (new QPushButton("Show in folder", w))->setGeometry(5, 5, 30, 30); },
+         "its text needs"},
+        {"control past the window edge",
+         [](QWidget* w) { (new QLineEdit(w))->setGeometry(150, 5, 100, 30); }, "window edge"},
+        {"control cut by its frame",
+         [](QWidget* w) {
+             auto* frame = new QWidget(w);
+             frame->setGeometry(0, 0, 60, 60);
+             (new QLineEdit(frame))->setGeometry(10, 10, 100, 30);
+         },
+         "cut off by QWidget"},
+        {"two controls on top of each other",
+         [](QWidget* w) {
+             (new QLabel("Nick:", w))->setGeometry(5, 5, 80, 30);
+             (new QLineEdit(w))->setGeometry(50, 5, 100, 30);
+         },
+         "overlaps"},
+        {"group title without room",
+         [](QWidget* w) {
+             (new QGroupBox("A group with a long title", w))->setGeometry(5, 5, 60, 80);
+         },
+         "its text needs"},
+        {"tabs squeezed",
+         [](QWidget* w) {
+             auto* tabs = new QTabWidget(w);
+             tabs->setElideMode(Qt::ElideRight);
+             tabs->setUsesScrollButtons(false);
+             for (const char* title : {"Allgemein", "Verbindung", "Erweitert"})
+                 tabs->addTab(new QWidget, title);
+             tabs->setGeometry(5, 5, 120, 80);
+         },
+         "has no room"},
+        {"combo box narrower than its choice",
+         [](QWidget* w) {
+             auto* combo = new QComboBox(w);
+             combo->addItem("Systemsprache verwenden");
+             combo->setGeometry(5, 5, 60, 30);
+         },
+         "its text needs"},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(200, 120);
+        c.build(&window);
+        window.show();
+        pump();
+        const std::vector<std::string> faults = layoutFaults(&window);
+        ASSERT_FALSE(faults.empty()) << c.fault;
+        for (const std::string& fault : faults)
+            EXPECT_NE(fault.find(c.expected), std::string::npos) << c.fault << ": " << fault;
     }
-    QCoreApplication::installTranslator(&translator);
-    return true;
+    // and a window laid out by its layout has none
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel("Ein Etikett mit einem langen Text"));
+    layout->addWidget(new QPushButton("Im Ordner zeigen"));
+    auto* box = new QGroupBox("Eine Gruppe");
+    (new QVBoxLayout(box))->addWidget(new QCheckBox("Beim Start anmelden"));
+    layout->addWidget(box);
+    window.show();
+    pump();
+    EXPECT_EQ(layoutFaults(&window), std::vector<std::string>{});
 }
 
-// What the widget shows as text, empty for one that shows none.
-QString shownText(const QWidget* w) {
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        return label->pixmap().isNull() ? label->text() : QString();
-    if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        return button->text();
-    if (auto* image = dynamic_cast<const gui::ImageButton*>(w))
-        return image->label();
-    return {};
+// "Options [Network]: " as options-network.
+std::string pictureName(const std::string& where) {
+    QString name = QString::fromStdString(where).toLower();
+    name.replace(QRegularExpression("[^\\w]+", QRegularExpression::UseUnicodePropertiesOption),
+                 "-");
+    while (name.endsWith('-')) name.chop(1);
+    return name.toStdString();
 }
 
-std::string describe(const QWidget* w) {
-    std::string text = w->metaObject()->className();
-    const QVariant id = w->property("controlId");
-    if (id.isValid())
-        text += " #" + std::to_string(id.toInt());
-    return text + " '" + shownText(w).toStdString() + "'";
-}
-
-// The room the widget's text needs: the text itself with what the style draws
-// around it (a check box's box, a button's margins), not the style's taste in
-// minimum widths.
-QSize textNeed(const QWidget* w, bool& checkWidth) {
-    const QFontMetrics metrics(w->font());
-    const QString text = shownText(w).remove('&');
-    checkWidth = true;
-    if (auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->wordWrap() || Qt::mightBeRichText(label->text())) {
-            checkWidth = false;
-            return {0, label->wordWrap() ? label->heightForWidth(label->width()) : 0};
-        }
-        const QMargins margins = label->contentsMargins();
-        return {metrics.horizontalAdvance(text) + margins.left() + margins.right(),
-                metrics.height() + margins.top() + margins.bottom()};
-    }
-    if (qobject_cast<const QPushButton*>(w) != nullptr) {
-        // the text is drawn inside the button's frame
-        const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
-        return {metrics.horizontalAdvance(text) + 2 * frame, metrics.height()};
-    }
-    // check boxes, radio buttons and the drawn buttons measure just their content
-    return w->sizeHint();
-}
-
-// Every shown widget with text: its size is at least what its text needs.
-void checkFits(const std::string& name, QWidget* window) {
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->window() != window || shownText(w).trimmed().isEmpty())
-            continue;
-        bool checkWidth = true;
-        const QSize need = textNeed(w, checkWidth);
-        const QSize has = w->size();
-        EXPECT_TRUE((!checkWidth || has.width() >= need.width()) && has.height() >= need.height())
-            << name << ": " << describe(w) << " is " << has.width() << "x" << has.height()
-            << ", its text needs " << need.width() << "x" << need.height();
-        // nor may it stick out of its window
-        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), has);
-        EXPECT_TRUE(window->rect().contains(inWindow))
-            << name << ": " << describe(w) << " is cut off by the window edge";
-    }
-}
-
-class Layout : public EveryWindowTest {
+// The parameter is the font size, 0 for the default font.
+class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         EveryWindowTest::SetUp();
+        // dates and numbers as a user of the language sees them
+        m_locale = QLocale();
+        if (const char* language = std::getenv("TELVO_TEST_LANGUAGE"); language && language[0])
+            QLocale::setDefault(QLocale(QString::fromUtf8(language)));
         m_font = QApplication::font();
+        // at the default font, a picture of every window and page for reviewers
+        if (GetParam() == 0)
+            m_faults.onShown = [](QWidget* window, const std::string& where) {
+                saveScreenshot(window, "layout-" + pictureName(where) + ".png");
+            };
+        if (GetParam() == 0)
+            return;
         QFont large = m_font;
-        large.setPointSize(kLargePoints);
+        large.setPointSize(GetParam());
         QApplication::setFont(large);
         // the windows that take their font from the settings get large ones too
         for (int id = kFirstFontSetting; id <= kLastFontSetting; ++id)
             fixture->setUserKey(("font:" + std::to_string(id)).c_str(),
-                                std::to_string(kLargePoints) + ".Sans");
+                                std::to_string(GetParam()) + ".Sans");
     }
     void TearDown() override {
         EveryWindowTest::TearDown();
         QApplication::setFont(m_font);
-        QCoreApplication::removeTranslator(&m_translator);
+        QLocale::setDefault(m_locale);
     }
 
-    QTranslator m_translator;
+    // Every page of the window, its notebook pages included.
+    void check(const std::string& name, QWidget* window) {
+        ++m_windows;
+        if (auto* message = dynamic_cast<gui::MessageWindow*>(window))
+            pumpUntil([&] {
+                return message->conversationView() == nullptr ||
+                       message->conversationView()->loaded();
+            });
+        if (auto* menu = dynamic_cast<gui::PopupMenu*>(window)) {
+            // a drawn menu: each row holds its whole text
+            const QFontMetrics metrics(menu->font());
+            for (int i = 0; i < menu->shownCount(); ++i) {
+                const gui::PopupMenu::Item* item = menu->shownItem(i);
+                const QRect row = menu->itemRect(item);
+                const int need = metrics.horizontalAdvance(item->visible);
+                if (row.width() < need || !menu->rect().contains(row))
+                    ADD_FAILURE() << name << ": row '" << item->visible.toStdString() << "' is "
+                                  << row.width() << " wide, its text needs " << need;
+            }
+        }
+        if (auto* book = dynamic_cast<dialogs::OptionsNotebook*>(window)) {
+            for (int i = 0; i < int(book->pages().size()); ++i) {
+                book->showPage(i);
+                m_faults.collectEveryTab(window,
+                                         name + " [" + book->tabText(i).toStdString() + "]: ");
+            }
+            return;
+        }
+        m_faults.collectEveryTab(window, name + ": ");
+    }
+    WindowVisitor checker() {
+        return [this](const std::string& name, QWidget* window) { check(name, window); };
+    }
+
+    // The window of type W that open() shows, checked and closed.
+    template <typename W>
+    void checkOpened(
+        const std::string& name, const std::function<void()>& open,
+        const std::function<bool(W*)>& wanted = [](W*) { return true; }) {
+        open();
+        W* found = nullptr;
+        pumpUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = dynamic_cast<W*>(w); m && m->isVisible() && wanted(m))
+                    found = m;
+            return found != nullptr;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        show(checker(), name, found);
+    }
+
+    // The windows beyond the ones every accessibility test opens: prompts,
+    // questions and the smaller dialogs.
+    void checkTheOtherWindows() {
+        checkOpened<gui::AwayTextPrompt>("Away text prompt",
+                                         [&] { main->menuCommand(6, nullptr); });
+        static const char tag[] = "CONTACT";
+        checkOpened<QMessageBox>(
+            "Alert box",
+            [&] {
+                platform::postMessage(main->handle(), UM_WARNING, (158 << 16) | 6,
+                                      reinterpret_cast<TelvoParam>(tag));
+            },
+            [](QMessageBox* box) { return box->detailedText().contains("CONTACT"); });
+        checkOpened<QDialog>(
+            "Keyboard", [&] { gui::showKeyboardHelp(main); },
+            [](QDialog* d) { return d->objectName() == "keyboardHelp"; });
+        checkOpened<QInputDialog>("Code page of contact", [&] {
+            gui::chooseContactCodepage(main, fixture->session, 3001);
+        });
+        checkOpened<QInputDialog>("Code page that carries the text", [&] {
+            EXPECT_TRUE(gui::askForCarryingCodepage(main, fixture->session, 3001,
+                                                    "Привет, как дела?", [](int) {}));
+        });
+        checkOpened<QMessageBox>(
+            "Delete contact",
+            [&] {
+                main->list()->select(0);
+                main->menuCommand(1017, nullptr);
+            },
+            [](QMessageBox* box) { return box->property("telvoConfirm").toInt() == 1017; });
+        checkOpened<dialogs::DialogWindow>("Debug modes",
+                                           [&] { ICQChkKbrd(fixture->session, 0, 0x1C00); });
+        checkOpened<dialogs::DialogWindow>(
+            "Colour", [&] { ICQSelectColor(main->handle(), fixture->session, CHATWIN_BGCOLOUR); });
+
+        // a receiving transfer that meets a file of that name
+        auto transfer = std::make_unique<ICQTransfer>();
+        transfer->session = fixture->session;
+        transfer->uin = kPeer;
+        transfer->direction = FILE_RECEIVING;
+        transfer->text = "holiday-photos.tar";
+        transfer->fileCount = 3;
+        transfer->bytesTotal = 7'340'032;
+        TelvoWindow handle = ICQOpenTransferWin(fixture->session, transfer.get());
+        auto* files = dynamic_cast<chatwin::TransferWindow*>(gui::QtWindow::fromHandle(handle));
+        ASSERT_NE(files, nullptr);
+        postText(handle, UM_FILENAME, transfer.get(), "holiday-photos.tar");
+        platform::postMessage(handle, UM_FILEEXISTS, reinterpret_cast<TelvoParam>(transfer.get()),
+                              0);
+        ASSERT_TRUE(pumpUntil([&] { return files->question() != nullptr; }));
+        check("File exists", files->question());
+        files->close();
+        pump();
+
+        // the main window while it connects: the line under the list and the mode button
+        fixture->session->flags.fetch_and(~uint32_t(SF_LOGGED_ON));
+        fixture->session->flags.fetch_or(SF_CONNECTING);
+        main->show();
+        main->connectionLine()->setSession(fixture->session);
+        main->connectionLine()->refresh();
+        pump();
+        ASSERT_TRUE(main->connectionLine()->isVisible());
+        check("Main window (connecting)", main);
+    }
+
     QFont m_font;
+    QLocale m_locale;
+    LayoutFaults m_faults;
+    int m_windows = 0;
 };
 
-TEST_F(Layout, EveryWindowFitsItsTextsAtLargeSizes) {
-    std::string problem;
-    ASSERT_TRUE(loadLanguage(m_translator, problem)) << problem;
-    int windows = 0;
-    visitEveryWindow([&](const std::string& name, QWidget* window) {
-        ++windows;
-        pump();
-        checkFits(name, window);
-    });
-    EXPECT_GE(windows, 19);
+TEST_P(Layout, EveryWindowFitsItsTexts) {
+    const char* language = std::getenv("TELVO_TEST_LANGUAGE");
+    if (language != nullptr && language[0] != 0) {
+        ASSERT_TRUE(platform::installTranslations(QString::fromUtf8(language)))
+            << "no catalogue for " << language << " in "
+            << platform::translationsFolder().toStdString();
+    }
+    visitEveryWindow(checker());
+    checkTheOtherWindows();
+    EXPECT_GE(m_windows, 28);
+    for (const std::string& fault : m_faults.faults()) ADD_FAILURE() << fault;
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, Layout, ::testing::Values(0, kLargePoints),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("DefaultFont")
+                                                    : std::to_string(info.param) + "pt";
+                         });
 
 }  // namespace
 }  // namespace telvo::test

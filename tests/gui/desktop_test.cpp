@@ -17,11 +17,9 @@
 
 #include "core/session/sessionthreads.h"
 #include "gui/desktopnotifier.h"
-#include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
-#include "server/serverfixture.h"
 #include "support/privatebus.h"
-#include "support/tempfolder.h"
+#include "support/profileserver.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/protocol.h"
@@ -77,22 +75,7 @@ class DesktopTest : public ::testing::Test {
             QString::fromStdString(bus().address()),
             QStringList{"body", "body-markup", "actions", "inline-reply"});
         ASSERT_TRUE(m_fake->registered());
-        ::setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile(m_folder.file("Telvo.INI"), &error);
-        ASSERT_NE(m_profile, 0u) << error;
-        m_server.accounts().addDemo();
-        ASSERT_TRUE(m_server.start());
-        write("MAIN", "DataPath", m_folder.path() + "/");
-        write("MAIN", "ProgramPath", m_folder.path() + "/");
-        for (uint32_t uin : {kAlice, kBob}) {
-            const std::string app = std::to_string(uin);
-            write(app, "SERVER", "127.0.0.1");
-            write(app, "SRVPort", std::to_string(m_server.port()));
-            write(app, "Configure", "2");
-            write(app, "TrayIcon", "0");
-            write(app, "SEARCH", "0");
-        }
+        ASSERT_TRUE(m_setup.open({kAlice, kBob}));
     }
     void TearDown() override {
         if (m_main != nullptr) {
@@ -104,24 +87,23 @@ class DesktopTest : public ::testing::Test {
                 ICQStop(s);
         delete m_main;
         pump();
-        m_server.stop();
-        if (m_profile != 0)
-            platform::closeProfile(m_profile);
+        m_setup.close();
         m_fake.reset();
     }
     void write(const std::string& application, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+        m_setup.write(application, key, value);
     }
     // The main window goes in at once: the start-up waits for one.
     ICQSession* start(uint32_t uin, const char* password) {
-        ICQSession* s = session::startSession(uin, password, m_profile, session::StartOptions{});
+        ICQSession* s =
+            session::startSession(uin, password, m_setup.profile(), session::StartOptions{});
         EXPECT_NE(s, nullptr);
         if (s == nullptr)
             return nullptr;
         if (uin == kBob) {
             ICQRegister(s, m_bobWindow.handle(), nullptr);
         } else {
-            TelvoWindow handle = ICQCreateMainWindow(s, m_profile);
+            TelvoWindow handle = ICQCreateMainWindow(s, m_setup.profile());
             EXPECT_NE(handle, 0u);
             m_main = dynamic_cast<gui::MainWindow*>(gui::QtWindow::fromHandle(handle));
         }
@@ -216,10 +198,8 @@ class DesktopTest : public ::testing::Test {
         saveScreenshot(&panel, "tray-tooltip.png");
     }
 
-    support::TempFolder m_folder{"telvo-desktop"};
     std::unique_ptr<FakeNotifications> m_fake;
-    LocalServer m_server;
-    TelvoProfile m_profile = 0;
+    ProfileServer m_setup{"telvo-desktop"};
     ICQSession* m_alice = nullptr;
     ICQSession* m_bob = nullptr;
     platform::RecordingWindow m_bobWindow;
@@ -284,7 +264,7 @@ TEST_F(DesktopTest, AReceivedFileIsOfferedToOpenOrShowInItsFolder) {
     logOnBoth();
     DesktopOpener opener;
     QDesktopServices::setUrlHandler("file", &opener, "open");
-    const QString path = QString::fromStdString(m_folder.file("Received/notes.txt"));
+    const QString path = QString::fromStdString(m_setup.folder().file("Received/notes.txt"));
     m_main->notifier()->fileReceived(kBob, path);
     ASSERT_TRUE(pumpUntil([&] { return m_fake->calls().size() == 1; }));
     const NotifyCall call = m_fake->calls()[0];

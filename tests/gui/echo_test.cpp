@@ -7,12 +7,9 @@
 
 #include <QApplication>
 
-#include "core/session/sessionthreads.h"
 #include "gui/conversationmodel.h"
 #include "gui/conversationview.h"
-#include "platform/profile/profilestore.h"
-#include "server/serverfixture.h"
-#include "support/tempfolder.h"
+#include "support/profileserver.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/protocol.h"
@@ -27,23 +24,8 @@ constexpr uint32_t kEchoUin = 1000;
 class EchoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        application();
-        ICQRegisterClasses(nullptr);
-        ::setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile(m_folder.file("Telvo.INI"), &error);
-        ASSERT_NE(m_profile, 0u) << error;
-        m_server.accounts().addDemo();
-        ASSERT_TRUE(m_server.start());
-        write("MAIN", "DataPath", m_folder.path() + "/");
-        write("MAIN", "ProgramPath", m_folder.path() + "/");
-        const std::string uin = std::to_string(kDemoUin);
-        write(uin, "SERVER", "127.0.0.1");
-        write(uin, "SRVPort", std::to_string(m_server.port()));
-        write(uin, "Configure", "2");
-        write(uin, "TrayIcon", "0");
-        write(uin, "SEARCH", "0");
-        m_session = session::startSession(kDemoUin, "demo1", m_profile, session::StartOptions{});
+        ASSERT_TRUE(m_setup.open({kDemoUin}));
+        m_session = m_setup.startSession(kDemoUin, "demo1");
         ASSERT_NE(m_session, nullptr);
     }
     void TearDown() override {
@@ -55,11 +37,7 @@ class EchoTest : public ::testing::Test {
             ICQStop(m_session);
         delete m_main;
         pump();
-        m_server.stop();
-        platform::closeProfile(m_profile);
-    }
-    void write(const std::string& application, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+        m_setup.close();
     }
     ICQUser* echo() { return ICQQueryUser(m_session, kEchoUin); }
     // The pane's rows as "me: text" or "them: text", oldest first.
@@ -85,20 +63,14 @@ class EchoTest : public ::testing::Test {
         return found;
     }
 
-    support::TempFolder m_folder{"telvo-echo"};
-    LocalServer m_server;
-    TelvoProfile m_profile = 0;
+    ProfileServer m_setup{"telvo-echo"};
     ICQSession* m_session = nullptr;
     gui::MainWindow* m_main = nullptr;
 };
 
 TEST_F(EchoTest, MessageThroughTheServerComesBackAndOpensWithItsText) {
-    // The contact file is read on the start-up thread; the contact goes in after it.
-    ASSERT_TRUE(pumpUntil([&] {
-        return m_session->udpSocket.load() > 0 && (m_session->flags.load() & SF_LIST_LOADED) != 0;
-    }));
     ICQAddUser(m_session, kEchoUin, "Echo", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
-    TelvoWindow handle = ICQCreateMainWindow(m_session, m_profile);
+    TelvoWindow handle = ICQCreateMainWindow(m_session, m_setup.profile());
     ASSERT_NE(handle, 0u);
     m_main = dynamic_cast<gui::MainWindow*>(gui::QtWindow::fromHandle(handle));
     ASSERT_NE(m_main, nullptr);

@@ -12,17 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/session/sessionthreads.h"
 #include "gui/connectionline.h"
 #include "gui/imagebutton.h"
 #include "gui/mainwindow.h"
 #include "gui/popupmenu.h"
 #include "loader/interface.h"
 #include "loader/logondialog.h"
-#include "platform/profile/profilestore.h"
-#include "server/serverfixture.h"
-#include "support/qtapp.h"
-#include "support/tempfolder.h"
+#include "support/profileserver.h"
 #include "telvo/core.h"
 #include "telvo/gui.h"
 #include "telvo/protocol.h"
@@ -51,23 +47,8 @@ QMessageBox* alert(int messageId) {
 class LogonAgain : public ::testing::Test {
   protected:
     void SetUp() override {
-        application();
-        ICQRegisterClasses(nullptr);
-        ::setenv("XDG_RUNTIME_DIR", m_folder.path().c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile(m_folder.file("Telvo.INI"), &error);
-        ASSERT_NE(m_profile, 0u) << error;
-        m_server.accounts().addDemo();
-        ASSERT_TRUE(m_server.start());
-        write("MAIN", "DataPath", m_folder.path() + "/");
-        write("MAIN", "ProgramPath", m_folder.path() + "/");
-        const std::string uin = std::to_string(kAlice);
-        write(uin, "SERVER", "127.0.0.1");
-        write(uin, "SRVPort", std::to_string(m_server.port()));
-        write(uin, "Configure", "2");
-        write(uin, "TrayIcon", "0");
-        write(uin, "SEARCH", "0");
-        write(uin, "REMEMBERPW", "1");
+        ASSERT_TRUE(m_setup.open({kAlice}));
+        m_setup.write(std::to_string(kAlice), "REMEMBERPW", "1");
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -81,24 +62,15 @@ class LogonAgain : public ::testing::Test {
             ICQStop(m_session);
         delete m_main;
         pump();
-        m_server.stop();
-        platform::closeProfile(m_profile);
-    }
-    void write(const std::string& application, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(application, key, value.data(), value.size());
+        m_setup.close();
     }
     std::string read(const std::string& key) {
-        auto value = platform::profileStore(m_profile)->read(std::to_string(kAlice), key);
-        return value ? value->substr(0, value->find('\0')) : "<absent>";
+        return m_setup.read(std::to_string(kAlice), key).value_or("<absent>");
     }
     void start(const char* password) {
-        m_session = session::startSession(kAlice, password, m_profile, session::StartOptions{});
+        m_session = m_setup.startSession(kAlice, password);
         ASSERT_NE(m_session, nullptr);
-        ASSERT_TRUE(pumpUntil([&] {
-            return m_session->udpSocket.load() > 0 &&
-                   (m_session->flags.load() & SF_LIST_LOADED) != 0;
-        }));
-        TelvoWindow handle = loader::createMainWindow(m_session, m_profile);
+        TelvoWindow handle = loader::createMainWindow(m_session, m_setup.profile());
         ASSERT_NE(handle, 0u);
         m_main = dynamic_cast<gui::MainWindow*>(gui::QtWindow::fromHandle(handle));
         ASSERT_NE(m_main, nullptr);
@@ -106,9 +78,7 @@ class LogonAgain : public ::testing::Test {
     }
     bool loggedOn() const { return (m_session->flags.load() & SF_LOGGED_ON) != 0; }
 
-    support::TempFolder m_folder{"telvo-logonagain"};
-    LocalServer m_server;
-    TelvoProfile m_profile = 0;
+    ProfileServer m_setup{"telvo-logonagain"};
     ICQSession* m_session = nullptr;
     gui::MainWindow* m_main = nullptr;
 };
@@ -169,7 +139,7 @@ TEST_F(LogonAgain, CancelInTheReopenedDialogEndsTheProgram) {
 }
 
 TEST_F(LogonAgain, ConnectionLineCountsDownWhileTheServerDoesNotAnswer) {
-    write(std::to_string(kAlice), "retry:Offline", "1");
+    m_setup.write(std::to_string(kAlice), "retry:Offline", "1");
     start("demo1");
     m_main->show();
     ICQSetMode(m_session, 0);
@@ -178,7 +148,7 @@ TEST_F(LogonAgain, ConnectionLineCountsDownWhileTheServerDoesNotAnswer) {
     ASSERT_TRUE(pumpUntil([&] { return line->state() == ICQ_CONNECTION_ONLINE; }));
     EXPECT_TRUE(line->isHidden());
 
-    m_server.get().setPaused(true);
+    m_setup.server().get().setPaused(true);
     ICQSetMode(m_session, 1);
     ASSERT_TRUE(pumpUntil([&] { return line->state() == ICQ_CONNECTION_LOST; }));
     EXPECT_TRUE(line->isVisible());
@@ -194,7 +164,7 @@ TEST_F(LogonAgain, ConnectionLineCountsDownWhileTheServerDoesNotAnswer) {
     // "Retry now" is offered in the mode menu and logs on at once
     EXPECT_TRUE(line->retryPlanned());
     EXPECT_EQ(m_main->menu(gui::kMenuMode)->itemText(gui::kCommandRetryNow), "Retry now");
-    m_server.get().setPaused(false);
+    m_setup.server().get().setPaused(false);
     m_main->menuCommand(gui::kCommandRetryNow, nullptr);
     EXPECT_TRUE(pumpUntil([&] { return loggedOn(); }));
     EXPECT_TRUE(pumpUntil([&] { return line->isHidden(); }));

@@ -1,9 +1,9 @@
 // kill -9 on either side: a receiver that dies mid-burst gets every message
 // exactly once at its next logon, and a server that dies keeps every message
 // it acknowledged.
+#include <cctype>
 #include <csignal>
 #include <map>
-#include <regex>
 
 #include "core/protocol/protocolfixture.h"
 #include "support/tempfolder.h"
@@ -30,10 +30,18 @@ std::map<int, int> receivedTexts(const std::string& folder) {
         if (entry.path().extension() == ".log")
             all += e2e::readFile(entry.path().string());
     std::map<int, int> counts;
-    static const std::regex pattern("burst message (1[0-9]{3})");
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), pattern);
-         it != std::sregex_iterator(); ++it)
-        ++counts[std::stoi((*it)[1].str()) - 1000];
+    // "burst message 1NNN": a plain scan, <regex> trips GCC warnings under ASan
+    static const std::string prefix = "burst message 1";
+    for (size_t at = all.find(prefix); at != std::string::npos; at = all.find(prefix, at + 1)) {
+        size_t digits = at + prefix.size();
+        if (digits + 3 > all.size())
+            break;
+        bool number = true;
+        for (size_t i = digits; i < digits + 3; ++i)
+            number = number && std::isdigit(static_cast<unsigned char>(all[i])) != 0;
+        if (number)
+            ++counts[std::stoi(all.substr(digits, 3))];
+    }
     return counts;
 }
 

@@ -161,6 +161,36 @@ TEST_F(ServerTest, RepeatsAreAcknowledgedAgainButHandledOnce) {
     EXPECT_EQ(m_server->get().storedCount(2001), 1);
 }
 
+// A message stored in the same batch as the receiver's request for its stored
+// messages is relayed after the commit: it must not also go out as stored.
+TEST_F(ServerTest, AMessageArrivingWithTheStoredRequestReachesTheReceiverOnce) {
+    startWith();
+    auto alice = client(1001, 11);
+    alice->logon("demo1");
+    ASSERT_TRUE(alice->expect(90));
+    auto bob = client(1002, 22);
+    bob->logon("demo2");
+    ASSERT_TRUE(bob->expect(90));
+
+    // both wait unread in the socket, so one batch reads them
+    m_server->get().setPaused(true);
+    alice->send(270, message(1002, "racing"));
+    bob->send(1100);
+    m_server->get().setPaused(false);
+
+    int copies = 0;
+    while (std::optional<Reply> reply = bob->next(1000)) {
+        if (reply->header.command == 220 &&
+            std::string(reinterpret_cast<const char*>(reply->parameters() + 14)) == "racing")
+            ++copies;
+        if (reply->header.command == 260 &&
+            std::string(reinterpret_cast<const char*>(reply->parameters() + 8)) == "racing")
+            ++copies;
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(alice->acknowledged(alice->lastSequence(), std::chrono::seconds(3)));
+}
+
 TEST_F(ServerTest, MisbehaviourFlags) {
     server::ServerOptions options;
     options.noAck.insert(1100);

@@ -1,7 +1,10 @@
 // The language chosen from the setting and the locale, and what installing
 // it changes: the id tables of every library, call-site texts, Qt's own
 // buttons and the plural forms.
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "telvo/dialogs.h"
 #include "telvo/kit.h"
 #include "telvo/strings.h"
+#include "tools/countrylist.h"
 
 namespace {
 
@@ -116,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(
                                "3 непрочитанных сообщения от ann",
                                "5 непрочитанных сообщений от ann"}),
     [](const auto& info) { return std::string(info.param.language); });
+
+// The user details' country list comes in the language, with the English list's codes.
+TEST(Language, TheCountryListFollowsTheLanguage) {
+    auto read = [] {
+        const std::string path = telvo::kit::defaultCountryFile("");
+        std::ifstream in(path);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        return std::pair{std::filesystem::path(path).filename().string(),
+                         telvo::kit::parseCountryList(text)};
+    };
+    ASSERT_TRUE(installTranslations("en"));
+    const auto [englishFile, english] = read();
+    ASSERT_EQ(englishFile, "countries.ini");
+    ASSERT_GT(english.size(), 150u);
+    const struct {
+        const char* language;
+        const char* file;
+        const char* germany;  // code 49
+    } cases[] = {{"de", "countries.de.ini", "Deutschland"}, {"ru", "countries.ru.ini", "Германия"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(installTranslations(c.language));
+        const auto [file, local] = read();
+        EXPECT_EQ(file, c.file);
+        ASSERT_EQ(local.size(), english.size()) << c.language;
+        for (size_t i = 0; i < local.size(); ++i) {
+            EXPECT_EQ(local[i].code, english[i].code) << c.language << " line " << i;
+            if (local[i].code == 49) {
+                EXPECT_EQ(local[i].name, c.germany);
+            }
+        }
+    }
+    installTranslations("en");
+}
 
 TEST(Language, ATranslationIsCutAtACharacterBoundary) {
     ASSERT_TRUE(installTranslations("ru"));

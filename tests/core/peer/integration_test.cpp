@@ -43,6 +43,11 @@ class PeerIntegration : public test::LoopbackSessionsTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(openFolder("telvo-peer-"));
+        {
+            // an earlier test's away text must not stand in for this one's
+            std::lock_guard lock(g_awayMutex);
+            g_away.clear();
+        }
         ICQSetAwayMsgHandler(recordAway);
         m_a = open(1001);
         m_b = open(1002);

@@ -43,9 +43,11 @@ class Loss : public ProtocolTest {
             now = std::chrono::steady_clock::now();
             if (now >= end)
                 return false;
+            // a starved test skips the seconds it missed, as the timer thread
+            // does: a burst of them would spend every resend at once
             if (now >= nextTick) {
                 for (Client& client : m_clients) second(client);
-                nextTick += kTick;
+                nextTick = now + kTick;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -115,7 +117,9 @@ TEST_F(Loss, StoredMessagesArriveOnceThroughLoss) {
     Client& bob = openThroughRelay(kBob, "demo2", kAlice);
     ICQSetMode(bob.session, 0);
     EXPECT_TRUE(tickUntil([&] { return distinct(kBob) == 30; }, 60000))
-        << distinct(kBob) << " arrived";
+        << distinct(kBob) << " arrived; bob logged on " << bob.loggedOn() << ", still stored "
+        << m_server->get().storedCount(kBob) << ", window messages "
+        << bob.window->messages(UM_USERMSG).size() << ", all " << bob.window->messages().size();
     settle(2000);
     EXPECT_EQ(repeats(kBob), 0);
 }

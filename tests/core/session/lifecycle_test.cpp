@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include "platform/beep.h"
@@ -283,6 +285,49 @@ TEST_F(SessionLifecycle, StuckThreadsAreNamedByBeepsAndWaitedFor) {
     EXPECT_EQ(text.find("Can't stop Timer thread"), std::string::npos);
     EXPECT_NE(text.find("Stopped"), std::string::npos);
     EXPECT_EQ(text.find("still running"), std::string::npos);
+}
+
+// Names of this process's threads (the kernel's "comm", 15 characters).
+int threadsNamed(const std::string& name) {
+    int found = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string comm = readFile((task.path() / "comm").string());
+        if (comm.substr(0, comm.find('\n')) == name)
+            ++found;
+    }
+    return found;
+}
+
+std::atomic<bool> g_unloaded{false};
+void (*g_realLoadContacts)(ICQSession*) = nullptr;
+void (*g_realUnload)(ICQSession*) = nullptr;
+
+TEST_F(SessionLifecycle, WhatTheStartUpStartsWhileTheSessionStopsEndsWithIt) {
+    // the start-up thread goes on only after the stop unloaded the session's
+    // parts, as a slow contact file makes it do
+    SessionHooks& hooks = sessionHooks();
+    ASSERT_NE(hooks.startHistoryIndex, nullptr);
+    g_realLoadContacts = hooks.loadContacts;
+    g_realUnload = hooks.unloadPlugins;
+    g_unloaded = false;
+    hooks.loadContacts = [](ICQSession* session) {
+        waitUntil([] { return g_unloaded.load(); });
+        if (g_realLoadContacts != nullptr)
+            g_realLoadContacts(session);
+    };
+    hooks.unloadPlugins = [](ICQSession* session) {
+        if (g_realUnload != nullptr)
+            g_realUnload(session);
+        g_unloaded = true;
+    };
+    ICQSession* session = start("pw", false);
+    ASSERT_NE(session, nullptr);
+    ICQStop(session);
+    EXPECT_TRUE(g_unloaded.load());
+    // the index writes to the session's log: alive, it would write into freed memory
+    EXPECT_EQ(threadsNamed("history index"), 0);
+    EXPECT_EQ(log().find("still running"), std::string::npos);
 }
 
 }  // namespace
