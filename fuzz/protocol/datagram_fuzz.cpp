@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <arpa/inet.h>
 
@@ -20,18 +21,45 @@ using namespace telvo::fuzz;
 
 namespace {
 
-// Messages an input filed are read away, so the queues start empty for the
-// next one and memory stays flat however long the run.
-void readQueuesEmpty(ICQSession* s) {
+// The shared session, running (contacts are found only then) with a main
+// window that takes every message, so nothing waits for one.
+ICQSession* runningSession() {
+    static ICQSession* session = [] {
+        ICQSession* s = serverSession();
+        s->mainWindow.store(immediateWindow(nullptr));
+        return s;
+    }();
+    session->running.store(1);
+    return session;
+}
+
+// Back to one confirmed contact with empty queues: records an input added
+// for strangers go, and what it filed is read away, so memory stays flat
+// however long the run.
+void resetContacts(ICQSession* s) {
+    // a refreshed contact leaves its old record behind too
+    ICQUser* kept = telvo::contacts::findLiveUser(s, kContactUin);
+    std::vector<ICQUser*> others;
+    telvo::contacts::forEachUser(s, [&](ICQUser* user) {
+        if (user != kept)
+            others.push_back(user);
+        return false;
+    });
+    for (ICQUser* user : others) telvo::contacts::freeUser(s, user);
+    // added again only when an input deleted it: an addition is sent to the server
+    ICQUser* contact = kept;
+    if (contact != nullptr)
+        contact->flags.store(UF_CONFIRMED);
+    else
+        contact =
+            ICQAddUser(s, kContactUin, "friend", nullptr, nullptr, nullptr, nullptr, UF_CONFIRMED);
+    if (contact != nullptr)
+        while (ICQMessage* message = telvo::contacts::firstMessage(contact))
+            if (ICQDeleteMessage(s, contact, 0, message, 0) == 0)
+                break;
     while (ICQSystemItem* item = telvo::contacts::firstSystemItem(s))
         if (ICQDeleteMessage(s, nullptr, 0, &item->message, 0) == 0)
             break;
-    telvo::contacts::forEachUser(s, [s](ICQUser* user) {
-        while (ICQMessage* message = telvo::contacts::firstMessage(user))
-            if (ICQDeleteMessage(s, user, 0, message, 0) == 0)
-                break;
-        return false;
-    });
     // emptied queues are freed on the second tick after
     telvo::contacts::freeLeftQueues(s);
     telvo::contacts::freeLeftQueues(s);
@@ -42,7 +70,7 @@ void readQueuesEmpty(ICQSession* s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > telvo::v5::kMaxDatagram)
         return 0;
-    ICQSession* s = serverSession();
+    ICQSession* s = runningSession();
     uint8_t buffer[telvo::v5::kMaxDatagram];
     std::memcpy(buffer, data, size);
     if (size >= telvo::v5::kServerHeaderSize) {
@@ -60,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         protocol->received.reset();
     s->infoRequestUser.store(kContactUin);
     telvo::protocol::processDatagram(s, buffer, size, htonl(0x7F000002), 4000);
+    resetContacts(s);
     telvo::listClear(s->pendingPackets);
-    readQueuesEmpty(s);
     return 0;
 }

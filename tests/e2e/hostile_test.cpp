@@ -31,7 +31,7 @@ TEST_F(HostilePeers, FloodsOfIdleConnectionsNeitherExhaustNorEndTheListener) {
     if (bob >= 0)
         ::close(bob);
     // the handshake deadline closes what waits
-    EXPECT_EQ(waitAllClosed(idle, seconds(45)), 0u);  // the deadline is 30 s
+    EXPECT_EQ(waitAllClosed(idle, kDeadlineWait), 0u);  // the deadline is 30 s
     closeAll(idle);
 
     // 400 connections from 50 addresses with a limit of 256 descriptors
@@ -39,7 +39,7 @@ TEST_F(HostilePeers, FloodsOfIdleConnectionsNeitherExhaustNorEndTheListener) {
         connectMany(400, m_tcpPort, [](int i) { return loopback(10 + i % 50); });
     ASSERT_EQ(wide.size(), 400u);
     EXPECT_LT(threads(m_client), idleThreads + 64);
-    EXPECT_EQ(waitAllClosed(wide, seconds(45)), 0u);
+    EXPECT_EQ(waitAllClosed(wide, kDeadlineWait), 0u);
     closeAll(wide);
     bob = talkAsBob(m_tcpPort, 8);
     EXPECT_GE(bob, 0) << "the listener ended";
@@ -65,7 +65,7 @@ TEST_F(HostilePeers, UnsolicitedAcknowledgementsAndJunkDatagramsCostLittle) {
     ASSERT_TRUE(sendAll(bob, flood));
     // the same connection answers a real message after it: all were read
     ASSERT_TRUE(sendAll(bob, peerMessage(kBob, 2030, "still there?", 2)));
-    EXPECT_TRUE(awaitAck(bob, 2, milliseconds(20000)));
+    EXPECT_TRUE(awaitAck(bob, 2, kStepWait));
     EXPECT_LT(residentKb(m_client) - residentBefore, 10 * 1024);
     ::close(bob);
 
@@ -88,7 +88,7 @@ TEST_F(HostilePeers, UnsolicitedAcknowledgementsAndJunkDatagramsCostLittle) {
                                milliseconds(1));
     }
     ::close(udp);
-    EXPECT_TRUE(support::waitUntil([&] { return udpQueue(m_udpPort) == 0; }, seconds(20)));
+    EXPECT_TRUE(support::waitUntil([&] { return udpQueue(m_udpPort) == 0; }, kDeadlineWait));
     EXPECT_LT(std::filesystem::file_size(systemLog()) - logBefore, 1024u * 1024u);
     EXPECT_TRUE(loggedOn());
 }
@@ -117,7 +117,7 @@ TEST_F(HostilePeers, StrangersKeepDescriptorsBoundedAndSigtermStopsInOrder) {
     };
     // a hundred strangers get records in the first minute, the rest none
     EXPECT_TRUE(
-        support::waitUntil([&] { return historyFiles() >= 100; }, seconds(30), milliseconds(50)))
+        support::waitUntil([&] { return historyFiles() >= 100; }, kDeadlineWait, milliseconds(50)))
         << historyFiles();
     long most = 0;
     for (int sample = 0; sample < 40; ++sample) {
@@ -127,15 +127,18 @@ TEST_F(HostilePeers, StrangersKeepDescriptorsBoundedAndSigtermStopsInOrder) {
     EXPECT_LT(most, 100);
     EXPECT_LE(historyFiles(), 100u);
 
-    // SIGTERM takes the orderly way: the server hears the disconnect notice
-    auto stopped = std::chrono::steady_clock::now();
+    // SIGTERM takes the orderly way: every thread ends (none is waited out and
+    // named), and the server hears the disconnect notice
     ASSERT_EQ(::kill(m_client, SIGTERM), 0);
-    EXPECT_EQ(waitExit(m_client, milliseconds(5000)), 0) << readFile(m_folder.file("client.err"));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, seconds(5));
+    EXPECT_EQ(waitExit(m_client, kStepWait), 0) << readFile(m_folder.file("client.err"));
     m_client = -1;
+    const std::string log = readFile(systemLog());
+    EXPECT_NE(log.find("Stopped"), std::string::npos);
+    EXPECT_EQ(log.find("Can't stop"), std::string::npos)
+        << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(log.find("still running"), std::string::npos);
     EXPECT_TRUE(support::waitUntil(
-        [&] { return m_server->log().find("recv 1001 cmd 1080") != std::string::npos; },
-        seconds(5)))
+        [&] { return m_server->log().find("recv 1001 cmd 1080") != std::string::npos; }, kStepWait))
         << m_server->log().substr(0, 2000);
 }
 

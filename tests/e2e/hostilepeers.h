@@ -36,6 +36,13 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr uint32_t kAlice = 1001;
 inline constexpr uint32_t kBob = 1002;
 
+// Waits sized for a machine at four times its cores in load; each returns as
+// soon as its condition holds, so only a fault waits them out. A step takes
+// milliseconds when idle (a connect, an acknowledgement); the client's own
+// deadlines (30 s for a connection that stays silent) need their time on top.
+inline constexpr milliseconds kStepWait{20000};
+inline constexpr milliseconds kDeadlineWait{120000};
+
 // ---- what /proc says about the client ----
 
 inline long statusField(pid_t pid, const char* field) {
@@ -63,6 +70,26 @@ inline long descriptors(pid_t pid) {
     return count;
 }
 
+// Whether a TCP socket listens on the port.
+inline bool listening(int port) {
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        char wanted[8];
+        std::snprintf(wanted, sizeof wanted, ":%04X", port);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.size() >= 5 &&
+                local.compare(local.size() - 5, 5, wanted) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Datagrams waiting in the receive queue of the UDP socket bound to port.
 inline long udpQueue(int port) {
     std::ifstream in("/proc/net/udp");
@@ -86,11 +113,12 @@ inline uint32_t loopback(int last) {
     return htonl(0x7F000000u | static_cast<uint32_t>(last));
 }
 
+// A port nothing is bound to on any address, as the client's listeners bind.
 inline int freePort(int type) {
     int fd = ::socket(AF_INET, type, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = loopback(1);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
     socklen_t length = sizeof address;
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -133,7 +161,7 @@ inline std::vector<int> connectMany(int count, int port, const std::function<uin
                 batch.push_back({fd, POLLOUT, 0});
             }
         }
-        auto deadline = std::chrono::steady_clock::now() + seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + kStepWait;
         while (!batch.empty() && std::chrono::steady_clock::now() < deadline) {
             ::poll(batch.data(), batch.size(), 100);
             std::erase_if(batch, [](const pollfd& entry) { return entry.revents != 0; });
@@ -233,7 +261,7 @@ inline bool sendAll(int fd, const Bytes& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         pollfd entry{fd, POLLOUT, 0};
-        if (::poll(&entry, 1, 5000) <= 0)
+        if (::poll(&entry, 1, static_cast<int>(kStepWait.count())) <= 0)
             return false;
         ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (sent < 0 && errno != EAGAIN && errno != EINTR)
@@ -279,18 +307,30 @@ inline bool awaitAck(int fd, uint32_t sequence, milliseconds limit) {
     return false;
 }
 
-// A well-behaved peer: Bob connects from 127.0.0.1, sends a direct message
-// and waits for its acknowledgement; the connected socket, or -1.
+// One try of a well-behaved peer: Bob connects from 127.0.0.1, sends a direct
+// message and waits for its acknowledgement; the connected socket, or -1.
+inline int tryAsBob(int port, uint32_t sequence, const std::string& text) {
+    int fd = startConnect(loopback(1), port);
+    if (fd < 0)
+        return -1;
+    pollfd entry{fd, POLLOUT, 0};
+    int soError = 0;
+    socklen_t length = sizeof soError;
+    if (::poll(&entry, 1, static_cast<int>(kStepWait.count())) == 1 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0 &&
+        sendAll(fd, handshake(kBob)) && sendAll(fd, peerMessage(kBob, 2030, text, sequence)) &&
+        awaitAck(fd, sequence, kStepWait))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Bob, trying again until he gets through (bounded); the socket, or -1.
 inline int talkAsBob(int port, uint32_t sequence) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        int fd = startConnect(loopback(1), port);
-        pollfd entry{fd, POLLOUT, 0};
-        if (fd >= 0 && ::poll(&entry, 1, 2000) == 1 && sendAll(fd, handshake(kBob)) &&
-            sendAll(fd, peerMessage(kBob, 2030, "hello from Bob", sequence)) &&
-            awaitAck(fd, sequence, milliseconds(5000)))
-            return fd;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int fd = tryAsBob(port, sequence, "hello from Bob");
         if (fd >= 0)
-            ::close(fd);
+            return fd;
         std::this_thread::sleep_for(milliseconds(100));
     }
     return -1;
@@ -318,19 +358,38 @@ class HostilePeers : public ::testing::Test {
         int port = m_server->port();
         ASSERT_NE(port, 0) << m_server->log();
         ASSERT_EQ(writeDemoProfile(m_folder.path(), port), "");
+        choosePorts();
+        set("LogFile", systemLog());
+    }
+    void choosePorts() {
         m_tcpPort = freePort(SOCK_STREAM);
         m_udpPort = freePort(SOCK_DGRAM);
         set("TCPPORT", std::to_string(m_tcpPort));
         set("UDPPORT", std::to_string(m_udpPort));
-        set("LogFile", systemLog());
     }
     void set(const std::string& key, const std::string& value) {
         ASSERT_EQ(setProfileValue(m_folder.path(), "1001", key, value), "");
     }
     std::string systemLog() const { return m_folder.file("system.log"); }
 
-    // Starts telvo with a descriptor limit (0 keeps ours) and waits for the logon.
+    // Starts telvo with a descriptor limit (0 keeps ours) and waits for the logon
+    // and its peer listener. A port taken between its choice and the client's
+    // bind (other programs connect on this machine too) costs a new start.
     void startClient(rlim_t descriptorLimit = 0) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                ::kill(m_client, SIGKILL);
+                waitExit(m_client);
+                choosePorts();
+            }
+            ASSERT_NO_FATAL_FAILURE(startClientOnce(descriptorLimit));
+            if (listening(m_tcpPort))
+                return;
+        }
+        FAIL() << "the client's listener never took port " << m_tcpPort << "\n"
+               << readFile(systemLog()).substr(0, 3000);
+    }
+    void startClientOnce(rlim_t descriptorLimit) {
         rlimit saved{};
         ::getrlimit(RLIMIT_NOFILE, &saved);
         if (descriptorLimit != 0) {

@@ -12,14 +12,18 @@ using namespace hostile;
 
 // One try of Bob's: a message on a new connection, acknowledged.
 bool bobGetsThrough(int port, uint32_t sequence) {
-    int fd = startConnect(loopback(1), port);
-    pollfd entry{fd, POLLOUT, 0};
-    bool through = fd >= 0 && ::poll(&entry, 1, 2000) == 1 && sendAll(fd, handshake(kBob)) &&
-                   sendAll(fd, peerMessage(kBob, 2030, "are you there?", sequence)) &&
-                   awaitAck(fd, sequence, milliseconds(5000));
+    int fd = tryAsBob(port, sequence, "are you there?");
     if (fd >= 0)
         ::close(fd);
-    return through;
+    return fd >= 0;
+}
+
+// Whole minutes begun since start: the event and log budgets are per minute.
+int64_t minutesBegun(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() -
+                                                            start)
+               .count() +
+           1;
 }
 
 // Opens the connections, sends each its handshake (UIN from uin(i)) and keeps them.
@@ -52,21 +56,25 @@ TEST_F(Strangers, RejectedHandshakesCostAFewLinesAndEvents) {
     countEvents();
     startClient();
     const auto logBefore = std::filesystem::file_size(systemLog());
+    const auto started = std::chrono::steady_clock::now();
     // 2,000 handshakes claiming UINs nobody knows, from 8 addresses
     for (int batch = 0; batch < 20; ++batch) {
         std::vector<int> sockets = handshakes(
             100, m_tcpPort, [](int i) { return loopback(20 + i % 8); },
             [batch](int i) { return 900000u + uint32_t(batch * 100 + i); });
-        EXPECT_EQ(waitAllClosed(sockets, seconds(20)), 0u) << "batch " << batch;
+        EXPECT_EQ(waitAllClosed(sockets, kDeadlineWait), 0u) << "batch " << batch;
         closeAll(sockets);
     }
     const auto grown = std::filesystem::file_size(systemLog()) - logBefore;
-    EXPECT_LT(grown, 8u * 1024u) << readFile(systemLog()).substr(0, 4000);
-    // once per address: eight, never more than ten a minute
-    support::waitUntil([&] { return lines(eventsFile()) >= 8; }, seconds(10));
+    // a loaded machine may stretch the flood over more than one minute's budget
+    const int64_t minutes = minutesBegun(started);
+    EXPECT_LT(grown, 8u * 1024u * static_cast<uint64_t>(minutes))
+        << readFile(systemLog()).substr(0, 4000);
+    // once per address a minute: eight, never more than ten a minute
+    support::waitUntil([&] { return lines(eventsFile()) >= 8; }, kStepWait);
     std::this_thread::sleep_for(milliseconds(500));
     EXPECT_GE(lines(eventsFile()), 1u);
-    EXPECT_LE(lines(eventsFile()), 8u);
+    EXPECT_LE(lines(eventsFile()), 8u * static_cast<size_t>(minutesBegun(started)));
     std::fprintf(stderr, "[ figure ] 2000 rejected handshakes: log +%zu bytes, %zu events\n",
                  static_cast<size_t>(grown), lines(eventsFile()));
     EXPECT_TRUE(bobGetsThrough(m_tcpPort, 1));
@@ -102,7 +110,7 @@ TEST_F(Strangers, CompletedHandshakesOfStrangersAreBoundedAndSilentOnesClosed) {
     for (uint32_t i = 0; i < 10; ++i) through += bobGetsThrough(m_tcpPort, 10 + i);
     EXPECT_EQ(through, 10);
     // the silent ones are closed by their deadline
-    EXPECT_EQ(waitAllClosed(open, seconds(45)), 0u);
+    EXPECT_EQ(waitAllClosed(open, kDeadlineWait), 0u);
     closeAll(open);
     std::fprintf(stderr,
                  "[ figure ] 1200 completed handshakes, limit 1024: threads %ld -> %ld, "
@@ -173,7 +181,7 @@ TEST_F(Strangers, FewDescriptorsNeitherReachTheToolkitNorFloodTheLog) {
     for (int round = 0; round < 2; ++round) {
         std::vector<int> wave =
             connectMany(150, m_tcpPort, [](int i) { return loopback(60 + i % 50); });
-        EXPECT_EQ(waitAllClosed(wave, seconds(60)), 0u);
+        EXPECT_EQ(waitAllClosed(wave, kDeadlineWait), 0u);
         closeAll(wave);
     }
     auto minutes =
@@ -189,7 +197,7 @@ TEST_F(Strangers, FewDescriptorsNeitherReachTheToolkitNorFloodTheLog) {
     // one a minute
     EXPECT_LE(exhausted, static_cast<size_t>(minutes) + 1);
     // once the flood's descriptors are given back, a contact is served again
-    support::waitUntil([&] { return descriptors(m_client) < 48; }, seconds(20));
+    support::waitUntil([&] { return descriptors(m_client) < 48; }, kDeadlineWait);
     int bob = talkAsBob(m_tcpPort, 1);
     EXPECT_GE(bob, 0) << "the listener ended; descriptors " << descriptors(m_client) << "\n"
                       << readFile(systemLog()).substr(0, 3000) << "\n"
