@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace telvo {
@@ -55,13 +56,6 @@ bool MemoryPool::BlockSet::rehash(size_t capacity) {
         m_slots[at] = block;
     }
     return true;
-}
-
-void MemoryPool::BlockSet::reserve(size_t count) {
-    size_t capacity = m_capacity ? m_capacity : kFirstSlots;
-    while (tooFull(m_count + count, capacity)) capacity *= 2;
-    if (capacity != m_capacity)
-        rehash(capacity);
 }
 
 bool MemoryPool::BlockSet::insert(void* block) {
@@ -165,18 +159,12 @@ size_t MemoryPool::blocksInUse() const {
     return m_inUse.size() + m_carvedInUse;
 }
 
-void MemoryPool::reserve(size_t count) {
-    std::lock_guard lock(m_mutex);
-    m_inUse.reserve(count);
-}
-
 MemoryPool::Carved* MemoryPool::carvedAt(const void* block, size_t* at) const {
-    auto after = std::upper_bound(
-        m_carved.begin(), m_carved.end(), block,
-        [](const void* b, const std::unique_ptr<Carved>& c) { return b < c->base; });
-    if (after == m_carved.begin())
+    auto after = std::upper_bound(m_carvedBases.begin(), m_carvedBases.end(),
+                                  static_cast<const char*>(block), std::less<const char*>());
+    if (after == m_carvedBases.begin())
         return nullptr;
-    Carved* carved = std::prev(after)->get();
+    Carved* carved = m_carved[static_cast<size_t>(after - m_carvedBases.begin()) - 1].get();
     // compared as addresses: a pointer from elsewhere may be anywhere
     auto address = reinterpret_cast<uintptr_t>(block);
     if (address >= reinterpret_cast<uintptr_t>(carved->end()))
@@ -201,8 +189,11 @@ void MemoryPool::releaseCarved(Carved* carved, size_t at) {
     if (--carved->live > 0)
         return;
     std::free(carved->base);
-    m_carved.erase(std::find_if(m_carved.begin(), m_carved.end(),
-                                [carved](const auto& c) { return c.get() == carved; }));
+    auto found = std::lower_bound(m_carvedBases.begin(), m_carvedBases.end(), carved->base,
+                                  std::less<const char*>());
+    size_t index = static_cast<size_t>(found - m_carvedBases.begin());
+    m_carvedBases.erase(found);
+    m_carved.erase(m_carved.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool MemoryPool::allocateMany(const size_t* sizes, size_t count, void** blocks) {
@@ -249,10 +240,11 @@ bool MemoryPool::allocateMany(const size_t* sizes, size_t count, void** blocks) 
     }
     std::lock_guard lock(m_mutex);
     for (auto& carved : made) {
-        auto after = std::upper_bound(
-            m_carved.begin(), m_carved.end(), carved->base,
-            [](const char* b, const std::unique_ptr<Carved>& c) { return b < c->base; });
-        m_carved.insert(after, std::move(carved));
+        auto after = std::upper_bound(m_carvedBases.begin(), m_carvedBases.end(), carved->base,
+                                      std::less<const char*>());
+        auto index = after - m_carvedBases.begin();
+        m_carvedBases.insert(after, carved->base);
+        m_carved.insert(m_carved.begin() + index, std::move(carved));
     }
     m_usedBytes += bytes;
     m_carvedInUse += blocksMade;

@@ -26,8 +26,6 @@ class MemoryPool {
     // 1 when the block was in use and is now free; 0 for null or a block not in use.
     int release(void* block);
     bool owns(const void* block) const;
-    // Makes room to track count more blocks at once (a bulk load).
-    void reserve(size_t count);
     // Zero-filled blocks of sizes[i] bytes, carved in order from a few large
     // allocations: a bulk load, where an allocation and a lock per block cost
     // more than the work. Each is released (and owned) like any other block;
@@ -50,7 +48,6 @@ class MemoryPool {
         bool insert(void* block);  // false when out of memory
         bool erase(void* block);
         bool contains(const void* block) const;
-        void reserve(size_t count);
         size_t size() const { return m_count; }
         template <typename Visit>
         void forEach(Visit&& visit) const {
@@ -84,6 +81,7 @@ class MemoryPool {
     mutable std::mutex m_mutex;
     BlockSet m_inUse;
     std::vector<std::unique_ptr<Carved>> m_carved;  // by base address
+    std::vector<const char*> m_carvedBases;         // theirs, searched without a load each
     size_t m_usedBytes = 0;
     size_t m_carvedInUse = 0;
 };

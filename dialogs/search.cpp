@@ -1,9 +1,12 @@
 #include "dialogs/search.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -85,8 +88,14 @@ SearchWindow::SearchWindow() : DialogWindow(nullptr, Qt::Window) {
         {tr("ICQ#"), tr("Nick"), tr("First name"), tr("Last name"), tr("E-Mail"), tr("Authorize")});
     m_results->setRootIsDecorated(false);
     m_results->setUniformRowHeights(true);
+    // each column at least as wide as its title, in any language and at any font
     const int widths[] = {95, 110, 75, 75, 180, 80};
-    for (int i = 0; i < 6; ++i) m_results->setColumnWidth(i, widths[i]);
+    const QHeaderView* header = m_results->header();
+    const int margins = 3 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < 6; ++i)
+        m_results->setColumnWidth(i, std::max(widths[i], header->fontMetrics().horizontalAdvance(
+                                                             m_results->headerItem()->text(i)) +
+                                                             margins));
     m_results->setAccessibleName(QCoreApplication::translate("SearchWindow", "Results"));
     connect(m_results, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     // the row the keyboard reaches is the chosen one, as a click would make it

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "telvo/history.h"
 #include "telvo/message.h"
 
 namespace telvo::gui {
@@ -27,9 +28,38 @@ QString kindText(uint16_t type) {
             return QCoreApplication::translate("Conversation", "Web pager");
         case MSG_EMAIL_EXPRESS:
             return QCoreApplication::translate("Conversation", "E-mail express");
+        case HISTORY_NOT_DELIVERED:
+            return QCoreApplication::translate("Conversation", "Not delivered");
         default:
             return QString();
     }
+}
+
+QString kindText(const ConversationEntry& entry) {
+    QString kind = kindText(entry.type);
+    if (!entry.notDelivered)
+        return kind;
+    QString mark = kindText(HISTORY_NOT_DELIVERED);
+    return kind.isEmpty() ? mark : kind + ", " + mark;
+}
+
+int ConversationModel::foldMark(std::deque<ConversationEntry>& rows,
+                                const ConversationEntry& mark) {
+    for (size_t i = rows.size(); i-- > 0;) {
+        ConversationEntry& row = rows[i];
+        if (row.direction == HISTORY_SENT_SERVER && row.type != HISTORY_NOT_DELIVERED &&
+            !row.notDelivered && row.text == mark.text) {
+            row.notDelivered = true;
+            noteFolded(mark.offset);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void ConversationModel::noteFolded(uint64_t offset) {
+    if (offset != UINT64_MAX && (m_lastFolded == UINT64_MAX || offset > m_lastFolded))
+        m_lastFolded = offset;
 }
 
 ConversationEntry ConversationModel::entryOf(const TranscriptLine& line) {
@@ -74,7 +104,7 @@ QVariant ConversationModel::data(const QModelIndex& index, int role) const {
         case MarkedRole:
             return e.offset != UINT64_MAX && e.offset == m_mark;
         case KindRole:
-            return kindText(e.type);
+            return kindText(e);
         default:
             return {};
     }
@@ -82,7 +112,7 @@ QVariant ConversationModel::data(const QModelIndex& index, int role) const {
 
 QString ConversationModel::plainText(int row) const {
     const ConversationEntry& e = m_rows[size_t(row)];
-    QString kind = kindText(e.type);
+    QString kind = kindText(e);
     return (e.own ? m_own : m_contact) + " (" + e.day.toString(Qt::ISODate) + " " +
            e.time.toString("HH:mm:ss") + ")" + (kind.isEmpty() ? QString() : " [" + kind + "]") +
            ": " + e.text;
@@ -101,7 +131,12 @@ void ConversationModel::reset(const Transcript& transcript) {
     // are not kept, and kept ones recorded while the file was read
     uint64_t last = transcript.lines.empty() ? 0 : transcript.lines.back().offset;
     std::deque<ConversationEntry> rows;
-    for (const TranscriptLine& line : transcript.lines) rows.push_back(entryOf(line));
+    m_lastFolded = UINT64_MAX;
+    for (const TranscriptLine& line : transcript.lines) {
+        ConversationEntry entry = entryOf(line);
+        if (entry.type != HISTORY_NOT_DELIVERED || foldMark(rows, entry) < 0)
+            rows.push_back(std::move(entry));
+    }
     if (!transcript.later)
         for (ConversationEntry& e : m_rows)
             if (e.offset == UINT64_MAX || transcript.lines.empty() || e.offset > last)
@@ -115,10 +150,14 @@ void ConversationModel::reset(const Transcript& transcript) {
 
 void ConversationModel::prepend(const Transcript& older) {
     uint64_t first = firstOffset();
-    std::vector<ConversationEntry> rows;
-    for (const TranscriptLine& line : older.lines)
-        if (line.offset < first)
-            rows.push_back(entryOf(line));
+    std::deque<ConversationEntry> rows;
+    for (const TranscriptLine& line : older.lines) {
+        if (line.offset >= first)
+            continue;
+        ConversationEntry entry = entryOf(line);
+        if (entry.type != HISTORY_NOT_DELIVERED || foldMark(rows, entry) < 0)
+            rows.push_back(std::move(entry));
+    }
     m_earlier = older.earlier;
     m_damaged = m_damaged || older.damaged;
     if (rows.empty())
@@ -135,8 +174,12 @@ void ConversationModel::append(const Transcript& newer) {
     uint64_t last = lastOffset();
     std::vector<ConversationEntry> rows;
     for (const TranscriptLine& line : newer.lines)
-        if (last == UINT64_MAX || line.offset > last)
-            rows.push_back(entryOf(line));
+        if (last == UINT64_MAX || line.offset > last) {
+            ConversationEntry entry = entryOf(line);
+            if (entry.type == HISTORY_NOT_DELIVERED && markRow(entry))
+                continue;
+            rows.push_back(std::move(entry));
+        }
     m_later = newer.later;
     m_damaged = m_damaged || newer.damaged;
     if (rows.empty())
@@ -156,15 +199,26 @@ void ConversationModel::addLive(const ConversationEntry& entry) {
         if (last != UINT64_MAX && entry.offset <= last)
             return;
     }
+    if (entry.type == HISTORY_NOT_DELIVERED && markRow(entry))
+        return;
     int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
     m_rows.push_back(entry);
     endInsertRows();
 }
 
+bool ConversationModel::markRow(const ConversationEntry& mark) {
+    int row = foldMark(m_rows, mark);
+    if (row < 0)
+        return false;
+    emit dataChanged(index(row), index(row));
+    return true;
+}
+
 void ConversationModel::clear() {
     beginResetModel();
     m_rows.clear();
+    m_lastFolded = UINT64_MAX;
     m_earlier = m_later = m_damaged = false;
     m_mark = UINT64_MAX;
     endResetModel();
@@ -196,10 +250,16 @@ uint64_t ConversationModel::firstOffset() const {
 }
 
 uint64_t ConversationModel::lastOffset() const {
+    uint64_t last = UINT64_MAX;
     for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
-        if (it->offset != UINT64_MAX)
-            return it->offset;
-    return UINT64_MAX;
+        if (it->offset != UINT64_MAX) {
+            last = it->offset;
+            break;
+        }
+    // a mark folded into its row was read too
+    if (m_lastFolded != UINT64_MAX && (last == UINT64_MAX || m_lastFolded > last))
+        return m_lastFolded;
+    return last;
 }
 
 }  // namespace telvo::gui

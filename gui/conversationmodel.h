@@ -25,6 +25,7 @@ struct ConversationEntry {
     QDate day;
     QTime time;
     QString text;
+    bool notDelivered = false;  // a sent message the server did not take
     // filled by the delegate: the laid-out height at a width, the links' spans
     mutable int measuredWidth = -1;
     mutable int measuredHeight = 0;
@@ -79,6 +80,13 @@ class ConversationModel : public QAbstractListModel {
 
   private:
     bool separatorAbove(int row) const;
+    // A not-delivered mark marks the latest earlier sent row with its text
+    // (its index); one whose message is not among the rows (-1) stays a row
+    // of its own.
+    int foldMark(std::deque<ConversationEntry>& rows, const ConversationEntry& mark);
+    void noteFolded(uint64_t offset);
+    // foldMark on the shown rows, the marked row redrawn.
+    bool markRow(const ConversationEntry& mark);
 
     std::deque<ConversationEntry> m_rows;
     QString m_contact;
@@ -87,9 +95,12 @@ class ConversationModel : public QAbstractListModel {
     bool m_earlier = false;
     bool m_later = false;
     bool m_damaged = false;
+    uint64_t m_lastFolded = UINT64_MAX;  // the newest mark folded into a row
 };
 
 // A caption for records that are not plain messages ("URL", "File", …).
 QString kindText(uint16_t type);
+// The caption of a row: its kind, and whether it was not delivered.
+QString kindText(const ConversationEntry& entry);
 
 }  // namespace telvo::gui

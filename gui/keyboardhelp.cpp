@@ -74,8 +74,9 @@ void showKeyboardHelp(QWidget* parent) {
         group->setFirstColumnSpanned(true);
         for (const KeyHelp& key : keys) new QTreeWidgetItem(list, {key.keys, key.does});
     }
-    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    list->header()->setStretchLastSection(true);
+    // both columns as wide as their texts; a narrow window scrolls rather than cuts them
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(false);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, box);
     QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
     auto* layout = new QVBoxLayout(box);

@@ -168,6 +168,8 @@ void MessageWindow::sendIn(bool server, int codepage) {
             break;
         }
     }
+    if (result != 0 && server && (m_type & 0xF) != 3)
+        rememberSent(uin, body);
     if (result != 0)
         close();
 }

@@ -108,6 +108,13 @@ void MessageWindow::layout() {
     const int B = yA + 4 * E;
     int T = y3 - E2;
 
+    // What was not delivered: a line at the top of the body.
+    if (!m_notDelivered.isEmpty()) {
+        place(kLabelNotDelivered, 6, T - hF, cx - 12, hF);
+        T -= hF + E2;
+    } else {
+        place(kLabelNotDelivered, 0, 0, 0, 0);
+    }
     // The conversation takes the top of the body; the type's controls the rest.
     updateConversation();
     if (const int paneH = conversationHeight(T - B); paneH > 0) {

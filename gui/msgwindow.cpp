@@ -142,6 +142,10 @@ void MessageWindow::createControls() {
     setControlId(off, kLabelHistoryOff);
     off->setWordWrap(true);
     off->hide();
+    auto* notDelivered = new QLabel(this);
+    setControlId(notDelivered, kLabelNotDelivered);
+    notDelivered->setTextFormat(Qt::PlainText);
+    notDelivered->hide();
     auto* urgent = new QCheckBox(tr("Urgent"), this);
     setControlId(urgent, kCheckUrgent);
     urgent->hide();
@@ -217,6 +221,7 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             refreshCodepage();
             layout();
             restoreDraft();
+            updateNotDelivered();
             return 0;
         case UM_TITLE:
             if (first != 0)
@@ -233,6 +238,10 @@ TelvoParam MessageWindow::receive(uint32_t message, TelvoParam first, TelvoParam
             }
             refreshCodepage();
             layout();
+            updateNotDelivered();
+            return 0;
+        case UM_NOTDELIVERED:
+            noteNotDelivered(uint32_t(first), uint32_t(second));
             return 0;
         case UM_SETTEXT: {
             const int id = int(first);
@@ -304,6 +313,7 @@ void MessageWindow::showWindow(bool activate) {
             resize(560, showsConversation() ? 600 : 380);
         cascade(this, "msg", saved, QtWindow::fromHandle(m_session->mainWindow.load()));
     }
+    updateNotDelivered();
     layout();
     if (auto* box = dynamic_cast<QCheckBox*>(control(kCheckAutoOpen)))
         box->setChecked(m_user != nullptr && (m_user->flags.load() & UF_AUTOOPEN));
@@ -329,6 +339,7 @@ void MessageWindow::resizeEvent(QResizeEvent* event) {
 void MessageWindow::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
+        forgetShownNotDelivered();
         if (m_session != nullptr)
             ICQPostMessage(m_session, 4109, 0, 0);
         if (m_session != nullptr)

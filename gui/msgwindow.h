@@ -55,6 +55,8 @@ enum MsgIds {
     // The conversation above the text, and its note when history is off.
     kConversation = 393,
     kLabelHistoryOff = 394,
+    // Which messages sent to the contact the server did not take.
+    kLabelNotDelivered = 395,
     kFirstPluginButton = 9000,
 };
 
@@ -99,6 +101,12 @@ class MessageWindow : public QtWindow {
     void restoreDraft();
     static bool hasDraft(ICQSession* session, uint32_t uin);
     static void forgetDrafts(ICQSession* session);
+    // Messages sent through the server, known by their tokens after the
+    // window closed (msgdelivery.cpp): UM_NOTDELIVERED and the core's answer
+    // when a window opens mark those that were not delivered.
+    void rememberSent(uint32_t uin, const QByteArray& text);
+    void noteNotDelivered(uint32_t uin, uint32_t token);
+    void updateNotDelivered();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -159,6 +167,8 @@ class MessageWindow : public QtWindow {
     void updateConversation();
     // Height the pane takes from the body, 0 when hidden.
     int conversationHeight(int body) const;
+    // Once the user saw them, closing the window forgets them.
+    void forgetShownNotDelivered();
 
     int m_type;
     uint32_t m_uin = 0;
@@ -172,7 +182,8 @@ class MessageWindow : public QtWindow {
     int m_nextPluginButton = kFirstPluginButton;
     bool m_readNext = false;
     bool m_readNextEnabled = false;
-    QString m_beyondBound;  // "N more in history", "N more not received"
+    QString m_beyondBound;   // "N more in history", "N more not received"
+    QString m_notDelivered;  // what kLabelNotDelivered says, empty: hidden
     bool m_controls = false;
     QString m_firstName, m_lastName;
     bool m_closing = false;

@@ -22,7 +22,7 @@ export XDG_DATA_HOME="$demo/home/.local/share" XDG_CONFIG_HOME="$demo/home/.conf
 export XDG_CACHE_HOME="$demo/home/.cache" XDG_STATE_HOME="$demo/home/.local/state"
 export TELVO_KEYRING=0
 # The program folder is the scratch folder; plug-ins and sounds come from the build.
-for shared in plugins sounds countries.ini; do
+for shared in plugins sounds countries.ini countries.de.ini countries.ru.ini; do
   [ -e "$bin/$shared" ] && ln -s "$bin/$shared" "$demo/$shared"
 done
 

@@ -118,6 +118,8 @@ void Server::run() {
         if (m_paused.load())
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_paused.load())
+            continue;
         m_db->begin();
         m_inBatch = true;
         if (m_storeFailuresRecorded != m_storeFailures) {
@@ -158,6 +160,12 @@ void Server::run() {
         m_inBatch = false;
         flushOutbox();
     }
+}
+
+void Server::setPaused(bool paused) {
+    m_paused.store(paused);
+    // a batch under way ends first; the next one sees the pause under the lock
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 void Server::stop() {

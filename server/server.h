@@ -58,7 +58,8 @@ class Server {
     int receivedCount(uint32_t uin, uint16_t command);
     int logonCount() const { return m_logons.load(); }
     // While paused, datagrams wait in the socket unread (a server slow to answer).
-    void setPaused(bool paused) { m_paused.store(paused); }
+    // Once it returns, nothing sent afterwards is read until it is resumed.
+    void setPaused(bool paused);
     int storedCount(uint32_t uin);
 
   private:

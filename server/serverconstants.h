@@ -41,8 +41,6 @@ constexpr uint16_t kTextMessage = 1;
 constexpr auto kResendInterval = std::chrono::seconds(1);
 constexpr int kLogonResends = 10;
 constexpr int kResends = 60;
-// a live session asked about by a newcomer has this long to acknowledge
-constexpr auto kProbeTime = std::chrono::seconds(3);
 // the privacy lists follow the logon within round trips; watchers learn of
 // the newcomer once they are in
 constexpr auto kAnnounceDelay = std::chrono::milliseconds(500);

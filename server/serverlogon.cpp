@@ -217,7 +217,8 @@ void Server::startProbe(Session& old, LogonRequest& newcomer) {
         return;
     log("asking the live session of " + std::to_string(old.uin));
     old.probing = true;
-    m_probes.push_back({Clock::now() + kProbeTime, old.uin, old.sessionId, 0});
+    m_probes.push_back(
+        {Clock::now() + std::chrono::milliseconds(m_options.probeMs), old.uin, old.sessionId, 0});
     if (old.inFlight) {
         // what waits for its acknowledgement asks the question already
         sendRaw(old.address, old.port, old.flightBytes);

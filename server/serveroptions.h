@@ -30,6 +30,9 @@ struct ServerOptions {
     int maxMessage = 0;            // a longer message forces the sender offline (240)
     bool busyWhileOnline = false;  // a second logon of an online UIN gets 250 at once
     int idleSeconds = 180;         // a silent client counts as gone after this
+    // how long a live session asked about by a newcomer has to acknowledge;
+    // tests whose clients run on a faster clock shorten it alike
+    int probeMs = 3000;
     // A subcommand and its words (account, status, backup); empty: serve.
     std::vector<std::string> command;
 };

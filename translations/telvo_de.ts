@@ -302,6 +302,10 @@
         <source>E-mail express</source>
         <translation>E-Mail-Express</translation>
     </message>
+    <message>
+        <source>Not delivered</source>
+        <translation>Nicht zugestellt</translation>
+    </message>
 </context>
 <context>
     <name>CoreStrings</name>
@@ -579,7 +583,7 @@
         <source>User disconnected</source>
         <comment>1200</comment>
         <extracomment>notice line in the chat window</extracomment>
-        <translation>Benutzer hat die Verbindung getrennt</translation>
+        <translation>Der Kontakt hat die Verbindung getrennt</translation>
     </message>
     <message>
         <source>%s enters the chat</source>
@@ -2686,6 +2690,21 @@ Haben Sie Ihr Passwort vergessen?</translation>
     <message>
         <source>History is off for this contact: only this session&apos;s messages are shown.</source>
         <translation>Der Verlauf ist für diesen Kontakt aus: nur die Nachrichten dieser Sitzung werden gezeigt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) to this contact were not delivered.</source>
+        <translation>
+            <numerusform>%n Nachricht an diesen Kontakt wurde nicht zugestellt.</numerusform>
+            <numerusform>%n Nachrichten an diesen Kontakt wurden nicht zugestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not delivered: “%1”</source>
+        <translation>Nicht zugestellt: „%1“</translation>
+    </message>
+    <message>
+        <source>A message to this contact was not delivered.</source>
+        <translation>Eine Nachricht an diesen Kontakt wurde nicht zugestellt.</translation>
     </message>
 </context>
 <context>

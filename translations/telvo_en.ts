@@ -55,6 +55,13 @@
             <numerusform>%n more not received</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n message(s) to this contact were not delivered.</source>
+        <translation>
+            <numerusform>%n message to this contact was not delivered.</numerusform>
+            <numerusform>%n messages to this contact were not delivered.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UnreadIndicator</name>

@@ -303,6 +303,10 @@
         <source>E-mail express</source>
         <translation>Экспресс-письмо</translation>
     </message>
+    <message>
+        <source>Not delivered</source>
+        <translation>Не доставлено</translation>
+    </message>
 </context>
 <context>
     <name>CoreStrings</name>
@@ -2693,6 +2697,22 @@ you&apos;ve forgotten your password?</source>
     <message>
         <source>History is off for this contact: only this session&apos;s messages are shown.</source>
         <translation>История для этого контакта выключена: показаны только сообщения этого сеанса.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n message(s) to this contact were not delivered.</source>
+        <translation>
+            <numerusform>%n сообщение этому контакту не доставлено.</numerusform>
+            <numerusform>%n сообщения этому контакту не доставлены.</numerusform>
+            <numerusform>%n сообщений этому контакту не доставлено.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not delivered: “%1”</source>
+        <translation>Не доставлено: «%1»</translation>
+    </message>
+    <message>
+        <source>A message to this contact was not delivered.</source>
+        <translation>Сообщение этому контакту не доставлено.</translation>
     </message>
 </context>
 <context>

@@ -6,20 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/support/benchsessions.h"
 #include "core/protocol/protocolstate.h"
-#include "core/session/sessionthreads.h"
-#include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
-#include "server/server.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
 #include "telvo/events.h"
@@ -44,62 +38,30 @@ struct Run {
 
 class Bench {
   public:
-    Bench() {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("telvo-bench-logon-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
-        write("MAIN", "DataPath", m_folder.string() + "/");
-        for (int count : kSizes) m_accounts.addSpec(std::to_string(uinFor(count)) + ":bench");
-        server::ServerOptions options;
-        options.port = 0;
-        m_server = std::make_unique<server::Server>(options, m_accounts);
-        m_server->start(error);
-        m_thread = std::thread([this] { m_server->run(); });
-    }
-    ~Bench() {
-        for (auto& [count, session] : m_sessions) ICQStop(session);
-        m_server->stop();
-        m_thread.join();
-        platform::closeProfile(m_profile);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    Bench()
+        : m_bench("logon", [](server::Accounts& accounts) {
+              for (int count : kSizes) accounts.addSpec(std::to_string(uinFor(count)) + ":bench");
+          }) {}
 
     static uint32_t uinFor(int count) { return 700000 + static_cast<uint32_t>(count / 1000); }
 
     // A session with count confirmed contacts (set up once, not timed).
     ICQSession* session(int count) {
-        auto found = m_sessions.find(count);
-        if (found != m_sessions.end())
-            return found->second;
         uint32_t uin = uinFor(count);
-        std::string app = std::to_string(uin);
-        write(app, "SERVER", "127.0.0.1");
-        write(app, "SRVPort", std::to_string(m_server->port()));
-        write(app, "SEARCH", "0");
-        ICQSession* s = session::startSession(uin, "bench", m_profile, {});
-        // the main window is there at once, so loading the list never waits for it
-        auto window = std::make_unique<platform::RecordingWindow>();
-        ICQRegister(s, window->handle(), nullptr);
-        auto end = Steady::now() + kLimit;
-        while ((s->flags.load() & SF_LIST_LOADED) == 0 && Steady::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_bench.sessions().count(uin) != 0)
+            return m_bench.session(uin);
+        ICQSession* s = m_bench.open(uin, "bench");
         for (int i = 0; i < count; ++i) {
             std::string nick = "c" + std::to_string(i);
             ICQAddUser(s, static_cast<uint32_t>(1000000 + i), nick.c_str(), "e", "f", "l", "",
                        UF_CONFIRMED);
         }
-        m_windows[count] = std::move(window);
-        m_sessions[count] = s;
         return s;
     }
 
     Run logOn(int count) {
         ICQSession* s = session(count);
-        platform::RecordingWindow& window = *m_windows[count];
+        platform::RecordingWindow& window = m_bench.window(uinFor(count));
         window.processPending();
         window.clear();
         uint64_t sentBefore = s->protocol != nullptr ? s->protocol->packetsSent.load() : 0;
@@ -123,16 +85,7 @@ class Bench {
     }
 
   private:
-    void write(const std::string& app, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(app, key, value.data(), value.size());
-    }
-    std::filesystem::path m_folder;
-    TelvoProfile m_profile = 0;
-    server::Accounts m_accounts;
-    std::unique_ptr<server::Server> m_server;
-    std::thread m_thread;
-    std::map<int, ICQSession*> m_sessions;
-    std::map<int, std::unique_ptr<platform::RecordingWindow>> m_windows;
+    bench::BenchSessions m_bench;
 };
 
 double median(std::vector<double> v) {

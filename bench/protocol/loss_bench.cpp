@@ -8,20 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
-#include "core/session/sessionthreads.h"
-#include "platform/profile/profilestore.h"
+#include "bench/support/benchsessions.h"
 #include "platform/recordingwindow.h"
-#include "server/server.h"
 #include "support/lossyrelay.h"
 #include "telvo/contacts.h"
 #include "telvo/core.h"
@@ -52,45 +46,12 @@ struct Run {
 
 class Bench {
   public:
-    Bench() {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("telvo-bench-loss-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
-        std::string error;
-        m_profile = platform::openProfile((m_folder / "Telvo.INI").string(), &error);
-        write("MAIN", "DataPath", m_folder.string() + "/");
-        m_accounts.addDemo();
-        server::ServerOptions options;
-        options.port = 0;
-        m_server = std::make_unique<server::Server>(options, m_accounts);
-        m_server->start(error);
-        m_thread = std::thread([this] { m_server->run(); });
+    Bench() : m_bench("loss", [](server::Accounts& accounts) { accounts.addDemo(); }) {
         for (uint32_t uin : {kAlice, kBob}) {
-            std::string app = std::to_string(uin);
-            write(app, "SERVER", "127.0.0.1");
-            write(app, "SEARCH", "0");
-            write(app, "SRVPort", std::to_string(m_server->port()));
-            ICQSession* s =
-                session::startSession(uin, uin == kAlice ? "demo1" : "demo2", m_profile, {});
-            auto window = std::make_unique<platform::RecordingWindow>();
-            ICQRegister(s, window->handle(), nullptr);
-            auto end = Steady::now() + std::chrono::seconds(20);
-            while ((s->flags.load() & SF_LIST_LOADED) == 0 && Steady::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ICQSession* s = m_bench.open(uin, uin == kAlice ? "demo1" : "demo2");
             ICQAddUser(s, uin == kAlice ? kBob : kAlice, "other", nullptr, nullptr, nullptr,
                        nullptr, UF_CONFIRMED);
-            m_sessions[uin] = s;
-            m_windows[uin] = std::move(window);
         }
-    }
-    ~Bench() {
-        for (auto& [uin, session] : m_sessions) ICQStop(session);
-        m_server->stop();
-        m_thread.join();
-        platform::closeProfile(m_profile);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     Run trial(int lossPercent, uint32_t seed) {
@@ -98,17 +59,17 @@ class Bench {
         options.loss = lossPercent / 100.0;
         options.delayMs = kDelayMs;
         options.seed = seed;
-        support::LossyRelay relay(m_server->port(), options);
+        support::LossyRelay relay(m_bench.server().port(), options);
         for (uint32_t uin : {kAlice, kBob}) {
-            write(std::to_string(uin), "SRVPort", std::to_string(relay.port()));
-            m_windows[uin]->processPending();
-            m_windows[uin]->clear();
+            m_bench.write(std::to_string(uin), "SRVPort", std::to_string(relay.port()));
+            m_bench.window(uin).processPending();
+            m_bench.window(uin).clear();
         }
         Run run;
         auto start = Steady::now();
-        for (auto& [uin, s] : m_sessions) ICQSetMode(s, 0);
+        for (auto& [uin, s] : m_bench.sessions()) ICQSetMode(s, 0);
         auto both = [&] {
-            for (auto& [uin, s] : m_sessions)
+            for (auto& [uin, s] : m_bench.sessions())
                 if ((s->flags.load() & SF_LOGGED_ON) == 0)
                     return false;
             return true;
@@ -119,12 +80,12 @@ class Bench {
         if (run.loggedOn) {
             std::string tag = std::to_string(lossPercent) + "/" + std::to_string(seed) + " ";
             for (int i = 0; i < kMessages; ++i)
-                ICQMsgServer(m_sessions[kAlice], 0, kBob, 1, (tag + std::to_string(i)).c_str(),
+                ICQMsgServer(m_bench.session(kAlice), 0, kBob, 1, (tag + std::to_string(i)).c_str(),
                              nullptr);
             std::map<std::string, int> shown;
             size_t seen = 0;
             auto collect = [&] {
-                platform::RecordingWindow& window = *m_windows[kBob];
+                platform::RecordingWindow& window = m_bench.window(kBob);
                 window.processPending();
                 std::vector<platform::RecordedMessage> all = window.messages(UM_USERMSG);
                 for (; seen < all.size(); ++seen) {
@@ -145,29 +106,21 @@ class Bench {
             run.delivered = static_cast<int>(shown.size());
             for (const auto& [text, times] : shown) run.duplicates += times - 1;
         }
-        for (auto& [uin, s] : m_sessions) {
+        for (auto& [uin, s] : m_bench.sessions()) {
             ICQSetMode(s, -1);
             s->reconnectDelay.store(0);  // the next trial logs on when it chooses
         }
         // the goodbyes pass the relay before it goes (a lost one leaves the
         // server to find the session silent)
         auto end = Steady::now() + std::chrono::seconds(2);
-        while ((m_server->isOnline(kAlice) || m_server->isOnline(kBob)) && Steady::now() < end)
+        while ((m_bench.server().isOnline(kAlice) || m_bench.server().isOnline(kBob)) &&
+               Steady::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return run;
     }
 
   private:
-    void write(const std::string& app, const std::string& key, const std::string& value) {
-        platform::profileStore(m_profile)->write(app, key, value.data(), value.size());
-    }
-    std::filesystem::path m_folder;
-    TelvoProfile m_profile = 0;
-    server::Accounts m_accounts;
-    std::unique_ptr<server::Server> m_server;
-    std::thread m_thread;
-    std::map<uint32_t, ICQSession*> m_sessions;
-    std::map<uint32_t, std::unique_ptr<platform::RecordingWindow>> m_windows;
+    bench::BenchSessions m_bench;
 };
 
 double median(std::vector<double> v) {

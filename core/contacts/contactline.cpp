@@ -95,13 +95,57 @@ std::string_view fieldText(char* start, char* stop, size_t quotes) {
     return {start, static_cast<size_t>(out - start)};
 }
 
-}  // namespace
+using Fields = std::array<std::string_view, kContactFields>;
 
-ContactFields parseContactFields(char* line, size_t length) {
-    ContactFields result;
-    if (length == 0 || line[0] == ';')
-        return result;
-    std::array<std::string_view, kContactFields> fields;
+// The length up to the first control character (a byte below 0x20), eight
+// bytes at a time: a byte below 0x20 sets its high bit in the mask, and the
+// lowest one set is always a true one.
+size_t firstLineEnd(const char* line, size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, line + i, 8);
+        uint64_t below = (bytes - 0x20 * kOnes) & ~bytes & 0x80 * kOnes;
+        if (below != 0)
+            return i + static_cast<size_t>(__builtin_ctzll(below)) / 8;
+    }
+    for (; i < length; ++i)
+        if (static_cast<unsigned char>(line[i]) < 0x20)
+            return i;
+    return length;
+}
+
+// The usual line, as the program writes it: each field quoted whole or not at
+// all, no quote inside one. False for any other; splitAnyLine reads those.
+bool splitUsualLine(char* line, char* end, Fields& fields) {
+    char* at = line;
+    for (size_t field = 0; field < kContactFields; ++field) {
+        if (at < end && *at == '"') {
+            auto* close =
+                static_cast<char*>(std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
+            if (close == nullptr || (close + 1 != end && close[1] != ','))
+                return false;
+            fields[field] = {at + 1, static_cast<size_t>(close - at - 1)};
+            at = close + 1;
+        } else {
+            char* stop = at;
+            while (stop < end && *stop != ',' && *stop != '"') ++stop;
+            if (stop < end && *stop == '"')
+                return false;
+            fields[field] = {at, static_cast<size_t>(stop - at)};
+            at = stop;
+        }
+        if (at == end)
+            return true;
+        ++at;  // the comma
+    }
+    return true;
+}
+
+// Any line: fields end at commas outside double quotes, the quotes are
+// dropped. line's end is its first control character.
+void splitAnyLine(char* line, Fields& fields) {
     char* at = line;
     bool quoted = false;
     for (size_t field = 0;;) {
@@ -109,7 +153,6 @@ ContactFields parseContactFields(char* line, size_t length) {
         size_t quotes = 0;
         unsigned char kind;
         for (;;) {
-            // the byte after the line is a line end: no other bound to check
             while (kByteKinds[static_cast<unsigned char>(*at)] == kPlain) ++at;
             kind = kByteKinds[static_cast<unsigned char>(*at)];
             if (kind == kQuote) {
@@ -124,6 +167,19 @@ ContactFields parseContactFields(char* line, size_t length) {
         if (kind != kComma || ++field == kContactFields)
             break;
         ++at;
+    }
+}
+
+}  // namespace
+
+ContactFields parseContactFields(char* line, size_t length) {
+    ContactFields result;
+    if (length == 0 || line[0] == ';')
+        return result;
+    Fields fields;
+    if (!splitUsualLine(line, line + firstLineEnd(line, length), fields)) {
+        fields = {};
+        splitAnyLine(line, fields);
     }
     result.uin = leadingUnsigned(fields[0]);
     if (result.uin == 0)

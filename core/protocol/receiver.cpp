@@ -294,7 +294,8 @@ void udpReceiverMain(ICQSession* session) {
     }
 
     postToMain(session, UM_RECEIVER, 0, 0);
-    session->flags.store(0);
+    // a list change of the last packets stays, for the stop to save
+    session->flags.fetch_and(SF_LIST_CHANGED);
     session->running.store(0);
     ICQCancelSocket(session->tcpSocket.load());
     if (ProtocolState* protocol = state(session))

@@ -97,8 +97,8 @@ std::optional<ProtocolState::SentMessage> takeMessage(ProtocolState* protocol, u
 
 // A following record in the contact's history and a word to its window; the
 // system log line says it for every message.
-void markNotDelivered(ICQSession* session, ProtocolState* protocol, uint32_t id) {
-    ICQWriteSysLog(session, "Message not delivered: the server did not take it");
+void markNotDelivered(ICQSession* session, ProtocolState* protocol, uint32_t id, const char* why) {
+    ICQWriteSysLog(session, "Message not delivered: %s", why);
     std::optional<ProtocolState::SentMessage> sent = takeMessage(protocol, id);
     if (!sent || sent->uin == 0)
         return;
@@ -419,7 +419,7 @@ void resendPending(ICQSession* session) {
     }
     for (uint32_t id : refused) {
         noteDelivery(protocol, id, Delivery::NotDelivered);
-        markNotDelivered(session, protocol, id);
+        markNotDelivered(session, protocol, id, "the server did not take it");
     }
     if (probe)
         sendKeepAlive(session);
@@ -440,12 +440,21 @@ void resendPending(ICQSession* session) {
 
 void clearPending(ICQSession* session) {
     auto lock = lockConnection(session);
-    // messages that leave unacknowledged with the session were not delivered
+    // messages that leave unacknowledged with the session were not delivered:
+    // no later attempt sends them again
     if (ProtocolState* protocol = session->protocol) {
+        std::vector<uint32_t> waiting;
+        {
+            std::lock_guard<std::mutex> deliveries(protocol->deliveryMutex);
+            for (auto& [id, was] : protocol->deliveries)
+                if (was == static_cast<uint8_t>(Delivery::Waiting)) {
+                    was = static_cast<uint8_t>(Delivery::NotDelivered);
+                    waiting.push_back(id);
+                }
+        }
+        for (uint32_t id : waiting)
+            markNotDelivered(session, protocol, id, "the session went offline");
         std::lock_guard<std::mutex> deliveries(protocol->deliveryMutex);
-        for (auto& [id, was] : protocol->deliveries)
-            if (was == static_cast<uint8_t>(Delivery::Waiting))
-                was = static_cast<uint8_t>(Delivery::NotDelivered);
         protocol->sentMessages.clear();
     }
     if (session->pendingPackets != nullptr)

@@ -126,6 +126,10 @@ void stopSession(ICQSession* session) {
     if (hooks.removeTransfers != nullptr)
         hooks.removeTransfers(session);
     waitWhileAlive(session, hooks.closeSocket);
+    // what the receiver changed while it ended (a refusal it was filing) is
+    // saved once it is gone
+    if ((session->flags.load() & SF_LIST_CHANGED) != 0 && hooks.saveContacts != nullptr)
+        hooks.saveContacts(session);
 
     // the interface thread calls stop after its loop, so posted closes would
     // never be handled: windows go now, directly

@@ -202,13 +202,7 @@ class EveryWindowTest : public ChatWinTest {
         show(visit, "Chat", chatWindow);
 
         for (int direction : {FILE_SENDING, FILE_RECEIVING}) {
-            auto transfer = std::make_unique<ICQTransfer>();
-            transfer->session = fixture->session;
-            transfer->uin = kPeer;
-            transfer->direction = direction;
-            transfer->text = "/home/me/outbox/*.txt";
-            transfer->fileCount = 2;
-            transfer->bytesTotal = 5000;
+            auto transfer = transferRecord(direction, "/home/me/outbox/*.txt", 2, 5000);
             TelvoWindow handle = ICQOpenTransferWin(fixture->session, transfer.get());
             pump();
             QWidget* window = gui::QtWindow::fromHandle(handle);

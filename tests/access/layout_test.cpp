@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "dialogs/dialogwindow.h"
@@ -76,6 +77,14 @@ TEST(LayoutCheck, FindsCutTextsOverlapsAndTitlesWithoutRoom) {
              tabs->setGeometry(5, 5, 120, 80);
          },
          "has no room"},
+        {"column narrower than its title",
+         [](QWidget* w) {
+             auto* list = new QTreeWidget(w);
+             list->setHeaderLabels({"Autorisierung", "E-Mail"});
+             list->setColumnWidth(0, 30);
+             list->setGeometry(5, 5, 190, 100);
+         },
+         "column"},
         {"combo box narrower than its choice",
          [](QWidget* w) {
              auto* combo = new QComboBox(w);
@@ -143,9 +152,9 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
                                 std::to_string(GetParam()) + ".Sans");
     }
     void TearDown() override {
+        QLocale::setDefault(m_locale);  // before the fixture puts back its own
         EveryWindowTest::TearDown();
         QApplication::setFont(m_font);
-        QLocale::setDefault(m_locale);
     }
 
     // Every page of the window, its notebook pages included.
@@ -235,13 +244,7 @@ class Layout : public EveryWindowTest, public ::testing::WithParamInterface<int>
             "Colour", [&] { ICQSelectColor(main->handle(), fixture->session, CHATWIN_BGCOLOUR); });
 
         // a receiving transfer that meets a file of that name
-        auto transfer = std::make_unique<ICQTransfer>();
-        transfer->session = fixture->session;
-        transfer->uin = kPeer;
-        transfer->direction = FILE_RECEIVING;
-        transfer->text = "holiday-photos.tar";
-        transfer->fileCount = 3;
-        transfer->bytesTotal = 7'340'032;
+        auto transfer = transferRecord(FILE_RECEIVING, "holiday-photos.tar", 3, 7'340'032);
         TelvoWindow handle = ICQOpenTransferWin(fixture->session, transfer.get());
         auto* files = dynamic_cast<chatwin::TransferWindow*>(gui::QtWindow::fromHandle(handle));
         ASSERT_NE(files, nullptr);

@@ -14,6 +14,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +184,22 @@ inline std::vector<std::string> layoutFaults(QWidget* window) {
                 if (!tabs->rect().contains(tab) || tab.width() < need + space / 2)
                     faults.push_back(describe(w) + " tab '" + tabs->tabText(i).toStdString() +
                                      "' has no room");
+            }
+        }
+        if (auto* header = qobject_cast<const QHeaderView*>(w)) {
+            // column titles shown whole (the last one may run past the view's edge)
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w);
+            const QFontMetrics metrics(header->font());
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                const QString title =
+                    header->model()->headerData(i, header->orientation()).toString();
+                const int need = metrics.horizontalAdvance(title) + 2 * margin;
+                if (header->sectionSize(i) < need)
+                    faults.push_back(describe(w) + " column '" + title.toStdString() + "' is " +
+                                     std::to_string(header->sectionSize(i)) + " wide, needs " +
+                                     std::to_string(need));
             }
         }
         if (auto* list = qobject_cast<const QListWidget*>(w)) {

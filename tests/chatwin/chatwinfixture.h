@@ -125,6 +125,19 @@ class ChatWinTest : public ::testing::Test {
         fixture.reset();
     }
 
+    // A transfer with the peer, as the core hands it to a transfer window.
+    std::unique_ptr<ICQTransfer> transferRecord(int direction, const std::string& text,
+                                                uint32_t files, uint64_t bytes) {
+        auto transfer = std::make_unique<ICQTransfer>();
+        transfer->session = fixture->session;
+        transfer->uin = kPeer;
+        transfer->direction = direction;
+        transfer->text = text;
+        transfer->fileCount = files;
+        transfer->bytesTotal = bytes;
+        return transfer;
+    }
+
     // Opens the window as the core's chat thread does and shows it.
     chatwin::ChatWindow* open() {
         TelvoWindow handle = ICQOpenChatWin(chat.get());

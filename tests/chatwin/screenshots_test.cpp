@@ -25,13 +25,7 @@ TEST_F(ChatWinTest, Screenshots) {
     pump();
     saveScreenshot(window, "chat-window.png");
 
-    auto transfer = std::make_unique<ICQTransfer>();
-    transfer->session = fixture->session;
-    transfer->uin = kPeer;
-    transfer->direction = FILE_RECEIVING;
-    transfer->text = "holiday-photos.tar";
-    transfer->fileCount = 3;
-    transfer->bytesTotal = 7'340'032;
+    auto transfer = transferRecord(FILE_RECEIVING, "holiday-photos.tar", 3, 7'340'032);
     TelvoWindow handle = ICQOpenTransferWin(fixture->session, transfer.get());
     auto* files = dynamic_cast<chatwin::TransferWindow*>(gui::QtWindow::fromHandle(handle));
     ASSERT_NE(files, nullptr);

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/lockedlist.h"
+#include "core/protocol/protocolstate.h"
+#include "core/protocol/transport.h"
 #include "gui/conversationmodel.h"
 #include "gui/conversationview.h"
 #include "telvo/codepage.h"
@@ -62,6 +65,68 @@ TEST_F(MsgWindowTest, ConversationWithHistoryOffShowsThisSessionAndCanBeHidden) 
     EXPECT_FALSE(classic->conversationView()->isVisible());
     EXPECT_FALSE(classic->control(gui::kLabelHistoryOff)->isVisible());
     classic->close();
+}
+
+// A message the server did not take is marked in words: on its row of the
+// conversation, and by a line of the contact's window, live and when a
+// window opens after the fact.
+TEST_F(MsgWindowTest, AMessageNotDeliveredIsMarkedInTheConversationAndTheWindow) {
+    constexpr uint32_t kIvo = 3012;
+    ICQSession* session = fixture->session;
+    online(kIvo, "Ivo", 0);
+    createMain();
+    // logged on as far as sending goes, with no server to send to
+    ASSERT_EQ(createList(&session->memory, &session->pendingPackets), 0);
+    session->mode.store(0);
+    session->sessionId.store(0x1234);
+    session->retryCount.store(1);
+
+    ICQEditMsg(session, kIvo, 0xFF01);
+    gui::MessageWindow* compose = openMessageWindow();
+    ASSERT_NE(compose, nullptr);
+    compose->controls().setText(gui::kFieldText, "did it arrive?");
+    compose->command(gui::kBtnSendServer);
+    ASSERT_TRUE(pumpUntil([&] { return !compose->isVisible(); })) << "sent, the window closes";
+
+    // its resends run out while the server still speaks: refused
+    ProtocolState* protocol = protocol::state(session);
+    ++protocol->heard;
+    protocol::resendPending(session);
+    EXPECT_EQ(protocol::pendingCount(session), 0u);
+
+    ICQEditMsg(session, kIvo, 0xFF01);
+    gui::MessageWindow* later = openMessageWindow();
+    ASSERT_NE(later, nullptr);
+    QWidget* line = later->control(gui::kLabelNotDelivered);
+    ASSERT_TRUE(pumpUntil([&] { return line->isVisible(); }));
+    EXPECT_EQ(later->controls().text(gui::kLabelNotDelivered),
+              "Not delivered: \u201Cdid it arrive?\u201D");
+    gui::ConversationView* view = later->conversationView();
+    ASSERT_TRUE(pumpUntil([&] { return view->conversation()->rowCount() == 1; }));
+    const QModelIndex row = view->conversation()->index(0);
+    EXPECT_TRUE(view->conversation()->entry(0).notDelivered);
+    EXPECT_EQ(row.data(gui::ConversationModel::KindRole).toString(), "Not delivered");
+    EXPECT_TRUE(row.data(Qt::AccessibleTextRole).toString().contains("Not delivered"));
+
+    // another one the window hears of while open, sent from elsewhere
+    platform::sendMessage(later->handle(), UM_NOTDELIVERED, kIvo, 0x7777);
+    EXPECT_EQ(later->controls().text(gui::kLabelNotDelivered),
+              "2 messages to this contact were not delivered.");
+    // seen, they are not told again; the conversation keeps its mark
+    later->close();
+    pump();
+    ICQEditMsg(session, kIvo, 0xFF01);
+    gui::MessageWindow* again = openMessageWindow();
+    ASSERT_NE(again, nullptr);
+    pump();
+    EXPECT_FALSE(again->control(gui::kLabelNotDelivered)->isVisible());
+    ASSERT_TRUE(
+        pumpUntil([&] { return again->conversationView()->conversation()->rowCount() == 1; }));
+    EXPECT_TRUE(again->conversationView()->conversation()->entry(0).notDelivered);
+    again->close();
+    pump();
+    destroyList(&session->pendingPackets);
+    protocol::releaseState(session);
 }
 
 TEST_F(MsgWindowTest, ThreeActionButtonsShareThreeHundredPixels) {

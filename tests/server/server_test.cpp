@@ -34,7 +34,17 @@ class ServerTest : public ::testing::Test {
     std::unique_ptr<RawClient> client(uint32_t uin, uint32_t sessionId = 0x1234567) {
         return std::make_unique<RawClient>(m_server->port(), uin, sessionId);
     }
+    // Alice (session 11) and Bob (22), both logged on.
+    void logOnAliceAndBob() {
+        m_alice = client(1001, 11);
+        m_alice->logon("demo1");
+        ASSERT_TRUE(m_alice->expect(90));
+        m_bob = client(1002, 22);
+        m_bob->logon("demo2");
+        ASSERT_TRUE(m_bob->expect(90));
+    }
     std::unique_ptr<LocalServer> m_server;
+    std::unique_ptr<RawClient> m_alice, m_bob;
 };
 
 TEST_F(ServerTest, LogonReplyCarriesThePublicAddressAndBadPasswordsGet100) {
@@ -128,12 +138,9 @@ TEST_F(ServerTest, MessagesAreRelayedOrStoredAndEchoed) {
 // server acknowledges each copy, and stores and relays the first only.
 TEST_F(ServerTest, RepeatsAreAcknowledgedAgainButHandledOnce) {
     startWith();
-    auto alice = client(1001, 11);
-    alice->logon("demo1");
-    ASSERT_TRUE(alice->expect(90));
-    auto bob = client(1002, 22);
-    bob->logon("demo2");
-    ASSERT_TRUE(bob->expect(90));
+    ASSERT_NO_FATAL_FAILURE(logOnAliceAndBob());
+    RawClient* alice = m_alice.get();
+    RawClient* bob = m_bob.get();
     bob->send(1100);
     ASSERT_TRUE(bob->expect(230));
 
@@ -165,12 +172,9 @@ TEST_F(ServerTest, RepeatsAreAcknowledgedAgainButHandledOnce) {
 // messages is relayed after the commit: it must not also go out as stored.
 TEST_F(ServerTest, AMessageArrivingWithTheStoredRequestReachesTheReceiverOnce) {
     startWith();
-    auto alice = client(1001, 11);
-    alice->logon("demo1");
-    ASSERT_TRUE(alice->expect(90));
-    auto bob = client(1002, 22);
-    bob->logon("demo2");
-    ASSERT_TRUE(bob->expect(90));
+    ASSERT_NO_FATAL_FAILURE(logOnAliceAndBob());
+    RawClient* alice = m_alice.get();
+    RawClient* bob = m_bob.get();
 
     // both wait unread in the socket, so one batch reads them
     m_server->get().setPaused(true);

@@ -37,6 +37,11 @@ TEST(ContactLineTest, ParsesTheFieldsAsTheFileHoldsThem) {
         {"1006abc,\"Di\"", 1006, "Di", "", UF_CONFIRMED, 0, ""},
         // more than eight fields: the rest is ignored
         {"1007,a,b,,0,c,d,e,f,g", 1007, "a", "b", UF_CONFIRMED, 0, "e"},
+        // a control character within the first eight bytes
+        {"1008,a\tb,c", 1008, "a", "", UF_CONFIRMED, 0, ""},
+        // a quote inside a field after usual ones: read from the start again
+        {"1009,\"a\",b\"c,d", 1009, "a", "bc,d", UF_CONFIRMED, 0, ""},
+        {"1010,\"Jo\"e\",x", 1010, "Joe,x", "", UF_CONFIRMED, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -15,6 +15,7 @@
 #include "core/contacts/contactstate.h"
 #include "core/contacts/deliveryhooks.h"
 #include "core/contacts/listview.h"
+#include "core/session/sessionhooks.h"
 #include "platform/profile/profilestore.h"
 #include "platform/recordingwindow.h"
 #include "support/tempfolder.h"
@@ -111,6 +112,9 @@ class ContactsTest : public ::testing::Test {
             destroyList(&static_cast<ICQUser*>(at)->messageQueue);
         destroyList(&session->contacts);
         destroyList(&session->systemEvents);
+        // a dump of an ignored packet made the protocol's state
+        if (auto release = sessionHooks().releaseProtocol)
+            release(session);
         if (session->logStream)
             std::fclose(session->logStream);
         delete session;

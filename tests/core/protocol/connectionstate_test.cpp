@@ -1,6 +1,8 @@
 // What telvo-ctl reads about a session's connection and its messages, run as
 // the real program against sessions of this process and a local server.
+#include <atomic>
 #include <cstdio>
+#include <limits>
 
 #include <sys/wait.h>
 
@@ -177,8 +179,19 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     RecordingWindow pane;
     contact(alice, kBob)->messageWindow = pane.handle();
     CtlRun refused;
-    std::thread waiting([&] { refused = ctl(kAlice, {"send", bobUin, "later", "--wait"}); });
-    EXPECT_TRUE(waitUntil([&] { return protocol::pendingCount(alice.session) == 1; }));
+    std::atomic<bool> ended{false};
+    std::thread waiting([&] {
+        refused = ctl(kAlice, {"send", bobUin, "later", "--wait"});
+        ended.store(true);
+    });
+    // however long telvo-ctl takes to start on a busy machine: its own limits
+    // end it when it never queues the message
+    waitUntil([&] { return protocol::pendingCount(alice.session) == 1 || ended.load(); }, nullptr,
+              std::numeric_limits<int>::max());
+    if (protocol::pendingCount(alice.session) != 1) {
+        waiting.join();
+        FAIL() << "the message was not queued: " << refused.output;
+    }
     // with five resends left the message asks with a keep-alive whether the
     // server is there (unless the server spoke since it left); once that is
     // answered the message alone waits
@@ -208,6 +221,37 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     EXPECT_EQ(mark.direction, HISTORY_SENT_SERVER);
     EXPECT_EQ(mark.text, "later");
     contact(alice, kBob)->messageWindow = 0;
+}
+
+// Nothing sends a message again once its session ended: one still waiting
+// then is marked as one the server refused.
+TEST_F(Connection, AMessageStillWaitingWhenTheSessionGoesOfflineIsMarkedNotDelivered) {
+    server::ServerOptions options;
+    options.noAck = {270, 1110};
+    startServer(options);
+    Client& alice = open(kAlice, "demo1", {kBob});
+    ASSERT_TRUE(logOn(alice));
+    ICQUser* bob = contact(alice, kBob);
+    bob->flags.fetch_or(UF_HISTORY);
+    RecordingWindow pane;
+    bob->messageWindow = pane.handle();
+    ASSERT_EQ(ICQMsgServer(alice.session, 0, kBob, 1, "waiting", nullptr), 1);
+    uint32_t token = ICQLastQueuedMessage();
+    EXPECT_EQ(ICQMessageDelivery(alice.session, token), 0);
+
+    ICQSetMode(alice.session, -1);
+    EXPECT_EQ(ICQMessageDelivery(alice.session, token), 2);
+    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane));
+    EXPECT_EQ(pane.last(UM_NOTDELIVERED)->second, static_cast<TelvoParam>(token));
+    history::ReadResult read = history::readHistory(
+        readBytes(history::logFolder(alice.session) + history::historyFileName(kBob)));
+    ASSERT_FALSE(read.records.empty());
+    EXPECT_EQ(read.records.back().type, HISTORY_NOT_DELIVERED);
+    EXPECT_EQ(read.records.back().text, "waiting");
+    // logging on again marks nothing twice
+    ASSERT_TRUE(logOn(alice));
+    EXPECT_EQ(pane.count(UM_NOTDELIVERED), 1);
+    bob->messageWindow = 0;
 }
 
 TEST_F(Connection, ServerSendingTheClientAwayReadsAsLost) {

@@ -373,27 +373,40 @@ TEST_F(Logon, UnansweredLogonIsResentAtGrowingIntervalsThenRetriedWithBackOff) {
     EXPECT_EQ(pauses, (std::vector<int>{4, 8, 10}));
 }
 
+// Going offline and online at once, 1,000 times either way round: the
+// session ends as the last call asked.
 TEST_F(Logon, OfflineThenOnlineAtOnceEndsAsAskedLast) {
     startServer();
     Client& alice = open(kAlice, "demo1");
     ASSERT_TRUE(logOn(alice));
-    for (int i = 0; i < 1000; ++i) {
-        ICQGoOffline(alice.session);
-        ICQSetMode(alice.session, 0);
+    auto offline = [&] { ICQGoOffline(alice.session); };
+    auto online = [&] { ICQSetMode(alice.session, 0); };
+    struct Order {
+        const char* name;
+        std::function<void()> first, last;
+        bool endsOnline;
+    } orders[] = {
+        {"offline, then online", offline, online, true},
+        {"online, then offline", online, offline, false},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        for (int i = 0; i < 1000; ++i) {
+            order.first();
+            order.last();
+        }
+        ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
+        if (order.endsOnline) {
+            // an offline that came before the online may have logged it on again
+            EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
+            EXPECT_NE(alice.mode(), -1);
+        } else {
+            EXPECT_EQ(alice.mode(), -1);
+            EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_OFFLINE);
+        }
+        ICQDisconnect(alice.session);
+        ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
     }
-    // an offline that came before the online may have logged it on again
-    ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
-    EXPECT_TRUE(waitUntil([&] { return alice.loggedOn(); }));
-    EXPECT_NE(alice.mode(), -1);
-    ICQDisconnect(alice.session);
-    ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
-    for (int i = 0; i < 1000; ++i) {
-        ICQSetMode(alice.session, 0);
-        ICQGoOffline(alice.session);
-    }
-    ASSERT_TRUE(waitUntil([&] { return protocol::threadsAlive(alice.session) == 0; }));
-    EXPECT_EQ(alice.mode(), -1);
-    EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_OFFLINE);
 }
 
 TEST_F(Logon, NothingOfTheOldSessionCountsAfterItsGoodbye) {

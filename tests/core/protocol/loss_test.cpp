@@ -17,7 +17,11 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 class Loss : public ProtocolTest {
   protected:
     void startRelay(support::RelayOptions options) {
-        startServer();
+        // the server asks an old session for 3 of the clients' seconds, not 3 real ones:
+        // else a starved client gives its attempts up before any probe ended
+        server::ServerOptions serving;
+        serving.probeMs = 300;
+        startServer(serving);
         m_relay = std::make_unique<support::LossyRelay>(m_serverPort, options);
     }
     void TearDown() override {

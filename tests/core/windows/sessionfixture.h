@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/lockedlist.h"
+#include "core/session/sessionhooks.h"
 #include "platform/profile/profilestore.h"
 #include "support/tempfolder.h"
 #include "telvo/contacts.h"
@@ -52,6 +53,9 @@ class SessionFixture {
             destroyList(&static_cast<ICQUser*>(at)->messageQueue);
         destroyList(&session->contacts);
         destroyList(&session->systemEvents);
+        // what a window made the protocol set up (closing the options reloads the status)
+        if (sessionHooks().releaseProtocol != nullptr)
+            sessionHooks().releaseProtocol(session);
         delete session;
         platform::closeProfile(m_profile);
     }
