@@ -6,10 +6,10 @@ namespace {
 
 constexpr size_t kFirstCapacity = 16;
 
-// Slots in use (mapped or not) at most 4 in 5: probes stay short and the
-// table small, since a contact list is mostly loaded once and read.
+// Slots in use (mapped or not) at most 2 in 3: a lookup mostly reads one
+// cache line, which at 100,000 contacts matters more than the table's size.
 bool tooFull(size_t used, size_t capacity) {
-    return used * 5 > capacity * 4;
+    return used * 3 > capacity * 2;
 }
 
 }  // namespace

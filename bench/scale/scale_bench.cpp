@@ -183,6 +183,11 @@ Figures measure(Profile& profile, telvo::gui::MainWindow& window, int count) {
         std::fprintf(stderr, "interface shows %d of %d rows\n", window.list()->count(), count);
 
     uint32_t sum = 0;
+    // the same lookups once untimed: the index warm, as the hash map is just
+    // after it is built
+    for (int i = 0; i < kLookups; ++i)
+        sum += ICQQueryUser(loaded, static_cast<uint32_t>(100000 + (i * 7919) % count)) != nullptr;
+    sum = 0;
     start = Clock::now();
     for (int i = 0; i < kLookups; ++i) {
         ICQUser* user = ICQQueryUser(loaded, static_cast<uint32_t>(100000 + (i * 7919) % count));

@@ -84,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s->flags.store(SF_LOGGED_ON);
     // every datagram counts as new, so repeats do not hide the handlers
     s->lastReceived.store(0xFFFFFFFFu);
-    if (ProtocolState* protocol = telvo::protocol::state(s))
+    if (ProtocolState* protocol = telvo::protocol::state(s)) {
         protocol->received.reset();
+        protocol->partlyHandled = {};
+    }
     s->infoRequestUser.store(kContactUin);
     telvo::protocol::processDatagram(s, buffer, size, htonl(0x7F000002), 4000);
     resetContacts(s);

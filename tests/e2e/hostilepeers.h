@@ -70,29 +70,11 @@ inline long descriptors(pid_t pid) {
     return count;
 }
 
-// Whether a TCP socket listens on the port.
-inline bool listening(int port) {
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);
-        char wanted[8];
-        std::snprintf(wanted, sizeof wanted, ":%04X", port);
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            if (state == "0A" && local.size() >= 5 &&
-                local.compare(local.size() - 5, 5, wanted) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-// Datagrams waiting in the receive queue of the UDP socket bound to port.
-inline long udpQueue(int port) {
-    std::ifstream in("/proc/net/udp");
+// Calls visit(state, queues) for each socket of a /proc/net table whose
+// local port is port, until it returns true; whether one did.
+inline bool findSocket(const char* table, int port,
+                       const std::function<bool(const std::string&, const std::string&)>& visit) {
+    std::ifstream in(table);
     std::string line;
     std::getline(in, line);
     char wanted[8];
@@ -101,10 +83,28 @@ inline long udpQueue(int port) {
         std::istringstream fields(line);
         std::string slot, local, remote, state, queues;
         fields >> slot >> local >> remote >> state >> queues;
-        if (local.size() >= 5 && local.compare(local.size() - 5, 5, wanted) == 0)
-            return std::strtol(queues.c_str() + queues.find(':') + 1, nullptr, 16);
+        if (local.size() >= 5 && local.compare(local.size() - 5, 5, wanted) == 0 &&
+            visit(state, queues))
+            return true;
     }
-    return -1;
+    return false;
+}
+
+// Whether a TCP socket listens on the port.
+inline bool listening(int port) {
+    auto listens = [](const std::string& state, const std::string&) { return state == "0A"; };
+    return findSocket("/proc/net/tcp", port, listens) ||
+           findSocket("/proc/net/tcp6", port, listens);
+}
+
+// Datagrams waiting in the receive queue of the UDP socket bound to port.
+inline long udpQueue(int port) {
+    long waiting = -1;
+    findSocket("/proc/net/udp", port, [&](const std::string&, const std::string& queues) {
+        waiting = std::strtol(queues.c_str() + queues.find(':') + 1, nullptr, 16);
+        return true;
+    });
+    return waiting;
 }
 
 // ---- sockets ----
