@@ -106,7 +106,12 @@ void markNotDelivered(ICQSession* session, ProtocolState* protocol, uint32_t id,
     if (user == nullptr)
         return;
     history::recordNotDelivered(session, user, sent->text.c_str());
-    if (TelvoWindow window = user->messageWindow.load())
+    TelvoWindow window = user->messageWindow.load();
+    // a refresh replacing the record meanwhile takes the window along
+    if (window == 0)
+        if (ICQUser* current = ICQQueryUser(session, sent->uin))
+            window = current->messageWindow.load();
+    if (window)
         platform::postMessage(window, UM_NOTDELIVERED, static_cast<TelvoParam>(sent->uin),
                               static_cast<TelvoParam>(id));
 }

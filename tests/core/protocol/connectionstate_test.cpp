@@ -206,7 +206,9 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
     EXPECT_EQ(ICQConnectionState(alice.session, nullptr), ICQ_CONNECTION_ONLINE);
     EXPECT_EQ(protocol::pendingCount(alice.session), 0u);
 
-    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane));
+    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane))
+        << "posted " << pane.count(UM_NOTDELIVERED) << ", window kept "
+        << (contact(alice, kBob)->messageWindow.load() == pane.handle());
     auto posted = pane.last(UM_NOTDELIVERED);
     EXPECT_EQ(posted->first, static_cast<TelvoParam>(kBob));
     EXPECT_EQ(ICQMessageDelivery(alice.session, static_cast<uint32_t>(posted->second)), 2);
@@ -241,7 +243,9 @@ TEST_F(Connection, AMessageStillWaitingWhenTheSessionGoesOfflineIsMarkedNotDeliv
 
     ICQSetMode(alice.session, -1);
     EXPECT_EQ(ICQMessageDelivery(alice.session, token), 2);
-    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane));
+    ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane))
+        << "posted " << pane.count(UM_NOTDELIVERED) << ", window kept "
+        << (contact(alice, kBob)->messageWindow.load() == pane.handle());
     EXPECT_EQ(pane.last(UM_NOTDELIVERED)->second, static_cast<TelvoParam>(token));
     history::ReadResult read = history::readHistory(
         readBytes(history::logFolder(alice.session) + history::historyFileName(kBob)));
