@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/support/clientprocess.h"
 #include "bench/support/demoserver.h"
 #include "bench/support/historyfiles.h"
@@ -29,7 +31,7 @@ constexpr double kGoalRatio = 6;
 // about 50 MB of history over 400 contacts
 constexpr int kHistoryContacts = 400;
 constexpr int kHistoryRecords = 1750;
-constexpr int kHistoryRounds = 5;
+constexpr int kHistoryRounds = 9;
 // the catch-up at start has long finished by then
 constexpr auto kAfterLogon = std::chrono::milliseconds(1500);
 constexpr double kHistoryGoal = 1.1;
@@ -66,6 +68,16 @@ void waitUntilIdle(pid_t pid) {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The kernel counts a process's CPU in whole clock ticks (10 ms), a fifth of
+// a start: a median of such counts moves in steps of a fifth. The mean of the
+// truncated counts plus half a tick estimates the real figure without steps.
+double cpuEstimate(const std::vector<double>& ms) {
+    double sum = 0;
+    for (double each : ms) sum += each;
+    return sum / static_cast<double>(ms.size()) +
+           500.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -153,11 +165,12 @@ int main() {
                         *std::min_element(cost.cpuMs.begin(), cost.cpuMs.end()), median(cost.cpuMs),
                         *std::min_element(cost.peakMb.begin(), cost.peakMb.end()),
                         median(cost.peakMb));
-        double cpu = median(history.cpuMs) / median(plain.cpuMs);
+        double cpu = cpuEstimate(history.cpuMs) / cpuEstimate(plain.cpuMs);
         double peak = median(history.peakMb) / median(plain.peakMb);
         addSummaryRow({"start with a 50 MB history and its index: CPU", "start without history",
-                       figure(median(plain.cpuMs), "ms"), figure(median(history.cpuMs), "ms"), cpu,
-                       "<= 1.1 x", cpu <= kHistoryGoal});
+                       figure(cpuEstimate(plain.cpuMs), "ms"),
+                       figure(cpuEstimate(history.cpuMs), "ms"), cpu, "<= 1.1 x",
+                       cpu <= kHistoryGoal});
         addSummaryRow({"start with a 50 MB history and its index: peak", "start without history",
                        figure(median(plain.peakMb), "MB"), figure(median(history.peakMb), "MB"),
                        peak, "<= 1.1 x", peak <= kHistoryGoal});
