@@ -16,8 +16,6 @@ namespace {
 // The core remembers as many deliveries; older ones it no longer knows.
 constexpr size_t kSentKept = 256;
 constexpr int kShownChars = 60;
-constexpr int kDeliveryNotDelivered = 2;
-constexpr int kDeliveryWaiting = 0;
 
 struct SentMessage {
     uint32_t owner = 0;
@@ -82,12 +80,12 @@ void MessageWindow::updateNotDelivered() {
         }
         if (!it->notDelivered) {
             const int state = ICQMessageDelivery(m_session, it->token);
-            if (state == kDeliveryWaiting) {
+            if (state == ICQ_DELIVERY_WAITING) {
                 ++it;
                 continue;
             }
             // delivered, or too old for the core to know
-            if (state != kDeliveryNotDelivered) {
+            if (state != ICQ_DELIVERY_NOT_DELIVERED) {
                 it = sent.erase(it);
                 continue;
             }

@@ -87,5 +87,6 @@ extern "C" uint32_t ICQLastQueuedMessage(void) {
 }
 
 extern "C" int ICQMessageDelivery(ICQSession* session, uint32_t token) {
-    return session != nullptr ? static_cast<int>(telvo::protocol::deliveryOf(session, token)) : 3;
+    return session != nullptr ? static_cast<int>(telvo::protocol::deliveryOf(session, token))
+                              : ICQ_DELIVERY_UNKNOWN;
 }

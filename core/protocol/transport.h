@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "telvo/protocol.h"
 #include "telvo/session.h"
 
 namespace telvo::protocol {
@@ -46,7 +47,12 @@ void resendPending(ICQSession* session);
 void clearPending(ICQSession* session);
 
 // What became of a message through the server, by the token sendMessage gave.
-enum class Delivery : uint8_t { Waiting = 0, Delivered = 1, NotDelivered = 2, Unknown = 3 };
+enum class Delivery : uint8_t {
+    Waiting = ICQ_DELIVERY_WAITING,
+    Delivered = ICQ_DELIVERY_DELIVERED,
+    NotDelivered = ICQ_DELIVERY_NOT_DELIVERED,
+    Unknown = ICQ_DELIVERY_UNKNOWN
+};
 Delivery deliveryOf(ICQSession* session, uint32_t token);
 // The token of the last message this thread queued (0 none).
 uint32_t lastQueuedMessage();

@@ -81,8 +81,12 @@ int ICQMsgServerIn(ICQSession* session, TelvoWindow window, uint32_t uin, uint16
 /* The token of the last message through the server this thread queued (0
    none): call it right after ICQMsgServer to know the message again. */
 uint32_t ICQLastQueuedMessage(void);
-/* What became of a token's message: 0 waiting, 1 delivered, 2 not delivered
-   (the message window also gets UM_NOTDELIVERED), 3 unknown (too old). */
+/* What became of a token's message (the message window also gets
+   UM_NOTDELIVERED when it was not delivered). */
+#define ICQ_DELIVERY_WAITING 0
+#define ICQ_DELIVERY_DELIVERED 1
+#define ICQ_DELIVERY_NOT_DELIVERED 2
+#define ICQ_DELIVERY_UNKNOWN 3 /* too old */
 int ICQMessageDelivery(ICQSession* session, uint32_t token);
 int ICQRequestBasicInfo(ICQSession* session, TelvoWindow unused, uint32_t uin);
 int ICQSearchByUin(ICQSession* session, TelvoWindow window, uint32_t uin);

@@ -211,7 +211,8 @@ TEST_F(Connection, SendWaitsForTheServerAndARefusedMessageLeavesTheSessionOnline
         << (contact(alice, kBob)->messageWindow.load() == pane.handle());
     auto posted = pane.last(UM_NOTDELIVERED);
     EXPECT_EQ(posted->first, static_cast<TelvoParam>(kBob));
-    EXPECT_EQ(ICQMessageDelivery(alice.session, static_cast<uint32_t>(posted->second)), 2);
+    EXPECT_EQ(ICQMessageDelivery(alice.session, static_cast<uint32_t>(posted->second)),
+              ICQ_DELIVERY_NOT_DELIVERED);
     history::ReadResult read = history::readHistory(
         readBytes(history::logFolder(alice.session) + history::historyFileName(kBob)));
     ASSERT_GE(read.records.size(), 2u);
@@ -239,10 +240,10 @@ TEST_F(Connection, AMessageStillWaitingWhenTheSessionGoesOfflineIsMarkedNotDeliv
     bob->messageWindow = pane.handle();
     ASSERT_EQ(ICQMsgServer(alice.session, 0, kBob, 1, "waiting", nullptr), 1);
     uint32_t token = ICQLastQueuedMessage();
-    EXPECT_EQ(ICQMessageDelivery(alice.session, token), 0);
+    EXPECT_EQ(ICQMessageDelivery(alice.session, token), ICQ_DELIVERY_WAITING);
 
     ICQSetMode(alice.session, -1);
-    EXPECT_EQ(ICQMessageDelivery(alice.session, token), 2);
+    EXPECT_EQ(ICQMessageDelivery(alice.session, token), ICQ_DELIVERY_NOT_DELIVERED);
     ASSERT_TRUE(waitUntil([&] { return pane.count(UM_NOTDELIVERED) == 1; }, &pane))
         << "posted " << pane.count(UM_NOTDELIVERED) << ", window kept "
         << (contact(alice, kBob)->messageWindow.load() == pane.handle());
