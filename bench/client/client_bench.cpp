@@ -12,6 +12,7 @@
 
 #include "bench/support/clientprocess.h"
 #include "bench/support/demoserver.h"
+#include "bench/support/figures.h"
 #include "bench/support/summary.h"
 
 namespace fs = std::filesystem;
@@ -34,12 +35,7 @@ constexpr double kPerContactGoalBytes = 500;
 constexpr double kWakeGoal = 5;
 constexpr double kCpuGoalPercent = 0.1;
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 double minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/support/figures.h"
 #include "bench/support/historybenchsession.h"
 #include "bench/support/summary.h"
 #include "common/lockedlist.h"
@@ -76,10 +77,7 @@ double plainAppends(const fs::path& name, int flags, size_t size, int count) {
     return count / seconds;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 }  // namespace
 

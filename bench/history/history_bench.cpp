@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/figures.h"
 #include "bench/support/historybenchsession.h"
 #include "common/lockedlist.h"
 #include "platform/profile/profilestore.h"
@@ -82,10 +83,7 @@ std::vector<uint8_t> intactFile(size_t size) {
     return bytes;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using telvo::bench::median;
 
 void BM_HistoryReadDamagedAgainstIntact(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));

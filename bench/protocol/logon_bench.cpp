@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/benchsessions.h"
+#include "bench/support/figures.h"
 #include "core/protocol/protocolstate.h"
 #include "platform/recordingwindow.h"
 #include "telvo/contacts.h"
@@ -88,10 +89,7 @@ class Bench {
     bench::BenchSessions m_bench;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 }  // namespace
 

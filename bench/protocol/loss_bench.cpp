@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/benchsessions.h"
+#include "bench/support/figures.h"
 #include "platform/recordingwindow.h"
 #include "support/lossyrelay.h"
 #include "telvo/contacts.h"
@@ -123,10 +124,7 @@ class Bench {
     bench::BenchSessions m_bench;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/figures.h"
 #include "bench/support/summary.h"
 #include "common/lockedlist.h"
 #include "gui/contactfilter.h"
@@ -262,10 +263,7 @@ double residentInFreshProcess(const char* self, int count) {
     return double(kb) / 1024.0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 }  // namespace
 

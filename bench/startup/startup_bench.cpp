@@ -15,6 +15,7 @@
 
 #include "bench/support/clientprocess.h"
 #include "bench/support/demoserver.h"
+#include "bench/support/figures.h"
 #include "bench/support/historyfiles.h"
 #include "bench/support/summary.h"
 
@@ -65,10 +66,7 @@ void waitUntilIdle(pid_t pid) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 // The kernel counts a process's CPU in whole clock ticks (10 ms), a fifth of
 // a start: a median of such counts moves in steps of a fifth. The mean of the

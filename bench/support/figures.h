@@ -13,14 +13,18 @@ inline double msSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// 0 for no values, so a benchmark whose runs all failed still prints a row.
+inline double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 struct Figures {
     std::vector<double> values;
     double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
+    double median() const { return bench::median(values); }
 };
 
 }  // namespace telvo::bench

@@ -22,6 +22,7 @@
 
 #include "bench/support/clientprocess.h"
 #include "bench/support/demoserver.h"
+#include "bench/support/figures.h"
 #include "bench/support/summary.h"
 #include "core/session/sessionthreads.h"
 #include "platform/commandchannel.h"
@@ -119,10 +120,7 @@ double plainCopy(const fs::path& source, const fs::path& target) {
     return whole ? taken : 0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using telvo::bench::median;
 
 void prepare(const fs::path& folder, uint32_t uin, const char* password, uint32_t contact,
              const char* letters, uint16_t serverPort, const fs::path& plugin) {
